@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The proposed output of a merge: "_merged" before the extension of the file name
+// ("/data/rec1.tsd" -> "/data/rec1_merged.tsd"), or "_merged.tsd" appended when the file name
+// has no "."; dots in folder names are never taken for an extension.
+std::string DefaultOutputPath(const std::string& path);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recording/channel_selection.h"
+
+class ProgressInterface;
+namespace platform {
+class FileSystem;
+}
+
+// What a run tells beyond its result, for callers that want more than the bool.
+struct MergeReport {
+  std::string errorText;  // the fatal error of a failed run, as given to ReportError
+  int systemError = 0;    // the operating system's reason (errno) when a file operation failed
+};
+
+struct MergeOptions {
+  platform::FileSystem* fileSystem = nullptr;  // null: the operating system's files
+  MergeReport* report = nullptr;               // null: not wanted
+};
+
+// Joins the recordings of `fileList`, in list order, into a new file at `outputPath`: the first
+// file's header and its headers of the selected channels, then every file's packet stream with
+// unselected channels and invalid structures dropped, segments re-linked, counts carried
+// forward and clock ticks continued. Reports through `progress` (may be null). Never touches an
+// existing output. On failure the partial output ends with "\nFATAL ERROR: <text>\n".
+// Looking up a name absent from `channelSelection` inserts it as not selected.
+bool MergeRecordings(const char* outputPath, ProgressInterface* progress,
+                     const std::vector<std::string>& fileList, ChannelSelection& channelSelection,
+                     const MergeOptions& options = {});

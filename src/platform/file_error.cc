@@ -1,0 +1,60 @@
+#include "platform/file_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+const char* Verb(FileError::Operation operation) {
+  switch (operation) {
+    case FileError::Operation::kOpen:
+      return "opening";
+    case FileError::Operation::kRead:
+      return "reading";
+    case FileError::Operation::kSeek:
+      return "seeking in";
+    case FileError::Operation::kWrite:
+      return "writing";
+    case FileError::Operation::kCreate:
+      return "creating";
+  }
+  return "accessing";
+}
+
+}  // namespace
+
+FileError::FileError(int system_error, std::string text)
+    : system_error_(system_error), text_(std::move(text)) {
+  if (text_.size() > kMaxTextLength) text_.resize(kMaxTextLength);
+}
+
+FileError FileError::FromErrno(int system_error, Operation operation, const std::string& path) {
+  std::string text;
+  switch (system_error) {
+    case ENOENT:
+      text = path + " was not found.";
+      break;
+    case EACCES:
+    case EPERM:
+      text = "Access to " + path + " was denied.";
+      break;
+    case EISDIR:
+      text = path + " is a folder, not a file.";
+      break;
+    case ENOTDIR:
+      text = "A folder in the path " + path + " is not a folder.";
+      break;
+    case ENAMETOOLONG:
+      text = "The name " + path + " is too long.";
+      break;
+    default:
+      text = std::string("An error occurred while ") + Verb(operation) + " " + path + ": " +
+             std::strerror(system_error) + ".";
+      break;
+  }
+  return FileError(system_error, std::move(text));
+}
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_error.h"
+
+namespace platform {
+
+namespace {
+
+class PosixInputFile : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixInputFile() override { Abort(); }
+
+  size_t Read(void* buffer, size_t count) override {
+    auto* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::read(fd_, bytes + done, count - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw FileError::FromErrno(errno, FileError::Operation::kRead, path_);
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    position_ += done;
+    return done;
+  }
+
+  void Seek(uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      throw FileError::FromErrno(errno, FileError::Operation::kSeek, path_);
+    }
+    position_ = offset;
+  }
+
+  uint64_t Position() const override { return position_; }
+
+  uint64_t Length() override {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+      throw FileError::FromErrno(errno, FileError::Operation::kRead, path_);
+    }
+    return static_cast<uint64_t>(status.st_size);
+  }
+
+  void Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+      throw FileError::FromErrno(errno, FileError::Operation::kRead, path_);
+    }
+  }
+
+  void Abort() noexcept override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  uint64_t position_ = 0;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Write(const void* buffer, size_t count) override {
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (count > 0) {
+      ssize_t n = ::write(fd_, bytes, count);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        system_error_ = errno;
+        return false;
+      }
+      bytes += n;
+      count -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  bool Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+      system_error_ = errno;
+      return false;
+    }
+    return true;
+  }
+
+  int SystemError() const override { return system_error_; }
+
+ private:
+  int fd_;
+  int system_error_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::OpenInput(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError::FromErrno(errno, FileError::Operation::kOpen, path);
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    throw FileError::FromErrno(EISDIR, FileError::Operation::kOpen, path);
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::make_unique<PosixInputFile>(fd, path);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) throw FileError::FromErrno(errno, FileError::Operation::kCreate, path);
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
+bool PosixFileSystem::PathExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;  // a dangling link counts: creating over it fails too
+}
+
+}  // namespace platform

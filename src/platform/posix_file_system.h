@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// Files through POSIX open/read/write/lseek/fstat.
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& path) override;
+  bool PathExists(const std::string& path) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class DevERFileInfo;
+
+// Channel name (bytes, case-sensitive, byte-wise order) to whether the merge writes it.
+// Looking up an absent name with operator[] inserts it as not merged.
+using ChannelSelection = std::map<std::string, bool>;
+
+// Derives the selection from recordings in merge order (the first is the earliest): a channel
+// is merged when the earliest recording has it active with a non-zero interval and no header of
+// that name in any recording disagrees (inactive or another interval). A recording without the
+// channel does not count against it; a name first seen later is listed but never merged.
+ChannelSelection BuildChannelSelection(const std::vector<const DevERFileInfo*>& recordings);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "recording/channel_selection.h"
+
+class DevERFileInfo;
+
+// The details of a loaded recording as the window and `info` show them: file size, subject,
+// start and stop, counts, an empty line, then one line per channel
+// ("%02d\t<name>\t<unit>\t@%6lgHz" plus " (NOT MERGED)" when the selection says so).
+// An infinite rate (interval 0) prints as printf prints it: "@   infHz".
+// Lines end with `line_end`. Looking names up may insert them into `selection` as not merged.
+std::string RecordingDetailsText(const DevERFileInfo& recording, ChannelSelection& selection,
+                                 const std::string& line_end);

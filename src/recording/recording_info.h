@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recording/file_stream_parser.h"
+
+// A recording whose header, channel headers and summary have been loaded, with the file's
+// length; its file is closed again.
+class DevERFileInfo : public KorFileStreamParserUnbuffered {
+ public:
+  DevERFileInfo() = default;
+  explicit DevERFileInfo(platform::FileSystem& file_system)
+      : KorFileStreamParserUnbuffered(file_system) {}
+  ~DevERFileInfo() override = default;
+
+  // Opens, validates, measures and closes; false with ErrorText() set on failure.
+  bool Load(const std::string& path);
+  uint64_t FileSize() const { return file_size_; }
+
+ private:
+  uint64_t file_size_ = 0;
+};
+
+// Chronological order of loaded recordings by their start time in calendar seconds; a start
+// time that converts to -1 comes first. A strict weak order.
+bool StartsBefore(const DevERFileInfo& a, const DevERFileInfo& b);
+
+// 1000 / sampleInterval in Hz; positive infinity for an interval of 0.
+double SampleRateHz(const KorChannelHeader& channel);

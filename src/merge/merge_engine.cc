@@ -1,0 +1,289 @@
+#include "merge/merge_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include "merge/buffered_input.h"
+#include "merge/buffered_output.h"
+#include "merge/merge_messages.h"
+#include "merge/progress_interface.h"
+#include "merge/segment_chain.h"
+#include "platform/abort_retry_ignore.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "recording/records.h"
+
+namespace {
+
+// A failure of the run; its text follows the current path and ": ".
+struct EngineError {
+  std::string text;
+  int system_error = 0;
+};
+
+// One run of MergeRecordings: the state that lives from set-up to the end of the run.
+class MergeRun {
+ public:
+  MergeRun(const char* output_path, ProgressInterface* progress, ChannelSelection& selection,
+           const MergeOptions& options);
+  bool Run(const std::vector<std::string>& file_list);
+
+ private:
+  void CreateOutput();
+  void MergeFile(const std::string& path);
+  void ReadAndCheckHeader(KorFileHeader& header);
+  void AskAboutNewerRelease();
+  void CopyPackets();
+  bool ReadPacket(uint16_t& tag, uint16_t& size);
+  void TreatPacket(uint16_t tag, uint16_t size);
+  void TreatStructure(uint16_t tag, uint16_t size);
+  void TreatChannelHeader(uint16_t size);
+  void TreatDataPacket(uint16_t tag, uint16_t size);
+  void TreatChainPacket(uint16_t tag, uint16_t size);
+  void Write(uint16_t size) { output_->Write(packet_.data(), size); }
+  void Message(const char* text);
+  void Fail(const std::string& error_text, int system_error);
+
+  const std::string output_path_;
+  ProgressInterface* const progress_;
+  ChannelSelection& selection_;
+  platform::FileSystem& file_system_;
+  MergeReport* const report_;
+
+  uint32_t selected_count_ = 0;
+  uint32_t headers_written_ = 0;
+  bool first_file_ = true;
+  std::string current_path_;
+  std::unique_ptr<BufferedOutput> output_;
+  std::unique_ptr<BufferedInput> input_;
+  uint64_t input_length_ = 0;
+  uint32_t release_ = 0;
+  std::array<bool, 65536> keep_channel_{};  // by data packet tag, for the current file
+  SegmentChain chain_;
+  std::array<uint8_t, kMaxPacketSize> packet_{};
+};
+
+MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
+                   ChannelSelection& selection, const MergeOptions& options)
+    : output_path_(output_path ? output_path : ""),
+      progress_(progress),
+      selection_(selection),
+      file_system_(options.fileSystem ? *options.fileSystem : platform::DefaultFileSystem()),
+      report_(options.report) {}
+
+bool MergeRun::Run(const std::vector<std::string>& file_list) {
+  for (const auto& [name, selected] : selection_) selected_count_ += selected ? 1 : 0;
+  if (report_) *report_ = {};
+  if (progress_) {
+    progress_->Reset();
+    Message((std::string(kCreatingOutputFile) + output_path_).c_str());
+  }
+  try {
+    CreateOutput();
+    for (const std::string& path : file_list) MergeFile(path);
+    // A buffered stream can still fail at its last write: the run succeeds only once all is on disk.
+    if (!output_->Close()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
+  } catch (const EngineError& error) {
+    Fail(current_path_ + ": " + error.text, error.system_error);
+    return false;
+  } catch (const platform::FileError& error) {
+    Fail(error.Text(), error.SystemError());
+    return false;
+  }
+  if (progress_) progress_->Finish(false);
+  return true;
+}
+
+void MergeRun::CreateOutput() {
+  if (file_system_.PathExists(output_path_)) throw EngineError{kOutputExists};
+  try {
+    output_ = std::make_unique<BufferedOutput>(file_system_.CreateOutput(output_path_));
+  } catch (const platform::FileError& error) {
+    // Something appeared after the check: it is never opened, let alone truncated.
+    if (error.SystemError() == EEXIST) throw EngineError{kOutputExists, EEXIST};
+    throw EngineError{kCannotOpenOutput, error.SystemError()};
+  }
+}
+
+void MergeRun::MergeFile(const std::string& path) {
+  current_path_ = path;
+  keep_channel_.fill(false);
+  chain_.StartFile();
+  if (progress_) {
+    progress_->Reset();
+    Message((std::string(kStartMerging) + path).c_str());
+  }
+  input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path));
+  input_length_ = input_->Length();
+  KorFileHeader header;
+  ReadAndCheckHeader(header);
+  release_ = header.release();
+  header.setChannelCount(selected_count_);
+  if (first_file_) output_->Write(header.data(), KorFileHeader::kSize);
+  Message(kReadingPackets);
+  CopyPackets();
+  if (headers_written_ < selected_count_) Message(kMissingChannelHeaders);
+  std::unique_ptr<BufferedInput> input = std::move(input_);
+  input->Close();
+  first_file_ = false;
+}
+
+void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
+  Message(kReadingHeader);
+  if (input_->Read(header.data(), KorFileHeader::kSize) < KorFileHeader::kSize) {
+    throw EngineError{kCouldntReadHeader};
+  }
+  if ((header.release() & kReleaseMask) > kNewestKnownRelease) AskAboutNewerRelease();
+  if (!header.HasMagic()) throw EngineError{kHeaderNotRecognized};
+  if (header.byteOrder() != kByteOrderMark) throw EngineError{kByteOrderNotSupported};
+  if (header.tag() != kTagFileHeader) throw EngineError{kIllegalHeaderTag};
+  if (header.version() > kMaxFileVersion) throw EngineError{kUnsupportedVersion};
+  if (header.channelCount() > kMaxChannels) throw EngineError{kTooManyChannels};
+}
+
+void MergeRun::AskAboutNewerRelease() {
+  const std::string text = NewerReleaseNotice();
+  for (;;) {
+    switch (platform::AskAbortRetryIgnore(text)) {
+      case platform::Answer::kRetry:
+        continue;
+      case platform::Answer::kIgnore:
+        return;
+      case platform::Answer::kAbort:
+        throw EngineError{text};
+    }
+  }
+}
+
+void MergeRun::CopyPackets() {
+  for (;;) {
+    const uint64_t before = input_->Position();
+    uint16_t tag = 0;
+    uint16_t size = 0;
+    if (!ReadPacket(tag, size)) return;
+    TreatPacket(tag, size);
+    if (output_->Failed()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
+    if (progress_) {
+      double fraction = input_length_ ? static_cast<double>(before * 100) / static_cast<double>(input_length_) : 0;
+      progress_->UpdatePosition(static_cast<int32_t>(fraction));
+    }
+  }
+}
+
+bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
+  size_t read = input_->Read(packet_.data(), 4);
+  if (read == 0) return false;
+  if (read < 4) throw EngineError{FormatMessage(kPacketTagIncomplete, read, 4)};
+  tag = byte_order::ReadU16(packet_.data());
+  size = byte_order::ReadU16(packet_.data() + 2);
+  const uint16_t body = static_cast<uint16_t>(size - 4);
+  if (body > kMaxPacketSize - 4) throw EngineError{FormatMessage(kInvalidPacketSize, size)};
+  read = input_->Read(packet_.data() + 4, body);
+  if (read < body) throw EngineError{FormatMessage(kPacketIncomplete, read, body)};
+  return true;
+}
+
+void MergeRun::TreatPacket(uint16_t tag, uint16_t size) {
+  if (tag & kDataPacketBit) {
+    TreatDataPacket(tag, size);
+  } else {
+    TreatStructure(tag, size);
+  }
+}
+
+void MergeRun::TreatStructure(uint16_t tag, uint16_t size) {
+  switch (tag) {
+    case kTagFileHeader:
+      return Message(kSkippingSecondHeader);
+    case kTagChannelHeader:
+      return TreatChannelHeader(size);
+    case kTagTickStamped:
+    case kTagStart:
+    case kTagSummary:
+      return TreatChainPacket(tag, size);
+    case kTagVersioned6:
+    case kTagVersioned7:
+      if (!first_file_ || release_ <= 1) return;
+      if (size < versioned_packet::kMinSize) return Message(kStructureTooShort);
+      if (byte_order::ReadU16(packet_.data() + versioned_packet::kVersionOffset) >
+          versioned_packet::kMaxVersion) {
+        return Message(kUnsupportedStructureVersion);
+      }
+      return Write(size);
+    case kTagFilter:
+      return release_ > 1 ? Write(size) : Message(kSkippingFilter);
+    case kTagNine:
+      return;
+    case kTagTable:
+      return release_ > 4 ? Write(size) : Message(kSkippingTable);
+    default:
+      // Dropped, as the line says; nothing else depends on an unknown structure.
+      return Message(kSkippingUnknownTag);
+  }
+}
+
+void MergeRun::TreatChannelHeader(uint16_t size) {
+  if (size < kChannelHeaderFieldsEnd) return Message(kStructureTooShort);
+  KorChannelHeader channel;
+  std::copy_n(packet_.data(), kChannelHeaderFieldsEnd, channel.data());
+  const bool selected = selection_[channel.name()];
+  keep_channel_[channel.index()] = selected;
+  if (!selected || !first_file_) return;
+  if (++headers_written_ > selected_count_) return Message(kTooManyChannelHeaders);
+  Write(size);
+}
+
+void MergeRun::TreatDataPacket(uint16_t tag, uint16_t size) {
+  if (!keep_channel_[tag]) return;
+  if (size % 2 != 0) return Message(kOddDataPacket);
+  if ((tag & ~kDataPacketBit) >= kMaxChannels) return Message(kIllegalDataChannel);
+  Write(size);
+}
+
+void MergeRun::TreatChainPacket(uint16_t tag, uint16_t size) {
+  const size_t needed = tag == kTagTickStamped ? tick_packet::kMinSize
+                        : tag == kTagStart     ? start_packet::kMinSize
+                                               : KorSummary::kSize;
+  // Without its fields the packet cannot be linked or aligned; written, it would break the chain.
+  if (size < needed) return Message(kStructureTooShort);
+  if (!chain_.OffsetsFit(tag)) throw EngineError{kOffsetsBeyond4GiB};
+  const uint64_t offset = output_->Position();
+  if (tag == kTagTickStamped) chain_.TickStep(packet_.data());
+  if (tag == kTagStart) chain_.StartStep(packet_.data(), offset, progress_);
+  if (tag == kTagSummary) chain_.SummaryStep(packet_.data(), offset, first_file_);
+  Write(size);
+}
+
+void MergeRun::Message(const char* text) {
+  if (progress_) progress_->AddMessage(text, 0);
+}
+
+void MergeRun::Fail(const std::string& error_text, int system_error) {
+  if (input_) input_->Abort();
+  input_.reset();
+  if (output_) {
+    const std::string trailer[] = {"\n", std::string(kFatalError) + error_text + "\n"};
+    for (const std::string& part : trailer) {
+      output_->Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+      output_->Flush();
+    }
+    output_->Close();
+  }
+  if (report_) *report_ = {error_text, system_error};
+  if (progress_) {
+    progress_->ReportError(error_text.c_str());
+    progress_->Finish(true);
+  }
+}
+
+}  // namespace
+
+bool MergeRecordings(const char* outputPath, ProgressInterface* progress,
+                     const std::vector<std::string>& fileList, ChannelSelection& channelSelection,
+                     const MergeOptions& options) {
+  MergeRun run(outputPath, progress, channelSelection, options);
+  return run.Run(fileList);
+}

@@ -1,0 +1,13 @@
+#include "merge/merge_messages.h"
+
+#include <cstdio>
+
+std::string NewerReleaseNotice() {
+  return std::string("Your Windows software should be updated. Please contact ") + kSupportAddress;
+}
+
+std::string FormatMessage(const char* format, size_t first, size_t second) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, static_cast<int>(first), static_cast<int>(second));
+  return text;
+}

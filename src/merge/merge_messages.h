@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The merge engine's texts, as users and log readers know them.
+
+inline constexpr char kCreatingOutputFile[] = "Creating output file: ";
+inline constexpr char kStartMerging[] = "Start merging: ";
+inline constexpr char kReadingHeader[] = "Reading header";
+inline constexpr char kReadingPackets[] = "Reading packets...";
+inline constexpr char kMissingChannelHeaders[] = "ERROR: missing one or more channel headers";
+inline constexpr char kFatalError[] = "FATAL ERROR: ";
+
+// Failures of the run (after "<path>: ").
+inline constexpr char kOutputExists[] = "Aborted: output file already exists";
+inline constexpr char kCannotOpenOutput[] = "Cannot open output file";
+inline constexpr char kCouldntWriteOutput[] = "ERROR: Couldn't write to output file";
+inline constexpr char kCouldntReadHeader[] = "Couldn't read file header";
+inline constexpr char kHeaderNotRecognized[] =
+    "File header not recognized... This is not a HX-KOR file.";
+inline constexpr char kByteOrderNotSupported[] = "Byte endian mode not supported";
+inline constexpr char kIllegalHeaderTag[] = "Illegal header tag";
+inline constexpr char kUnsupportedVersion[] = "Unsupported file version";
+inline constexpr char kTooManyChannels[] = "Too many channels";
+inline constexpr char kPacketTagIncomplete[] =
+    "unexpected end of file; packet tag incomplete (read %d bytes, needed %d)";
+inline constexpr char kPacketIncomplete[] =
+    "unexpected end of file; packet incomplete (read %d bytes, needed %d)";
+inline constexpr char kInvalidPacketSize[] = "invalid packet size: %d bytes";
+inline constexpr char kOffsetsBeyond4GiB[] =
+    "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
+
+// Lines of packets that are dropped; the run goes on.
+inline constexpr char kSkippingSecondHeader[] = "ERROR: skipping second header";
+inline constexpr char kTooManyChannelHeaders[] = "ERROR: too many channel headers packets";
+inline constexpr char kUnsupportedStructureVersion[] = "ERROR: unsupported version: skipping packet";
+inline constexpr char kSkippingFilter[] = "skipping FILTER packet (data invalid in this release)";
+inline constexpr char kSkippingTable[] = "skipping TABLE packet (data invalid in this release)";
+inline constexpr char kSkippingUnknownTag[] = "ERROR: Skipping unknown structure tag";
+inline constexpr char kOddDataPacket[] = "illegal number of bytes in data packet (should be even)";
+inline constexpr char kIllegalDataChannel[] = "ERROR: Illegal channel index in data packet header";
+inline constexpr char kStructureTooShort[] = "ERROR: structure too short for its fields: skipping packet";
+
+// Releases whose bits 8-23 exceed this were written by a recorder newer than this program.
+inline constexpr uint32_t kReleaseMask = 0x00FFFF00;
+inline constexpr uint32_t kNewestKnownRelease = 0x00010900;
+inline constexpr char kSupportAddress[] = "support@kormerge.example.org";
+
+// The question asked before reading a file of a newer recorder release.
+std::string NewerReleaseNotice();
+
+// printf-style composition of the messages above that carry numbers.
+std::string FormatMessage(const char* format, size_t first, size_t second = 0);
+
+// The end of a channel header's fields that the engine reads (name and index).
+inline constexpr uint16_t kChannelHeaderFieldsEnd = 42;

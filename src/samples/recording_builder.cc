@@ -38,7 +38,7 @@ RecordingBuilder& RecordingBuilder::HeaderChannelCount(uint32_t count) {
   return *this;
 }
 
-RecordingBuilder& RecordingBuilder::Channel(const ChannelSpec& spec) {
+KorChannelHeader RecordingBuilder::ChannelHeader(const ChannelSpec& spec) {
   KorChannelHeader channel;
   channel.SetU16At(0, kTagChannelHeader);
   channel.SetU16At(2, KorChannelHeader::kSize);
@@ -47,7 +47,11 @@ RecordingBuilder& RecordingBuilder::Channel(const ChannelSpec& spec) {
   for (size_t i = 0; i < spec.unit.size() && i < 8; ++i) channel.bytes[32 + i] = static_cast<uint8_t>(spec.unit[i]);
   channel.SetU16At(KorChannelHeader::kIndexOffset, spec.index);
   channel.SetU32At(44, spec.active);
-  return RawChannelHeader(channel);
+  return channel;
+}
+
+RecordingBuilder& RecordingBuilder::Channel(const ChannelSpec& spec) {
+  return RawChannelHeader(ChannelHeader(spec));
 }
 
 RecordingBuilder& RecordingBuilder::RawChannelHeader(const KorChannelHeader& channel) {

@@ -14,8 +14,8 @@
 class RecordingBuilder {
  public:
   struct ChannelSpec {
-    std::string name;
-    std::string unit;
+    std::string name{};
+    std::string unit{};
     uint32_t sampleInterval = 4;
     uint16_t index = 0x8000;  // 0x8000 | channel number
     uint32_t active = 1;
@@ -41,6 +41,8 @@ class RecordingBuilder {
 
   RecordingBuilder& Channel(const ChannelSpec& channel);
   RecordingBuilder& RawChannelHeader(const KorChannelHeader& channel);
+  // The 64-byte header that Channel(spec) adds, to be altered before RawChannelHeader.
+  static KorChannelHeader ChannelHeader(const ChannelSpec& spec);
 
   // Any packet: prefix with `tag` and size 4 + payload, then the payload.
   RecordingBuilder& Packet(uint16_t tag, const std::vector<uint8_t>& payload);

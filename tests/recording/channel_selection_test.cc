@@ -1,0 +1,69 @@
+#include "recording/channel_selection.h"
+
+#include <gtest/gtest.h>
+
+#include "load_recording.h"
+
+namespace {
+
+using Spec = RecordingBuilder::ChannelSpec;
+using Channels = std::vector<Spec>;
+
+Spec At(const char* name, uint32_t interval, uint16_t channel_number = 0) {
+  return {.name = name,
+          .sampleInterval = interval,
+          .index = static_cast<uint16_t>(0x8000 | channel_number)};
+}
+
+Spec Inactive(const char* name, uint32_t interval) {
+  Spec spec = At(name, interval);
+  spec.active = 0;
+  return spec;
+}
+
+TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
+  struct Case {
+    const char* name;
+    std::vector<Channels> recordings;  // merge order, earliest first
+    ChannelSelection expected;
+  } cases[] = {
+      {"no recordings", {}, {}},
+      {"same channel everywhere", {{At("X", 4)}, {At("X", 4)}}, {{"X", true}}},
+      {"a channel only in a later recording",
+       {{At("X", 4)}, {At("X", 4), At("Y", 4, 1)}},
+       {{"X", true}, {"Y", false}}},
+      {"inactive in the earliest",
+       {{Inactive("X", 4)}, {At("X", 4)}, {At("X", 4)}},
+       {{"X", false}}},
+      {"inactive in a later one", {{At("X", 4)}, {Inactive("X", 4)}}, {{"X", false}}},
+      {"interval 0 in the earliest", {{At("X", 0)}, {At("X", 0)}}, {{"X", false}}},
+      {"4, 8, 4", {{At("X", 4)}, {At("X", 8)}, {At("X", 4)}}, {{"X", false}}},
+      {"4, absent, 4", {{At("X", 4)}, {At("Z", 2)}, {At("X", 4)}}, {{"X", true}, {"Z", false}}},
+      {"twice in one recording at different intervals",
+       {{At("X", 4), At("X", 8, 1)}},
+       {{"X", false}}},
+      {"twice in one recording at the same interval", {{At("X", 4), At("X", 4, 1)}}, {{"X", true}}},
+      {"names differing in case",
+       {{At("EEG", 4)}, {At("EEG", 4), At("eeg", 4, 1)}},
+       {{"EEG", true}, {"eeg", false}}},
+      {"a name filling its field", {{At("ABCDEFGH", 4)}}, {{"ABCDEFGH", true}}},
+  };
+
+  TempDir dir;
+  int file_number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<DevERFileInfo>> owned;
+    std::vector<const DevERFileInfo*> recordings;
+    for (const Channels& channels : c.recordings) {
+      RecordingBuilder builder;
+      for (const Spec& spec : channels) builder.Channel(spec);
+      builder.Summary({});
+      owned.push_back(LoadRecording(dir, "r" + std::to_string(++file_number) + ".tsd", builder));
+      recordings.push_back(owned.back().get());
+    }
+    EXPECT_EQ(BuildChannelSelection(recordings), c.expected);
+  }
+}
+
+}  // namespace

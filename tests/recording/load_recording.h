@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "recording/recording_info.h"
+#include "samples/recording_builder.h"
+#include "temp_dir.h"
+
+// Writes the builder's recording into `dir` as `name` and loads it; a load failure fails the test.
+inline std::unique_ptr<DevERFileInfo> LoadRecording(const TempDir& dir, const std::string& name,
+                                                    RecordingBuilder& builder) {
+  std::string path = dir.Path(name);
+  builder.WriteFile(path);
+  auto recording = std::make_unique<DevERFileInfo>();
+  EXPECT_TRUE(recording->Load(path)) << recording->ErrorText();
+  return recording;
+}

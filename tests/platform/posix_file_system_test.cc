@@ -1,0 +1,121 @@
+#include "platform/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/file_error.h"
+#include "temp_dir.h"
+
+namespace {
+
+using platform::FileError;
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  // The error that opening `path` for reading raises.
+  FileError OpenError(const std::string& path) {
+    try {
+      files_.OpenInput(path);
+    } catch (const FileError& error) {
+      return error;
+    }
+    ADD_FAILURE() << path << " opened";
+    return FileError(0, "");
+  }
+
+  std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  TempDir dir_;
+  platform::PosixFileSystem files_;
+};
+
+TEST_F(PosixFileSystemTest, ReadsSeeksAndMeasures) {
+  std::string path = dir_.Path("ten.bin");
+  WriteBytes(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  auto file = files_.OpenInput(path);
+  EXPECT_EQ(file->Length(), 10u);
+
+  uint8_t buffer[8] = {};
+  EXPECT_EQ(file->Read(buffer, 4), 4u);
+  EXPECT_EQ(buffer[3], 3);
+  EXPECT_EQ(file->Position(), 4u);
+
+  file->Seek(7);
+  EXPECT_EQ(file->Read(buffer, 8), 3u);  // fewer only at the end
+  EXPECT_EQ(buffer[0], 7);
+  EXPECT_EQ(file->Position(), 10u);
+  EXPECT_EQ(file->Read(buffer, 8), 0u);
+
+  file->Seek(1u << 20);  // past the end is allowed; reading there gives nothing
+  EXPECT_EQ(file->Read(buffer, 1), 0u);
+  file->Close();
+}
+
+TEST_F(PosixFileSystemTest, OpenFailuresNameTheFile) {
+  std::string missing = dir_.Path("missing.tsd");
+  EXPECT_EQ(OpenError(missing).Text(), missing + " was not found.");
+  EXPECT_EQ(OpenError(missing).SystemError(), ENOENT);
+
+  std::string folder = dir_.Path("folder.tsd");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(OpenError(folder).Text(), folder + " is a folder, not a file.");
+
+  std::string file = dir_.Path("file");
+  WriteBytes(file, {1});
+  EXPECT_EQ(OpenError(file + "/x.tsd").Text(),
+            "A folder in the path " + file + "/x.tsd is not a folder.");
+
+  std::string long_name = dir_.Path(std::string(300, 'n'));
+  EXPECT_EQ(OpenError(long_name).Text(), "The name " + long_name + " is too long.");
+}
+
+TEST_F(PosixFileSystemTest, UnreadableFileIsDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  std::string path = dir_.Path("mode000");
+  WriteBytes(path, {1});
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  EXPECT_EQ(OpenError(path).Text(), "Access to " + path + " was denied.");
+}
+
+TEST_F(PosixFileSystemTest, CreateOutputNeverReplacesAnExistingFile) {
+  std::string path = dir_.Path("out.tsd");
+  auto output = files_.CreateOutput(path);
+  EXPECT_TRUE(output->Write("abc", 3));
+  EXPECT_TRUE(output->Close());
+  EXPECT_EQ(ReadAll(path), "abc");
+
+  try {
+    files_.CreateOutput(path);
+    ADD_FAILURE() << "an existing file was opened for writing";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.SystemError(), EEXIST);
+    EXPECT_NE(error.Text().find(path), std::string::npos) << error.Text();
+  }
+  EXPECT_EQ(ReadAll(path), "abc");
+}
+
+TEST_F(PosixFileSystemTest, PathExistsForAnythingUnderTheName) {
+  std::string file = dir_.Path("file");
+  WriteBytes(file, {});
+  std::string folder = dir_.Path("folder");
+  std::filesystem::create_directory(folder);
+  std::string dangling = dir_.Path("dangling");
+  std::filesystem::create_symlink(dir_.Path("nowhere"), dangling);
+
+  EXPECT_TRUE(files_.PathExists(file));
+  EXPECT_TRUE(files_.PathExists(folder));
+  EXPECT_TRUE(files_.PathExists(dangling));
+  EXPECT_FALSE(files_.PathExists(dir_.Path("nowhere")));
+  EXPECT_FALSE(files_.PathExists(""));
+}
+
+}  // namespace

@@ -66,4 +66,18 @@ TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
   }
 }
 
+TEST(BuildChannelSelection, OrdersNamesByUnsignedBytes) {
+  TempDir dir;
+  RecordingBuilder builder;
+  builder.Channel(At("\xC4KG", 4))
+      .Channel(At("z", 4, 1))
+      .Channel(At("Z", 4, 2))
+      .Channel(At("ZZ", 4, 3));
+  builder.Summary({});
+  auto recording = LoadRecording(dir, "rec.tsd", builder);
+  std::vector<std::string> names;
+  for (const auto& [name, merged] : BuildChannelSelection({recording.get()})) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Z", "ZZ", "z", "\xC4KG"}));
+}
+
 }  // namespace

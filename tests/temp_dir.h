@@ -34,7 +34,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Creates or replaces the file at `path` with exactly `bytes`.
+// Creates or replaces the file at `path` with exactly `bytes`. Replacing makes ext4 flush the
+// file to disk on close (milliseconds each), so a loop over many cases should use fresh names.
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),

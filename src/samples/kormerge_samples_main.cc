@@ -1,0 +1,44 @@
+// kormerge-samples: writes consecutive sample recordings of one subject, for demos, manual
+// tests and the benchmark.
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "samples/sample_recordings.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes consecutive sample recordings (.tsd) of one subject into DIR.",
+               "kormerge-samples"};
+  std::string directory;
+  SampleOptions options;
+  app.add_option("DIR", directory, "Folder to write into; created when missing")->required();
+  app.add_option("--files", options.files, "Number of consecutive recordings")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 99));
+  app.add_option("--minutes", options.minutes, "Length of each recording in minutes")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--seed", options.seed, "Seed; the same seed writes the same bytes")
+      ->capture_default_str();
+  app.add_option("--size-mib", options.size_mib,
+                 "Make each file about this many MiB instead (overrides --minutes)")
+      ->check(CLI::Range(1, 3800));
+  app.add_flag("--force", options.force, "Replace files that exist already");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : 2;
+  }
+
+  try {
+    WriteSampleRecordings(directory, options, [](const WrittenSample& sample) {
+      std::cout << sample.path << "\t" << sample.size << " bytes" << std::endl;
+    });
+  } catch (const std::exception& error) {
+    std::cerr << "kormerge-samples: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,139 @@
+#include "cli/info_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "cli/load_failures.h"
+#include "recording/recording_details.h"
+#include "recording/recording_set.h"
+#include "recording/time_stamp.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// What became of one path given on the command line: exactly one of the two is set.
+struct Described {
+  const DevERFileInfo* recording = nullptr;
+  const LoadFailure* failure = nullptr;
+};
+
+// The set holds recordings in start-time order; give each path back its own outcome.
+std::vector<Described> InGivenOrder(const std::vector<std::string>& paths,
+                                    const RecordingSet& set) {
+  std::map<std::string, std::deque<const DevERFileInfo*>> loaded;
+  std::map<std::string, std::deque<const LoadFailure*>> failed;
+  for (const auto& recording : set.recordings)
+    loaded[recording->FilePath()].push_back(recording.get());
+  for (const LoadFailure& failure : set.failures) failed[failure.path].push_back(&failure);
+  std::vector<Described> result;
+  for (const std::string& path : paths) {
+    Described described;
+    if (auto& queue = loaded[path]; !queue.empty()) {
+      described.recording = queue.front();
+      queue.pop_front();
+    } else if (auto& failures = failed[path]; !failures.empty()) {
+      described.failure = failures.front();
+      failures.pop_front();
+    }
+    result.push_back(described);
+  }
+  return result;
+}
+
+Json ChannelJson(size_t position, const KorChannelHeader& channel, ChannelSelection& selection) {
+  Json json;
+  json["position"] = position;
+  json["index"] = channel.index();
+  json["name"] = channel.name();
+  json["unit"] = channel.unit();
+  json["sampleInterval"] = channel.sampleInterval();
+  const double rate = SampleRateHz(channel);
+  json["rateHz"] = std::isinf(rate) ? Json(nullptr) : Json(rate);
+  json["active"] = channel.active() != 0;
+  json["merged"] = selection[channel.name()];
+  return json;
+}
+
+Json RecordingJson(const std::string& path, const DevERFileInfo& recording,
+                   ChannelSelection& selection) {
+  const KorFileHeader& header = *recording.Header();
+  const KorSummary& summary = *recording.Summary();
+  Json json;
+  json["path"] = path;
+  json["fileSize"] = recording.FileSize();
+  json["subjectId"] = header.subjectId();
+  json["startTime"] = FormatTimeStamp(header.startTime());
+  json["stopTime"] = FormatTimeStamp(summary.stopTime());
+  json["startSeconds"] = TimeStampToSeconds(header.startTime());
+  json["events"] = summary.eventCount();
+  json["epochs"] = summary.epochCount();
+  json["channels"] = Json::array();
+  for (size_t i = 0; i < recording.ChannelCount(); ++i) {
+    json["channels"].push_back(ChannelJson(i, recording.Channel(i), selection));
+  }
+  return json;
+}
+
+void PrintJson(const std::vector<std::string>& paths, const std::vector<Described>& described,
+               ChannelSelection& selection, std::ostream& out) {
+  Json array = Json::array();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (described[i].recording != nullptr) {
+      array.push_back(RecordingJson(paths[i], *described[i].recording, selection));
+    } else {
+      Json failure;
+      failure["path"] = paths[i];
+      failure["error"] = described[i].failure != nullptr ? described[i].failure->error_text : "";
+      array.push_back(failure);
+    }
+  }
+  // Paths, names and texts are bytes from files and the command line: never let them break
+  // the JSON; invalid UTF-8 becomes U+FFFD.
+  out << array.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+void PrintText(const std::vector<std::string>& paths, const std::vector<Described>& described,
+               ChannelSelection& selection, std::ostream& out) {
+  bool first = true;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (described[i].recording == nullptr) continue;
+    if (!first) out << '\n';
+    first = false;
+    out << paths[i] << '\n' << RecordingDetailsText(*described[i].recording, selection, "\n");
+  }
+}
+
+}  // namespace
+
+int RunInfo(const std::vector<std::string>& paths, bool json, std::ostream& out,
+            std::ostream& err) {
+  RecordingSet set = LoadRecordingSet(paths, MergeOrder::kByStartTime);
+  const std::vector<Described> described = InGivenOrder(paths, set);
+  if (json) {
+    PrintJson(paths, described, set.selection, out);
+  } else {
+    PrintText(paths, described, set.selection, out);
+  }
+  out.flush();
+  PrintLoadFailures(set.failures, err);
+  return set.failures.empty() ? 0 : 2;
+}
+
+void RegisterInfoCommand(CLI::App& app, int& exit_code) {
+  CLI::App* info = app.add_subcommand(
+      "info",
+      "Describe recordings: size, subject, start and stop, counts, channels, and which "
+      "channels a merge of all FILEs would include");
+  auto paths = std::make_shared<std::vector<std::string>>();
+  auto json = std::make_shared<bool>(false);
+  info->add_flag("--json", *json, "Print one JSON array instead of text");
+  info->add_option("FILE", *paths, "Recordings (.tsd)")->required();
+  info->callback(
+      [paths, json, &exit_code] { exit_code = RunInfo(*paths, *json, std::cout, std::cerr); });
+}

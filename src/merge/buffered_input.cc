@@ -5,19 +5,17 @@
 BufferedInput::BufferedInput(std::unique_ptr<platform::InputFile> file, size_t capacity)
     : file_(std::move(file)), buffer_(capacity) {}
 
-size_t BufferedInput::Read(uint8_t* destination, size_t count) {
-  size_t copied = 0;
-  while (copied < count) {
-    if (next_ == end_) {
-      next_ = 0;
-      end_ = file_->Read(buffer_.data(), buffer_.size());
-      file_position_ += end_;
-      if (end_ == 0) break;
-    }
-    size_t n = std::min(count - copied, end_ - next_);
-    std::memcpy(destination + copied, buffer_.data() + next_, n);
-    next_ += n;
-    copied += n;
-  }
-  return copied;
+size_t BufferedInput::Peek(size_t count) {
+  size_t available = end_ - next_;
+  if (available >= count || at_end_) return std::min(available, count);
+  if (before_refill_) before_refill_();
+  std::memmove(buffer_.data(), buffer_.data() + next_, available);
+  next_ = 0;
+  end_ = available;
+  const size_t wanted = buffer_.size() - end_;
+  const size_t read = file_->Read(buffer_.data() + end_, wanted);
+  at_end_ = read < wanted;
+  end_ += read;
+  file_position_ += read;
+  return std::min(end_, count);
 }

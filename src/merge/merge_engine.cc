@@ -43,7 +43,7 @@ class MergeRun {
   void TreatChannelHeader(uint16_t size);
   void TreatDataPacket(uint16_t tag, uint16_t size);
   void TreatChainPacket(uint16_t tag, uint16_t size);
-  void Write(uint16_t size) { output_->Write(packet_.data(), size); }
+  void Write(uint16_t size) { output_->WriteBorrowed(packet_, size); }
   void Message(const char* text);
   void Fail(const std::string& error_text, int system_error);
 
@@ -63,7 +63,7 @@ class MergeRun {
   uint32_t release_ = 0;
   std::array<bool, 65536> keep_channel_{};  // by data packet tag, for the current file
   SegmentChain chain_;
-  std::array<uint8_t, kMaxPacketSize> packet_{};
+  uint8_t* packet_ = nullptr;  // the current packet, in the input's buffer
 };
 
 MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
@@ -117,6 +117,8 @@ void MergeRun::MergeFile(const std::string& path) {
     Message((std::string(kStartMerging) + path).c_str());
   }
   input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path));
+  // Packets are passed on from the input's buffer; they must be out before it moves.
+  input_->OnRefill([this] { output_->Settle(); });
   input_length_ = input_->Length();
   KorFileHeader header;
   ReadAndCheckHeader(header);
@@ -126,6 +128,7 @@ void MergeRun::MergeFile(const std::string& path) {
   Message(kReadingPackets);
   CopyPackets();
   if (headers_written_ < selected_count_) Message(kMissingChannelHeaders);
+  output_->Settle();
   std::unique_ptr<BufferedInput> input = std::move(input_);
   input->Close();
   first_file_ = false;
@@ -133,9 +136,11 @@ void MergeRun::MergeFile(const std::string& path) {
 
 void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
   Message(kReadingHeader);
-  if (input_->Read(header.data(), KorFileHeader::kSize) < KorFileHeader::kSize) {
+  if (input_->Peek(KorFileHeader::kSize) < KorFileHeader::kSize) {
     throw EngineError{kCouldntReadHeader};
   }
+  std::copy_n(input_->Data(), KorFileHeader::kSize, header.data());
+  input_->Consume(KorFileHeader::kSize);
   if ((header.release() & kReleaseMask) > kNewestKnownRelease) AskAboutNewerRelease();
   if (!header.HasMagic()) throw EngineError{kHeaderNotRecognized};
   if (header.byteOrder() != kByteOrderMark) throw EngineError{kByteOrderNotSupported};
@@ -174,15 +179,17 @@ void MergeRun::CopyPackets() {
 }
 
 bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
-  size_t read = input_->Read(packet_.data(), 4);
-  if (read == 0) return false;
-  if (read < 4) throw EngineError{FormatMessage(kPacketTagIncomplete, read, 4)};
-  tag = byte_order::ReadU16(packet_.data());
-  size = byte_order::ReadU16(packet_.data() + 2);
+  const size_t prefix = input_->Peek(4);
+  if (prefix == 0) return false;
+  if (prefix < 4) throw EngineError{FormatMessage(kPacketTagIncomplete, prefix, 4)};
+  tag = byte_order::ReadU16(input_->Data());
+  size = byte_order::ReadU16(input_->Data() + 2);
   const uint16_t body = static_cast<uint16_t>(size - 4);
   if (body > kMaxPacketSize - 4) throw EngineError{FormatMessage(kInvalidPacketSize, size)};
-  read = input_->Read(packet_.data() + 4, body);
-  if (read < body) throw EngineError{FormatMessage(kPacketIncomplete, read, body)};
+  const size_t available = input_->Peek(size);
+  if (available < size) throw EngineError{FormatMessage(kPacketIncomplete, available - 4, body)};
+  packet_ = input_->Data();
+  input_->Consume(size);
   return true;
 }
 
@@ -208,7 +215,7 @@ void MergeRun::TreatStructure(uint16_t tag, uint16_t size) {
     case kTagVersioned7:
       if (!first_file_ || release_ <= 1) return;
       if (size < versioned_packet::kMinSize) return Message(kStructureTooShort);
-      if (byte_order::ReadU16(packet_.data() + versioned_packet::kVersionOffset) >
+      if (byte_order::ReadU16(packet_ + versioned_packet::kVersionOffset) >
           versioned_packet::kMaxVersion) {
         return Message(kUnsupportedStructureVersion);
       }
@@ -228,7 +235,7 @@ void MergeRun::TreatStructure(uint16_t tag, uint16_t size) {
 void MergeRun::TreatChannelHeader(uint16_t size) {
   if (size < kChannelHeaderFieldsEnd) return Message(kStructureTooShort);
   KorChannelHeader channel;
-  std::copy_n(packet_.data(), kChannelHeaderFieldsEnd, channel.data());
+  std::copy_n(packet_, kChannelHeaderFieldsEnd, channel.data());
   const bool selected = selection_[channel.name()];
   keep_channel_[channel.index()] = selected;
   if (!selected || !first_file_) return;
@@ -251,9 +258,9 @@ void MergeRun::TreatChainPacket(uint16_t tag, uint16_t size) {
   if (size < needed) return Message(kStructureTooShort);
   if (!chain_.OffsetsFit(tag)) throw EngineError{kOffsetsBeyond4GiB};
   const uint64_t offset = output_->Position();
-  if (tag == kTagTickStamped) chain_.TickStep(packet_.data());
-  if (tag == kTagStart) chain_.StartStep(packet_.data(), offset, progress_);
-  if (tag == kTagSummary) chain_.SummaryStep(packet_.data(), offset, first_file_);
+  if (tag == kTagTickStamped) chain_.TickStep(packet_);
+  if (tag == kTagStart) chain_.StartStep(packet_, offset, progress_);
+  if (tag == kTagSummary) chain_.SummaryStep(packet_, offset, first_file_);
   Write(size);
 }
 
@@ -262,6 +269,7 @@ void MergeRun::Message(const char* text) {
 }
 
 void MergeRun::Fail(const std::string& error_text, int system_error) {
+  if (output_) output_->Settle();
   if (input_) input_->Abort();
   input_.reset();
   if (output_) {

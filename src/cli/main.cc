@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/info_command.h"
+#include "cli/merge_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
 
   // Each command sets the exit code from its callback. Add a command here, one line each.
   int exit_code = 0;
+  RegisterMergeCommand(app, exit_code);
   RegisterInfoCommand(app, exit_code);
 
   try {

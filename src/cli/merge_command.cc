@@ -1,0 +1,177 @@
+#include "cli/merge_command.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "cli/load_failures.h"
+#include "cli/newer_release_answer.h"
+#include "cli/terminal_progress.h"
+#include "merge/default_output_path.h"
+#include "merge/merge_engine.h"
+#include "recording/recording_set.h"
+
+namespace {
+
+constexpr int kMerged = 0;
+constexpr int kMergeFailed = 1;
+constexpr int kUsageError = 2;
+
+// What the engine gets: files in merge order, the selection, and sizes for the progress bar.
+struct MergePlan {
+  std::vector<std::string> files;
+  ChannelSelection selection;
+  std::vector<uint64_t> sizes;
+};
+
+int Usage(const std::string& text) {
+  std::cerr << "kormerge-cli merge: " << text << "\n";
+  return kUsageError;
+}
+
+// A file named twice, by the same text or through another path to the same file.
+std::string FindRepeatedFile(const std::vector<std::string>& files) {
+  std::set<std::string> texts;
+  std::set<std::pair<dev_t, ino_t>> identities;
+  for (const std::string& file : files) {
+    if (!texts.insert(file).second) return file;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 &&
+        !identities.insert({status.st_dev, status.st_ino}).second) {
+      return file;
+    }
+  }
+  return {};
+}
+
+uint64_t SizeOnDisk(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+// Names in `wanted` become merged, all others not; unknown names are a usage error.
+bool ApplyChannelList(const std::vector<std::string>& wanted, bool check_names,
+                      ChannelSelection& selection, std::string& error) {
+  for (const std::string& name : wanted) {
+    if (check_names && selection.find(name) == selection.end()) {
+      std::string known;
+      for (const auto& [channel, merged] : selection)
+        known += (known.empty() ? "" : ", ") + channel;
+      error = "no recording has a channel named '" + name +
+              "'; channels: " + (known.empty() ? "(none)" : known);
+      return false;
+    }
+  }
+  for (auto& [channel, merged] : selection) merged = false;
+  for (const std::string& name : wanted) selection[name] = true;
+  return true;
+}
+
+// Loads and orders the recordings as the window does; failures are reported here.
+bool PlanFromRecordings(const MergeCommandOptions& options, MergePlan& plan) {
+  RecordingSet set = LoadRecordingSet(
+      options.files, options.keep_order ? MergeOrder::kAsGiven : MergeOrder::kByStartTime);
+  PrintLoadFailures(set.failures, std::cerr);
+  if (!set.failures.empty()) {
+    std::cerr << "kormerge-cli merge: nothing merged: " << set.failures.size()
+              << " file(s) failed to load\n";
+    return false;
+  }
+  plan.files = set.FileList();
+  plan.selection = std::move(set.selection);
+  for (const auto& recording : set.recordings) plan.sizes.push_back(recording->FileSize());
+  return true;
+}
+
+std::string DisplayedError(const std::string& error_text, const std::string& output) {
+  // Errors about the output come without a path; name it for the reader.
+  return error_text.rfind(": ", 0) == 0 ? output + error_text : error_text;
+}
+
+}  // namespace
+
+int RunMergeCommand(const MergeCommandOptions& options) {
+  if (options.files.size() < 2) return Usage("at least two recordings are needed");
+  if (std::string repeated = FindRepeatedFile(options.files); !repeated.empty()) {
+    return Usage("file given twice: " + repeated);
+  }
+  if (options.raw && !options.channels_given) return Usage("--raw needs --channels");
+
+  MergePlan plan;
+  if (options.raw) {
+    plan.files = options.files;
+    for (const std::string& file : plan.files) plan.sizes.push_back(SizeOnDisk(file));
+  } else if (!PlanFromRecordings(options, plan)) {
+    return kUsageError;
+  }
+  if (options.channels_given) {
+    std::string error;
+    if (!ApplyChannelList(options.channels, !options.raw, plan.selection, error))
+      return Usage(error);
+  }
+  const std::string output =
+      options.output.empty() ? DefaultOutputPath(plan.files.front()) : options.output;
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, &std::fclose);
+  if (!options.log.empty()) {
+    log.reset(std::fopen(options.log.c_str(), "w"));
+    if (!log) return Usage("cannot write the log " + options.log + ": " + std::strerror(errno));
+  }
+  InstallNewerReleaseAnswer(options.newer_release);
+  // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
+  ::signal(SIGXFSZ, SIG_IGN);
+
+  const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
+  TerminalProgress progress(show_bar, plan.sizes, log.get());
+  MergeReport report;
+  const bool merged = MergeRecordings(output.c_str(), &progress, plan.files, plan.selection,
+                                      MergeOptions{nullptr, &report});
+  progress.ClearBar();
+  if (merged) {
+    std::cout << "Merged " << plan.files.size() << " recordings into " << output << "\n";
+    return kMerged;
+  }
+  progress.AddLogLine("FAILED!");
+  std::cerr << "kormerge-cli merge: FAILED: " << DisplayedError(report.errorText, output) << "\n";
+  if (report.systemError != 0)
+    std::cerr << "kormerge-cli merge: " << std::strerror(report.systemError) << "\n";
+  return kMergeFailed;
+}
+
+void RegisterMergeCommand(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<MergeCommandOptions>();
+  CLI::App* merge =
+      app.add_subcommand("merge", "Merge consecutive recordings of one subject into one recording");
+  merge->add_option("FILE", options->files, "Recordings to merge (at least two)")->required();
+  merge->add_option("-o,--output", options->output,
+                    "Output path (default: the earliest recording's path with \"_merged\" "
+                    "before its extension); never overwritten");
+  merge->add_flag("--keep-order", options->keep_order,
+                  "Merge in the order given instead of by start time");
+  merge
+      ->add_option("--channels", options->channels,
+                   "Comma-separated channel names to merge instead of the derived selection")
+      ->delimiter(',')
+      ->each([options](const std::string&) { options->channels_given = true; });
+  merge->add_flag("--raw", options->raw,
+                  "Pass the files straight to the merge engine in the given order, without "
+                  "loading or ordering them (needs --channels)");
+  merge->add_option("--log", options->log, "Write every activity-log line to this file");
+  merge
+      ->add_option("--newer-release", options->newer_release,
+                   "Answer to the notice about a newer recorder release (default: ask when "
+                   "standard input is a terminal, otherwise abort)")
+      ->check(CLI::IsMember({"ask", "abort", "ignore"}));
+  merge->add_flag("-q,--quiet", options->quiet, "No progress bar");
+  merge->footer(
+      "Exit codes: 0 merged; 1 the merge ran and failed (the partial output ends with a FATAL "
+      "ERROR line); 2 usage error, a file failed to load, or fewer than two recordings.\n");
+  merge->callback([options, &exit_code] { exit_code = RunMergeCommand(*options); });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "merge/progress_interface.h"
+
+// The merge's progress on a terminal: a one-line bar on standard error (file i of n, percentage
+// of the current file, throughput), the engine's warning and error lines as they happen, and
+// every line into an optional log file.
+class TerminalProgress : public ProgressInterface {
+ public:
+  // `file_sizes` in merge order, for the throughput; `log` may be null.
+  TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, std::FILE* log);
+  ~TerminalProgress();
+
+  void AddMessage(const char* text, int32_t logOnly) override;
+  void ReportError(const char* text) override;
+  void SetPosition(int32_t position) override;
+
+  // A line of our own for the log only (e.g. "FAILED!").
+  void AddLogLine(const std::string& text);
+  // Removes the bar so that the final lines start on a clean line.
+  void ClearBar();
+
+ private:
+  static bool IsStepLine(const std::string& text);
+  void DrawBar();
+
+  const bool show_bar_;
+  const std::vector<uint64_t> file_sizes_;
+  std::FILE* const log_;
+  std::string current_file_;
+  size_t file_number_ = 0;  // 1-based once the first file has started
+  int32_t position_ = 0;
+  bool bar_shown_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};

@@ -84,7 +84,8 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
   try {
     CreateOutput();
     for (const std::string& path : file_list) MergeFile(path);
-    // A buffered stream can still fail at its last write: the run succeeds only once all is on disk.
+    // A buffered stream can still fail at its last write: the run succeeds only once all is on
+    // disk.
     if (!output_->Close()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
   } catch (const EngineError& error) {
     Fail(current_path_ + ": " + error.text, error.system_error);
@@ -172,7 +173,9 @@ void MergeRun::CopyPackets() {
     TreatPacket(tag, size);
     if (output_->Failed()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
     if (progress_) {
-      double fraction = input_length_ ? static_cast<double>(before * 100) / static_cast<double>(input_length_) : 0;
+      double fraction = input_length_
+                            ? static_cast<double>(before * 100) / static_cast<double>(input_length_)
+                            : 0;
       progress_->UpdatePosition(static_cast<int32_t>(fraction));
     }
   }

@@ -34,13 +34,15 @@ inline constexpr char kOffsetsBeyond4GiB[] =
 // Lines of packets that are dropped; the run goes on.
 inline constexpr char kSkippingSecondHeader[] = "ERROR: skipping second header";
 inline constexpr char kTooManyChannelHeaders[] = "ERROR: too many channel headers packets";
-inline constexpr char kUnsupportedStructureVersion[] = "ERROR: unsupported version: skipping packet";
+inline constexpr char kUnsupportedStructureVersion[] =
+    "ERROR: unsupported version: skipping packet";
 inline constexpr char kSkippingFilter[] = "skipping FILTER packet (data invalid in this release)";
 inline constexpr char kSkippingTable[] = "skipping TABLE packet (data invalid in this release)";
 inline constexpr char kSkippingUnknownTag[] = "ERROR: Skipping unknown structure tag";
 inline constexpr char kOddDataPacket[] = "illegal number of bytes in data packet (should be even)";
 inline constexpr char kIllegalDataChannel[] = "ERROR: Illegal channel index in data packet header";
-inline constexpr char kStructureTooShort[] = "ERROR: structure too short for its fields: skipping packet";
+inline constexpr char kStructureTooShort[] =
+    "ERROR: structure too short for its fields: skipping packet";
 
 // Releases whose bits 8-23 exceed this were written by a recorder newer than this program.
 inline constexpr uint32_t kReleaseMask = 0x00FFFF00;

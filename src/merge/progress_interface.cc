@@ -12,7 +12,9 @@ void ProgressInterface::Reset() {
   m_lastTick = platform::TickCount();
 }
 
-void ProgressInterface::ReportError(const char* text) { AddMessage(text, 0); }
+void ProgressInterface::ReportError(const char* text) {
+  AddMessage(text, 0);
+}
 
 void ProgressInterface::Finish(bool failed) {
   if (failed) return;

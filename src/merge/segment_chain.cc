@@ -25,8 +25,7 @@ void SegmentChain::TickStep(uint8_t* packet) const {
   AddU32(packet + tick_packet::kTickOffset, tick_shift_);
 }
 
-void SegmentChain::StartStep(uint8_t* packet, uint64_t output_offset,
-                             ProgressInterface* progress) {
+void SegmentChain::StartStep(uint8_t* packet, uint64_t output_offset, ProgressInterface* progress) {
   byte_order::WriteU32(packet + start_packet::kPreviousSummaryOffsetOffset,
                        static_cast<uint32_t>(last_summary_offset_));
   last_start_offset_ = output_offset;
@@ -43,11 +42,13 @@ void SegmentChain::StartStep(uint8_t* packet, uint64_t output_offset,
     Report(progress, "WARNING: files are not sorted chronological");
     new_tick = summary_tick;
   } else if (start - stop > kLongestGapSeconds) {
-    Report(progress, "WARNING: time between recordings is too large (>2 days): concatenating data.");
+    Report(progress,
+           "WARNING: time between recordings is too large (>2 days): concatenating data.");
     new_tick = summary_tick;
   } else {
     const int64_t gap = start - stop;
-    const uint32_t tick_gap = summary_tick >= old_tick ? summary_tick - old_tick : old_tick - summary_tick;
+    const uint32_t tick_gap =
+        summary_tick >= old_tick ? summary_tick - old_tick : old_tick - summary_tick;
     if (std::fabs(tick_gap * 0.001 - static_cast<double>(gap)) > kAgreementSeconds) {
       new_tick = summary_tick + static_cast<uint32_t>(gap * 1000);
     }

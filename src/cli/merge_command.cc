@@ -159,6 +159,8 @@ void RegisterMergeCommand(CLI::App& app, int& exit_code) {
       ->add_option("--channels", options->channels,
                    "Comma-separated channel names to merge instead of the derived selection")
       ->delimiter(',')
+      // One list per --channels, so the recordings after it stay recordings.
+      ->allow_extra_args(false)
       ->each([options](const std::string&) { options->channels_given = true; });
   merge->add_flag("--raw", options->raw,
                   "Pass the files straight to the merge engine in the given order, without "

@@ -1,0 +1,223 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/run_process.h"
+#include "cli/scratch_dir.h"
+#include "merge/merge_engine.h"
+#include "recording/recording_set.h"
+#include "samples/recording_builder.h"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Three one-minute sample recordings, written once for the whole suite.
+class MergeCommandTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    samples_ = new ScratchDir;
+    const ProcessResult written =
+        RunSamples({samples_->path(), "--files", "3", "--minutes", "1", "--seed", "3"});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+  }
+  static void TearDownTestSuite() {
+    delete samples_;
+    samples_ = nullptr;
+  }
+  static std::string Part(int n) {
+    return samples_->Path("subject01_part" + std::to_string(n) + ".tsd");
+  }
+  ProcessResult Merge(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"merge", "-q"});
+    return RunCli(arguments);
+  }
+
+  ScratchDir scratch_;
+  static ScratchDir* samples_;
+};
+
+ScratchDir* MergeCommandTest::samples_ = nullptr;
+
+TEST_F(MergeCommandTest, MergesSamplesLikeTheEngineAndTellsWhere) {
+  const std::string output = scratch_.Path("out.tsd");
+  const ProcessResult merged = Merge({"-o", output, Part(2), Part(3), Part(1)});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(merged.out, "Merged 3 recordings into " + output + "\n");
+
+  // The same recordings through the library, as the window runs them: the same bytes.
+  RecordingSet set = LoadRecordingSet({Part(2), Part(3), Part(1)}, MergeOrder::kByStartTime);
+  const std::string reference = scratch_.Path("reference.tsd");
+  ASSERT_TRUE(MergeRecordings(reference.c_str(), nullptr, set.FileList(), set.selection));
+  EXPECT_EQ(ReadFile(output), ReadFile(reference));
+
+  // The result is a recording: the first file's header and start, the last file's stop,
+  // and the counts of the final summary carried forward.
+  const json inputs = json::parse(RunCli({"info", "--json", Part(1), Part(2), Part(3)}).out);
+  const json result = json::parse(RunCli({"info", "--json", output}).out);
+  EXPECT_EQ(result[0]["fileSize"], std::filesystem::file_size(output));
+  EXPECT_EQ(result[0]["startTime"], inputs[0]["startTime"]);
+  EXPECT_EQ(result[0]["stopTime"], inputs[2]["stopTime"]);
+  EXPECT_EQ(result[0]["channels"].size(), 7u);  // SPARE, inactive, is left out
+  EXPECT_GT(result[0]["events"], inputs[2]["events"]);
+  EXPECT_GT(result[0]["epochs"], inputs[2]["epochs"]);
+}
+
+TEST_F(MergeCommandTest, OrderGivenDoesNotMatterButKeepOrderDoes) {
+  const std::string oldest_first = scratch_.Path("a.tsd");
+  const std::string newest_first = scratch_.Path("b.tsd");
+  const std::string kept = scratch_.Path("c.tsd");
+  ASSERT_EQ(Merge({"-o", oldest_first, Part(1), Part(2), Part(3)}).exit_code, 0);
+  ASSERT_EQ(Merge({"-o", newest_first, Part(3), Part(2), Part(1)}).exit_code, 0);
+  EXPECT_EQ(ReadFile(oldest_first), ReadFile(newest_first));
+
+  const ProcessResult reversed = Merge({"--keep-order", "-o", kept, Part(3), Part(2), Part(1)});
+  EXPECT_EQ(reversed.exit_code, 0);
+  EXPECT_THAT(reversed.err, HasSubstr(Part(2) + ": WARNING: files are not sorted chronological"));
+  EXPECT_NE(ReadFile(kept), ReadFile(oldest_first));
+}
+
+TEST_F(MergeCommandTest, DefaultOutputIsBesideTheEarliestRecording) {
+  const std::string folder = scratch_.Path("copies");
+  std::filesystem::create_directory(folder);
+  for (int n : {1, 2}) {
+    std::filesystem::copy_file(Part(n), folder + "/part" + std::to_string(n) + ".tsd");
+  }
+  const ProcessResult merged = Merge({folder + "/part2.tsd", folder + "/part1.tsd"});
+  EXPECT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_TRUE(std::filesystem::exists(folder + "/part1_merged.tsd"));
+}
+
+TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
+  const std::string output = scratch_.Path("out.tsd");
+  const std::string log = scratch_.Path("merge.log");
+  ASSERT_EQ(Merge({"--log", log, "-o", output, Part(1), Part(2)}).exit_code, 0);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "Creating output file: " + output);
+  EXPECT_EQ(lines[1], "Start merging: " + Part(1));
+  EXPECT_EQ(lines[2], "Reading header");
+  EXPECT_EQ(lines[3], "Reading packets...");
+  EXPECT_EQ(lines[4], "Start merging: " + Part(2));
+  EXPECT_EQ(lines.back(), "Ready");
+
+  // The output exists now: the second run fails and leaves it untouched.
+  const std::string before = ReadFile(output);
+  const ProcessResult again = Merge({"--log", log, "-o", output, Part(1), Part(2)});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err,
+            "kormerge-cli merge: FAILED: " + output + ": Aborted: output file already exists\n");
+  EXPECT_EQ(ReadFile(output), before);
+  EXPECT_EQ(Lines(ReadFile(log)),
+            (std::vector<std::string>{"Creating output file: " + output,
+                                      ": Aborted: output file already exists", "FAILED!"}));
+}
+
+TEST_F(MergeCommandTest, ChannelsListChoosesWhatIsMerged) {
+  const std::string output = scratch_.Path("out.tsd");
+  ASSERT_EQ(Merge({"--channels", "EMG,SPARE", "-o", output, Part(1), Part(2)}).exit_code, 0);
+  const json result = json::parse(RunCli({"info", "--json", output}).out);
+  ASSERT_EQ(result[0]["channels"].size(), 2u);
+  EXPECT_EQ(result[0]["channels"][0]["name"], "EMG");
+  EXPECT_EQ(result[0]["channels"][1]["name"], "SPARE");
+}
+
+TEST_F(MergeCommandTest, UsageErrorsMergeNothing) {
+  const std::string output = scratch_.Path("out.tsd");
+  const std::string not_a_recording = scratch_.Path("notes.txt");
+  std::ofstream(not_a_recording) << "hello";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{Part(1)}, "at least two recordings are needed"},
+      {{Part(1), Part(1)}, "file given twice: " + Part(1)},
+      {{Part(1), samples_->path() + "/../" + std::filesystem::path(samples_->path()).filename().string() + "/subject01_part1.tsd"},
+       "file given twice"},
+      {{"--channels", "EMG,NOPE", Part(1), Part(2)},
+       "no recording has a channel named 'NOPE'; channels: ECG, EEG-C3, EEG-C4, EMG, EOG-L, "
+       "EOG-R, SPARE, TEMP"},
+      {{"--raw", Part(1), Part(2)}, "--raw needs --channels"},
+      {{Part(1), not_a_recording}, not_a_recording + ": Couldn't read file header"},
+      {{Part(1), scratch_.Path("missing.tsd")}, scratch_.Path("missing.tsd") + " was not found."},
+      {{"--newer-release=maybe", Part(1), Part(2)}, "--newer-release"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-o", output};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult result = Merge(arguments);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+TEST_F(MergeCommandTest, RawPassesFilesStraightToTheEngine) {
+  const std::string output = scratch_.Path("out.tsd");
+  const std::string garbage = scratch_.Path("garbage.tsd");
+  std::ofstream(garbage) << "not a recording at all";
+  // No loading: the engine itself meets the bad file, after the first one is merged.
+  const ProcessResult result = Merge({"--raw", "--channels", "EMG", "-o", output, Part(1), garbage});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("FAILED: " + garbage + ": Couldn't read file header"));
+  const std::string written = ReadFile(output);
+  const std::string trailer = "\nFATAL ERROR: " + garbage + ": Couldn't read file header\n";
+  ASSERT_GT(written.size(), trailer.size());
+  EXPECT_EQ(written.substr(written.size() - trailer.size()), trailer);
+}
+
+TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
+  std::vector<std::string> files;
+  for (int hour : {9, 10}) {
+    files.push_back(scratch_.Path("newer" + std::to_string(hour) + ".tsd"));
+    RecordingBuilder()
+        .Release(0x00010A00)
+        .StartTime(MakeTimeStamp(2012, 6, 20, hour, 0, 0))
+        .Channel({"X", "uV", 4, 0x8000})
+        .Summary({})
+        .WriteFile(files.back());
+  }
+  const std::string notice =
+      "Your Windows software should be updated. Please contact support@kormerge.example.org";
+  struct Case {
+    std::vector<std::string> answer;
+    int exit_code;
+  } cases[] = {{{}, 1}, {{"--newer-release=abort"}, 1}, {{"--newer-release=ignore"}, 0},
+               {{"--newer-release=ask"}, 1}};  // standard input is empty: no answer is abort
+  int run = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.answer;
+    const std::string output = scratch_.Path("out" + std::to_string(run++) + ".tsd");
+    arguments.insert(arguments.end(), {"-o", output, files[0], files[1]});
+    const ProcessResult result = Merge(arguments);
+    SCOPED_TRACE(run);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    if (c.exit_code == 1) {
+      EXPECT_THAT(result.err, HasSubstr(files[0] + ": " + notice));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Which channel headers and data packets reach the merged recording.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "merge_test_support.h"
+
+namespace merge_test {
+namespace {
+
+using Spec = RecordingBuilder::ChannelSpec;
+
+std::vector<uint8_t> HeaderBytes(const Spec& spec) {
+  KorChannelHeader header = RecordingBuilder::ChannelHeader(spec);
+  return {header.bytes.begin(), header.bytes.end()};
+}
+
+// The data packet that RecordingBuilder::Data writes.
+std::vector<uint8_t> DataBytes(uint16_t tag, size_t samples, uint16_t first_value) {
+  std::vector<uint8_t> payload(samples * 2);
+  for (size_t i = 0; i < samples; ++i) {
+    byte_order::WriteU16(payload.data() + 2 * i, static_cast<uint16_t>(first_value + i * 7));
+  }
+  return PacketBytes(tag, payload);
+}
+
+class ChannelFilter : public MergeTest {};
+
+TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
+  const Spec a{.name = "A", .index = 0x8000}, b{.name = "B", .index = 0x8001},
+      c{.name = "C", .index = 0x8002}, d{.name = "D", .index = 0x8003};
+  RecordingBuilder first;
+  first.Channel(a).Channel(b).Channel(c).Channel(d);
+  for (uint16_t n = 0; n < 4; ++n) first.Data(n, 3, 100);
+  // The later file has the same names under other channel numbers, and one name more.
+  const Spec d2{.name = "D", .index = 0x8000}, c2{.name = "C", .index = 0x8001},
+      a2{.name = "A", .index = 0x8002}, e2{.name = "E", .index = 0x8003};
+  RecordingBuilder second;
+  second.Channel(d2).Channel(c2).Channel(a2).Channel(e2);
+  for (uint16_t n = 0; n < 4; ++n) second.Data(n, 3, 200);
+  ChannelSelection selection{{"A", true}, {"B", false}, {"C", true}, {"D", true}};
+
+  MergeResult result = MergeInto(FreshPath("out"), {Write(first), Write(second)}, selection);
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  const ParsedOutput out = result.Parsed();
+  EXPECT_EQ(out.ChannelCount(), 3u);
+  ASSERT_GE(out.packets.size(), 3u);
+  EXPECT_EQ(out.packets[0].bytes, HeaderBytes(a));
+  EXPECT_EQ(out.packets[1].bytes, HeaderBytes(c));
+  EXPECT_EQ(out.packets[2].bytes, HeaderBytes(d));
+  EXPECT_EQ(out.WithTag(kTagChannelHeader).size(), 3u);
+  // Data keeps its file's own tags: the later file's "D" is channel 0, its "A" channel 2.
+  const std::vector<std::vector<uint8_t>> data{
+      DataBytes(0x8000, 3, 100), DataBytes(0x8002, 3, 100), DataBytes(0x8003, 3, 100),
+      DataBytes(0x8000, 3, 200), DataBytes(0x8001, 3, 200), DataBytes(0x8002, 3, 200)};
+  std::vector<std::vector<uint8_t>> written;
+  for (const OutputPacket& packet : out.packets) {
+    if (packet.Tag() & kDataPacketBit) written.push_back(packet.bytes);
+  }
+  EXPECT_EQ(written, data);
+  EXPECT_TRUE(result.Lines().empty());
+  // A name the selection did not have is added to it, as not merged.
+  EXPECT_EQ(selection, (ChannelSelection{
+                           {"A", true}, {"B", false}, {"C", true}, {"D", true}, {"E", false}}));
+}
+
+TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
+  RecordingBuilder first;
+  first.Channel({.name = "A", .index = 0x8000}).Data(0, 2);
+  RecordingBuilder second;
+  second.Channel({.name = "A", .index = 0x8000}).Data(0, 2);
+
+  MergeResult result =
+      Merge({Write(first), Write(second)}, {{"A", true}, {"Nowhere", true}, {"Off", false}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_EQ(result.Parsed().ChannelCount(), 2u);
+  EXPECT_EQ(result.Parsed().WithTag(kTagChannelHeader).size(), 1u);
+  EXPECT_EQ(result.Lines(),
+            (std::vector<std::string>{kMissingChannelHeaders, kMissingChannelHeaders}));
+}
+
+TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
+  RecordingBuilder first;
+  first.Channel({.name = "A", .index = 0x8000}).Channel({.name = "A", .index = 0x8001});
+  first.Data(0, 2, 10).Data(1, 2, 20);
+
+  MergeResult result = Merge({Write(first)}, {{"A", true}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  const ParsedOutput out = result.Parsed();
+  EXPECT_EQ(out.Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000, 0x8001}));
+  EXPECT_EQ(out.packets[0].bytes, HeaderBytes({.name = "A", .index = 0x8000}));
+  EXPECT_EQ(result.Lines(), std::vector<std::string>{kTooManyChannelHeaders});
+}
+
+TEST_F(ChannelFilter, TheLastHeaderOfAnIndexDecidesItsData) {
+  RecordingBuilder unselected_last;
+  unselected_last.Channel({.name = "A", .index = 0x8000}).Channel({.name = "B", .index = 0x8000});
+  unselected_last.Data(0, 2, 10);
+  RecordingBuilder selected_last;
+  selected_last.Channel({.name = "B", .index = 0x8000}).Channel({.name = "A", .index = 0x8000});
+  selected_last.Data(0, 2, 20);
+
+  MergeResult result = Merge({Write(unselected_last), Write(selected_last)}, {{"A", true}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_EQ(result.Parsed().Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000}));
+  EXPECT_EQ(result.Parsed().packets[1].bytes, DataBytes(0x8000, 2, 20));
+}
+
+TEST_F(ChannelFilter, EveryFileStartsWithNoChannelKept) {
+  RecordingBuilder first;
+  first.Channel({.name = "A", .index = 0x8000}).Data(0, 2, 10);
+  RecordingBuilder without_headers;
+  without_headers.Data(0, 2, 20);
+
+  MergeResult result = Merge({Write(first), Write(without_headers)}, {{"A", true}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_EQ(result.Parsed().Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000}));
+  EXPECT_EQ(result.Parsed().packets[1].bytes, DataBytes(0x8000, 2, 10));
+}
+
+struct DataCase {
+  const char* name;
+  std::string channel_name;  // of the one channel header
+  uint16_t index;            // of that header
+  bool selected;             // the flag of "Chan" in the selection
+  uint16_t tag;              // of the data packet
+  size_t payload;            // bytes after the prefix
+  bool written;
+  std::string line;
+};
+
+class DataPacketRule : public MergeTest, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(DataPacketRule, KeepsOrDropsWithItsLine) {
+  const DataCase& c = GetParam();
+  RecordingBuilder file;
+  file.Channel({.name = c.channel_name, .index = c.index});
+  const std::vector<uint8_t> packet = PacketBytes(c.tag, std::vector<uint8_t>(c.payload, 0x77));
+  file.Bytes(packet);
+
+  MergeResult result = Merge({Write(file)}, {{"Chan", c.selected}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_EQ(result.Parsed().Contains(packet), c.written);
+  const std::vector<std::string> expected_lines =
+      c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line};
+  EXPECT_EQ(result.Lines(), expected_lines);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataPacketRule,
+    ::testing::Values(
+        // name, channel name, header index, selected, data tag, payload bytes, written, line
+        DataCase{"Selected", "Chan", 0x8000, true, 0x8000, 6, true, ""},
+        DataCase{"SelectedEmpty", "Chan", 0x8003, true, 0x8003, 0, true, ""},
+        DataCase{"Unselected", "Chan", 0x8000, false, 0x8000, 6, false, ""},
+        DataCase{"NameNotInSelection", "Other", 0x8000, true, 0x8000, 6, false, kMissingChannelHeaders},
+        DataCase{"NoHeaderForTag", "Chan", 0x8000, true, 0x8001, 6, false, ""},
+        DataCase{"SelectedOddSize", "Chan", 0x8000, true, 0x8000, 3, false, kOddDataPacket},
+        DataCase{"UnselectedOddSizeSilent", "Chan", 0x8000, false, 0x8000, 3, false, ""},
+        DataCase{"Channel20", "Chan", 0x8014, true, 0x8014, 2, true, ""},
+        DataCase{"Channel21", "Chan", 0x8015, true, 0x8015, 2, false, kIllegalDataChannel},
+        DataCase{"Channel21OddSizeGivesTheOddLine", "Chan", 0x8015, true, 0x8015, 1, false, kOddDataPacket},
+        DataCase{"TagFFFF", "Chan", 0xFFFF, true, 0xFFFF, 2, false, kIllegalDataChannel},
+        // The whole 16-bit tag is looked up: an index without bit 15 never matches data.
+        DataCase{"IndexWithoutDataBit", "Chan", 0x0005, true, 0x8005, 2, false, ""},
+        // A name filling its 8-byte field has no terminator and is read to the field's end.
+        DataCase{"NameOfEightCharacters", "ChanChan", 0x8000, true, 0x8000, 2, false, kMissingChannelHeaders}),
+    [](const ::testing::TestParamInfo<DataCase>& row) { return row.param.name; });
+// clang-format on
+
+TEST_F(ChannelFilter, NameOfEightCharactersIsLookedUpWhole) {
+  RecordingBuilder file;
+  file.Channel({.name = "ChanChan", .index = 0x8000}).Data(0, 2);
+
+  MergeResult result = Merge({Write(file)}, {{"ChanChan", true}, {"ChanCha", true}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_EQ(result.Parsed().Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000}));
+}
+
+}  // namespace
+}  // namespace merge_test

@@ -52,6 +52,7 @@ class MergeRun {
   ChannelSelection& selection_;
   platform::FileSystem& file_system_;
   MergeReport* const report_;
+  const size_t buffer_capacity_;
 
   uint32_t selected_count_ = 0;
   uint32_t headers_written_ = 0;
@@ -72,7 +73,10 @@ MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
       progress_(progress),
       selection_(selection),
       file_system_(options.fileSystem ? *options.fileSystem : platform::DefaultFileSystem()),
-      report_(options.report) {}
+      report_(options.report),
+      buffer_capacity_(options.bufferCapacity == 0
+                           ? BufferedInput::kDefaultCapacity
+                           : std::max<size_t>(options.bufferCapacity, kMaxPacketSize)) {}
 
 bool MergeRun::Run(const std::vector<std::string>& file_list) {
   for (const auto& [name, selected] : selection_) selected_count_ += selected ? 1 : 0;
@@ -101,7 +105,8 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
 void MergeRun::CreateOutput() {
   if (file_system_.PathExists(output_path_)) throw EngineError{kOutputExists};
   try {
-    output_ = std::make_unique<BufferedOutput>(file_system_.CreateOutput(output_path_));
+    output_ = std::make_unique<BufferedOutput>(file_system_.CreateOutput(output_path_),
+                                               buffer_capacity_);
   } catch (const platform::FileError& error) {
     // Something appeared after the check: it is never opened, let alone truncated.
     if (error.SystemError() == EEXIST) throw EngineError{kOutputExists, EEXIST};
@@ -117,7 +122,7 @@ void MergeRun::MergeFile(const std::string& path) {
     progress_->Reset();
     Message((std::string(kStartMerging) + path).c_str());
   }
-  input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path));
+  input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path), buffer_capacity_);
   // Packets are passed on from the input's buffer; they must be out before it moves.
   input_->OnRefill([this] { output_->Settle(); });
   input_length_ = input_->Length();

@@ -20,6 +20,9 @@ struct MergeReport {
 struct MergeOptions {
   platform::FileSystem* fileSystem = nullptr;  // null: the operating system's files
   MergeReport* report = nullptr;               // null: not wanted
+  // Bytes of the input and output buffers; 0: the default. Small ones (at least the largest
+  // packet) make tests and fuzzing reach the refills that large files need.
+  size_t bufferCapacity = 0;
 };
 
 // Joins the recordings of `fileList`, in list order, into a new file at `outputPath`: the first

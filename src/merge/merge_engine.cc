@@ -105,8 +105,8 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
 void MergeRun::CreateOutput() {
   if (file_system_.PathExists(output_path_)) throw EngineError{kOutputExists};
   try {
-    output_ = std::make_unique<BufferedOutput>(file_system_.CreateOutput(output_path_),
-                                               buffer_capacity_);
+    output_ =
+        std::make_unique<BufferedOutput>(file_system_.CreateOutput(output_path_), buffer_capacity_);
   } catch (const platform::FileError& error) {
     // Something appeared after the check: it is never opened, let alone truncated.
     if (error.SystemError() == EEXIST) throw EngineError{kOutputExists, EEXIST};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class Dialogs;
+class QLabel;
+
+// The about box: what program and which build this is, and a way to its home page.
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CAboutDlg(QWidget* parent, Dialogs& dialogs);
+
+  QLabel* m_info;
+
+ private:
+  void OnHomePage();
+
+  Dialogs& m_dialogs;
+};
+
+// The lines of the about box: description, version, legal notice and the date of `buildDate`.
+QString AboutText(const char* buildDate);

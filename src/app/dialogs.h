@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "platform/abort_retry_ignore.h"
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+// What the multi-select open dialog of start-up ended with.
+struct FileChoice {
+  bool accepted = false;
+  QStringList paths;       // full paths, in the order the dialog returns them
+  uint32_t errorCode = 0;  // not accepted: the dialog's failure code, 0 for a cancel
+};
+
+// Every modal dialog the program shows, and the browser it starts: one place that tests
+// replace with a script, so that no test ever waits for a person.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  virtual FileChoice ChooseFilesToMerge() = 0;
+  // The output file dialog, starting at `current`; nothing when it is cancelled.
+  virtual std::optional<QString> ChooseOutputFile(QWidget* parent, const QString& current) = 0;
+  virtual void ShowError(const QString& text) = 0;
+  virtual platform::Answer AskAbortRetryIgnore(QWidget* parent, const QString& text) = 0;
+  // Runs `dialog` modally and returns its result.
+  virtual int RunModal(QDialog& dialog) = 0;
+  virtual void OpenUrl(const QUrl& url) = 0;
+};

@@ -1,0 +1,42 @@
+#include "app/kormerge_app.h"
+
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/selected_files.h"
+#include "app/text_conversion.h"
+#include "mainwindow/kormerge_dlg.h"
+
+namespace {
+
+// Shows the open dialog until two distinct files are chosen, the user cancels or it fails.
+std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
+  std::vector<std::string> files;
+  while (files.size() < 2) {
+    const FileChoice choice = dialogs.ChooseFilesToMerge();
+    if (!choice.accepted) {
+      if (choice.errorCode != 0) {
+        dialogs.ShowError(
+            QString::asprintf("An error (code 0x%08x) occurred during file selection.",
+                              static_cast<unsigned>(choice.errorCode)));
+      }
+      break;
+    }
+    for (const QString& path : choice.paths) AddDistinctFile(files, ToPath(path));
+  }
+  return files;
+}
+
+}  // namespace
+
+bool CKorMergeApp::InitInstance(const QStringList& arguments) {
+  // A file named on the command line is never enough to merge.
+  if (arguments.size() > 1) return false;
+  std::vector<std::string> fileList = ChooseRecordings(m_dialogs);
+  if (fileList.size() >= 2) {
+    CKorMergeDlg dialog(&fileList, m_dialogs);
+    m_dialogs.RunModal(dialog);
+  }
+  return false;
+}

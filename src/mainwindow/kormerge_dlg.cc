@@ -1,0 +1,289 @@
+#include "mainwindow/kormerge_dlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+#include "app/about_dialog.h"
+#include "app/dialog_units.h"
+#include "app/dialogs.h"
+#include "app/my_progress.h"
+#include "app/program_icon.h"
+#include "app/text_conversion.h"
+#include "merge/default_output_path.h"
+#include "merge/merge_engine.h"
+#include "platform/abort_retry_ignore.h"
+#include "platform/file_system.h"
+#include "recording/recording_details.h"
+#include "recording/recording_info.h"
+#include "recording/recording_set.h"
+
+namespace {
+
+// Sets a control's identifier as its object name, so tests and tools find it by its id.
+template <typename Widget>
+Widget* Named(Widget* widget, const char* id) {
+  widget->setObjectName(QString::fromLatin1(id));
+  return widget;
+}
+
+// Where a check-list item goes so that the list stays sorted like a sorted list box: without
+// regard to letter case, after the items that compare equal.
+int SortedPosition(const QListWidget& list, const QString& text) {
+  int position = 0;
+  while (position < list.count() &&
+         QString::compare(list.item(position)->text(), text, Qt::CaseInsensitive) <= 0) {
+    ++position;
+  }
+  return position;
+}
+
+// While it lives, the merge engine's question about a newer recorder release is a message box
+// over `parent`.
+class NewerReleaseQuestion {
+ public:
+  NewerReleaseQuestion(Dialogs& dialogs, QWidget* parent)
+      : m_previous(
+            platform::SetAbortRetryIgnoreHandler([&dialogs, parent](const std::string& text) {
+              return dialogs.AskAbortRetryIgnore(parent, FromPath(text));
+            })) {}
+  ~NewerReleaseQuestion() { platform::SetAbortRetryIgnoreHandler(std::move(m_previous)); }
+  NewerReleaseQuestion(const NewerReleaseQuestion&) = delete;
+  NewerReleaseQuestion& operator=(const NewerReleaseQuestion&) = delete;
+
+ private:
+  platform::AbortRetryIgnoreHandler m_previous;
+};
+
+}  // namespace
+
+CKorMergeDlg::CKorMergeDlg(std::vector<std::string>* fileList, Dialogs& dialogs)
+    : QDialog(nullptr), m_fileList(fileList), m_icon(ProgramIcon()), m_dialogs(dialogs) {
+  CreateControls();
+  OnInitDialog();
+}
+
+CKorMergeDlg::~CKorMergeDlg() = default;
+
+void CKorMergeDlg::CreateControls() {
+  setWindowTitle(QStringLiteral("KorMerge"));
+  const DialogUnits units(font());
+  setFixedSize(units.Size(320, 382));
+
+  // Created in tab order.
+  m_mergeButton = Named(new QPushButton(QStringLiteral("Merge"), this), "1");
+  m_mergeButton->setGeometry(units.Rect(259, 359, 50, 16));
+  m_mergeButton->setDefault(true);
+
+  m_closeButton = Named(new QPushButton(QStringLiteral("Close"), this), "2");
+  m_closeButton->setGeometry(units.Rect(201, 359, 50, 16));
+  // Enter always means Merge, whichever button has the focus.
+  m_closeButton->setAutoDefault(false);
+
+  m_recordingList = Named(new QListWidget(this), "1000");
+  m_recordingList->setGeometry(units.Rect(7, 7, 302, 82));
+  m_recordingList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+  m_log = Named(new QPlainTextEdit(this), "1003");
+  m_log->setGeometry(units.Rect(8, 92, 301, 205));
+  m_log->setReadOnly(true);
+  m_log->setFocusPolicy(Qt::ClickFocus);
+  m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_log->hide();
+
+  m_progress = Named(new QProgressBar(this), "1001");
+  m_progress->setGeometry(units.Rect(7, 304, 302, 11));
+  m_progress->setRange(0, 100);
+  m_progress->setValue(0);
+  m_progress->setTextVisible(false);
+  m_progress->hide();
+
+  m_infoText = Named(new QLabel(QStringLiteral("File info:"), this), "1008");
+  m_infoText->setGeometry(units.Rect(80, 92, 230, 221));
+  m_infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_infoText->setWordWrap(true);
+  m_infoText->setTextFormat(Qt::PlainText);
+
+  m_status = Named(new QLabel(this), "1002");
+  m_status->setGeometry(units.Rect(7, 319, 303, 11));
+  m_status->setTextFormat(Qt::PlainText);
+
+  m_outputFile = Named(new QLineEdit(this), "1004");
+  m_outputFile->setGeometry(units.Rect(53, 335, 231, 14));
+
+  m_channelList = Named(new QListWidget(this), "1005");
+  m_channelList->setGeometry(units.Rect(8, 95, 67, 220));
+  m_channelList->setSelectionMode(QAbstractItemView::NoSelection);
+
+  auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), "-1");
+  outputLabel->setGeometry(units.Rect(9, 337, 42, 8));
+
+  m_browseButton = Named(new QPushButton(QStringLiteral("..."), this), "1006");
+  m_browseButton->setGeometry(units.Rect(288, 335, 20, 14));
+  m_browseButton->setAutoDefault(false);
+
+  // Linux window managers keep the window menu to themselves: the about box sits in the
+  // window's context menu and on F1.
+  auto* about = new QAction(QStringLiteral("&About KorMerge..."), this);
+  about->setObjectName(QStringLiteral("about"));
+  about->setShortcut(QKeySequence(Qt::Key_F1));
+  about->setShortcutContext(Qt::WindowShortcut);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(about, &QAction::triggered, this, &CKorMergeDlg::ShowAboutBox);
+
+  connect(m_recordingList, &QListWidget::itemSelectionChanged, this,
+          &CKorMergeDlg::OnRecordingSelChange);
+  connect(m_mergeButton, &QPushButton::clicked, this, &CKorMergeDlg::OnMerge);
+  connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_browseButton, &QPushButton::clicked, this, &CKorMergeDlg::OnBrowseOutputFile);
+  connect(m_outputFile, &QLineEdit::textChanged, this, &CKorMergeDlg::OnOutputFileChange);
+}
+
+void CKorMergeDlg::OnInitDialog() {
+  setWindowIcon(m_icon);
+
+  RecordingSet set = LoadRecordingSet(*m_fileList, MergeOrder::kByStartTime);
+  QString failureText;
+  for (const LoadFailure& failure : set.failures) {
+    if (failureText.isEmpty())
+      failureText = QStringLiteral("The following file(s) failed to load:\n\r");
+    failureText += FromPath(failure.path) + QStringLiteral("\n\r");
+  }
+  if (failureText.isEmpty()) {
+    failureText =
+        QStringLiteral("Select a file from the list above to display recording information");
+  }
+  m_recordings = std::move(set.recordings);
+  m_channelSelection = std::move(set.selection);
+
+  UpdateData(false);
+
+  m_fileList->clear();
+  for (const auto& recording : m_recordings) {
+    m_recordingList->addItem(FromPath(recording->FilePath()));
+    m_fileList->push_back(recording->FilePath());
+  }
+  if (!m_recordings.empty()) {
+    m_outputFile->setText(FromPath(DefaultOutputPath(m_recordings.front()->FilePath())));
+    CheckOutputFile();
+  }
+  m_infoText->setText(failureText);
+}
+
+void CKorMergeDlg::UpdateData(bool saveAndValidate) {
+  ExchangeChannelList(saveAndValidate);
+  if (!saveAndValidate) CheckOutputFile();
+}
+
+void CKorMergeDlg::ExchangeChannelList(bool saveAndValidate) {
+  m_channelList->setEnabled(false);
+  if (saveAndValidate) {
+    m_channelSelection.clear();
+    for (int position = 0; position < m_channelList->count(); ++position) {
+      const QListWidgetItem* item = m_channelList->item(position);
+      if (item->checkState() == Qt::PartiallyChecked) continue;
+      m_channelSelection[ToRecordingText(item->text())] = item->checkState() == Qt::Checked;
+    }
+    return;
+  }
+  m_channelList->clear();
+  for (const auto& [name, merged] : m_channelSelection) {
+    const QString text = FromRecordingText(name);
+    auto* item = new QListWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(merged ? Qt::Checked : Qt::Unchecked);
+    m_channelList->insertItem(SortedPosition(*m_channelList, text), item);
+  }
+}
+
+void CKorMergeDlg::CheckOutputFile() {
+  // The warning stays once shown: the merge command is what clears the status line.
+  if (platform::DefaultFileSystem().PathExists(ToPath(m_outputFile->text()))) {
+    m_status->setText(QStringLiteral("WARNING: Output file exists and will be replaced!"));
+  }
+}
+
+void CKorMergeDlg::OnRecordingSelChange() {
+  const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
+  if (selected.isEmpty()) {
+    m_infoText->setText(
+        QStringLiteral("Select on of the file in the list above to display recording info"));
+    return;
+  }
+  const DevERFileInfo& recording = *m_recordings.at(m_recordingList->row(selected.front()));
+  m_infoText->setText(
+      FromRecordingText(RecordingDetailsText(recording, m_channelSelection, "\r\n")));
+}
+
+void CKorMergeDlg::OnBrowseOutputFile() {
+  if (std::optional<QString> chosen = m_dialogs.ChooseOutputFile(this, m_outputFile->text())) {
+    m_outputFile->setText(*chosen);
+    CheckOutputFile();
+  }
+}
+
+void CKorMergeDlg::OnOutputFileChange() {
+  CheckOutputFile();
+}
+
+void CKorMergeDlg::OnMerge() {
+  if (m_merging || !m_mergeButton->isEnabled()) return;
+  UpdateData(true);
+  m_browseButton->setEnabled(false);
+  m_channelList->hide();
+  m_infoText->hide();
+  m_status->setText(QString());
+  m_status->show();
+  m_progress->show();
+  m_log->show();
+  m_mergeButton->setEnabled(false);
+  m_closeButton->setEnabled(false);
+  m_recordingList->setEnabled(false);
+  m_outputFile->setEnabled(false);
+
+  if (m_fileList->size() >= 2) {
+    m_merging = true;
+    MyProgress progress(this);
+    const std::string outputPath = ToPath(m_outputFile->text());
+    const NewerReleaseQuestion question(m_dialogs, this);
+    if (MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection)) {
+      m_closeButton->setText(QStringLiteral("Finish"));
+    } else {
+      progress.AddMessage("FAILED!", 0);
+    }
+    m_merging = false;
+  }
+
+  m_status->hide();
+  m_progress->hide();
+  m_mergeButton->setEnabled(false);
+  m_closeButton->setEnabled(true);
+}
+
+void CKorMergeDlg::ShowAboutBox() {
+  CAboutDlg about(this, m_dialogs);
+  m_dialogs.RunModal(about);
+}
+
+void CKorMergeDlg::done(int result) {
+  if (m_merging) return;
+  QDialog::done(result);
+  // What the window loaded goes with it.
+  m_recordings.clear();
+}
+
+void CKorMergeDlg::closeEvent(QCloseEvent* event) {
+  if (m_merging) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}

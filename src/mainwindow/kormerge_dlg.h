@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording/channel_selection.h"
+
+class DevERFileInfo;
+class Dialogs;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The main window: lists the chosen recordings in merge order, shows the details of the
+// selected one and the channels that will be merged, holds the output file name, and runs the
+// one merge a window performs, with its progress and activity log.
+class CKorMergeDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Loads the recordings of `fileList` and rewrites it to hold the loaded ones in merge order;
+  // the window keeps the pointer and hands the list to the merge.
+  CKorMergeDlg(std::vector<std::string>* fileList, Dialogs& dialogs);
+  ~CKorMergeDlg() override;
+
+  void OnMerge();
+  void ShowAboutBox();
+
+  // Data exchange between the channel selection and the check list, then the overwrite check
+  // when data go to the controls.
+  void UpdateData(bool saveAndValidate);
+  void ExchangeChannelList(bool saveAndValidate);
+  void CheckOutputFile();
+
+  std::vector<std::string>* m_fileList;
+  ChannelSelection m_channelSelection;
+  QIcon m_icon;
+  std::vector<std::unique_ptr<DevERFileInfo>> m_recordings;
+
+  QListWidget* m_recordingList;
+  QLabel* m_infoText;
+  QPlainTextEdit* m_log;
+  QLabel* m_status;
+  QProgressBar* m_progress;
+  QPushButton* m_mergeButton;
+  QPushButton* m_closeButton;
+  QLineEdit* m_outputFile;
+  QListWidget* m_channelList;
+  QPushButton* m_browseButton;
+
+ public slots:
+  // Ends the window, except while a merge runs: the merge owns the window until it returns.
+  void done(int result) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void OnInitDialog();
+  void OnRecordingSelChange();
+  void OnBrowseOutputFile();
+  void OnOutputFileChange();
+
+  Dialogs& m_dialogs;
+  bool m_merging = false;
+};

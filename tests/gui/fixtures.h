@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "samples/recording_builder.h"
+
+// A small valid recording started at `hour`:`minute` on 2012-06-20, with the given channels,
+// one segment and a few packets of data for each channel.
+inline QString WriteRecording(const QTemporaryDir& dir, const QString& name, int hour, int minute,
+                              const std::vector<RecordingBuilder::ChannelSpec>& channels,
+                              const std::string& subject = "SUBJ-001") {
+  const KorTimeStamp start = MakeTimeStamp(2012, 6, 20, hour, minute, 0);
+  RecordingBuilder builder;
+  builder.Subject(subject).StartTime(start);
+  for (const auto& channel : channels) builder.Channel(channel);
+  builder.Start(1000, start);
+  for (int packet = 0; packet < 3; ++packet) {
+    for (const auto& channel : channels)
+      builder.Data(channel.index & 0x7FFFu, 32, static_cast<uint16_t>(packet * 32));
+    builder.TickStamped(2000 + 1000 * packet);
+  }
+  builder.Summary({.tick = 5000,
+                   .stopTime = MakeTimeStamp(2012, 6, 20, hour, minute + 1, 0),
+                   .epochCount = 2,
+                   .eventCount = 3});
+  const QString path = dir.filePath(name);
+  builder.WriteFile(QFile::encodeName(path).toStdString());
+  return path;
+}
+
+inline std::vector<RecordingBuilder::ChannelSpec> TwoChannels() {
+  return {{.name = "EEG", .unit = "uV", .sampleInterval = 4, .index = 0x8000},
+          {.name = "EMG", .unit = "mV", .sampleInterval = 8, .index = 0x8001}};
+}
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteText(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}

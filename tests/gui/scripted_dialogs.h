@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+// Dialogs that answer from a script and remember what they were asked; a file dialog with
+// nothing left in its script is cancelled, a modal dialog without a handler is closed at once.
+class ScriptedDialogs : public Dialogs {
+ public:
+  FileChoice ChooseFilesToMerge() override {
+    ++filesDialogShown;
+    if (fileChoices.empty()) return {};
+    FileChoice choice = fileChoices.front();
+    fileChoices.pop_front();
+    return choice;
+  }
+
+  std::optional<QString> ChooseOutputFile(QWidget*, const QString& current) override {
+    outputDialogStarts << current;
+    if (outputChoices.empty()) return std::nullopt;
+    const QString choice = outputChoices.front().value_or(QString());
+    const bool accepted = outputChoices.front().has_value();
+    outputChoices.pop_front();
+    return accepted ? std::optional<QString>(choice) : std::nullopt;
+  }
+
+  void ShowError(const QString& text) override { errors << text; }
+
+  platform::Answer AskAbortRetryIgnore(QWidget*, const QString& text) override {
+    questions << text;
+    if (answers.empty()) return platform::Answer::kAbort;
+    const platform::Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  int RunModal(QDialog& dialog) override {
+    modalTitles << dialog.windowTitle();
+    return onModal ? onModal(dialog) : QDialog::Rejected;
+  }
+
+  void OpenUrl(const QUrl& url) override { openedUrls << url; }
+
+  // Script.
+  std::deque<FileChoice> fileChoices;
+  std::deque<std::optional<QString>> outputChoices;
+  std::deque<platform::Answer> answers;
+  std::function<int(QDialog&)> onModal;
+
+  // What happened.
+  int filesDialogShown = 0;
+  QStringList outputDialogStarts;
+  QStringList errors;
+  QStringList questions;
+  QStringList modalTitles;
+  QList<QUrl> openedUrls;
+};
+
+inline FileChoice Chosen(const QStringList& paths) {
+  return {true, paths, 0};
+}
+inline FileChoice Cancelled() {
+  return {};
+}
+inline FileChoice Failed(uint32_t code) {
+  return {false, {}, code};
+}

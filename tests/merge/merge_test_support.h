@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "merge/merge_messages.h"
 #include "merge/progress_interface.h"
 #include "platform/abort_retry_ignore.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "platform/tick_counter.h"
 #include "recording/byte_order.h"
 #include "recording/channel_selection.h"
@@ -146,7 +150,9 @@ inline std::vector<uint8_t> PacketBytes(uint16_t tag, const std::vector<uint8_t>
   return bytes;
 }
 
+// The bytes of a regular file; nothing for a folder or a missing file.
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return {};
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -213,6 +219,57 @@ class ScriptedAnswers {
   std::vector<platform::Answer> answers_;
   size_t next_ = 0;
   platform::AbortRetryIgnoreHandler previous_;
+};
+
+// Reads inputs from the real files and writes the output into memory, where it can fail the way
+// a full disk or a failing close does. Records which inputs were opened.
+class MemoryOutputFileSystem : public platform::FileSystem {
+ public:
+  struct Output {
+    std::vector<uint8_t> bytes;
+    uint64_t fail_writes_after = UINT64_MAX;  // a write that would pass this many bytes fails
+    bool fail_close = false;
+    int error = 0;  // errno given for the failures
+    bool closed = false;
+  };
+
+  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
+    opened.push_back(path);
+    return platform::DefaultFileSystem().OpenInput(path);
+  }
+  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
+    return std::make_unique<File>(output);
+  }
+  bool PathExists(const std::string&) override { return false; }
+
+  Output output;
+  std::vector<std::string> opened;
+
+ private:
+  class File : public platform::OutputFile {
+   public:
+    explicit File(Output& output) : output_(output) {}
+    bool Write(const void* buffer, size_t count) override {
+      if (output_.bytes.size() + count > output_.fail_writes_after) {
+        system_error_ = output_.error;
+        return false;
+      }
+      const auto* bytes = static_cast<const uint8_t*>(buffer);
+      output_.bytes.insert(output_.bytes.end(), bytes, bytes + count);
+      return true;
+    }
+    bool Close() override {
+      output_.closed = true;
+      if (!output_.fail_close) return true;
+      system_error_ = output_.error;
+      return false;
+    }
+    int SystemError() const override { return system_error_; }
+
+   private:
+    Output& output_;
+    int system_error_ = 0;
+  };
 };
 
 // Calendar times as seconds from a fixed moment, for recordings that lie a given gap apart.

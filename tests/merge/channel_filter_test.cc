@@ -63,8 +63,8 @@ TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
   EXPECT_EQ(written, data);
   EXPECT_TRUE(result.Lines().empty());
   // A name the selection did not have is added to it, as not merged.
-  EXPECT_EQ(selection, (ChannelSelection{
-                           {"A", true}, {"B", false}, {"C", true}, {"D", true}, {"E", false}}));
+  EXPECT_EQ(selection,
+            (ChannelSelection{{"A", true}, {"B", false}, {"C", true}, {"D", true}, {"E", false}}));
 }
 
 TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {

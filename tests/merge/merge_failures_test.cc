@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MergeTest, HeaderLimitsThatAreAcceptedDoNotFail) {
   std::vector<std::string> files;
-  for (const auto& bytes : {HeaderWithU32(144, 0), HeaderWithU32(140, 21)}) files.push_back(Write(bytes));
+  for (const auto& bytes : {HeaderWithU32(144, 0), HeaderWithU32(140, 21)})
+    files.push_back(Write(bytes));
   files.push_back(Write(Concat(Header(), PacketBytes(kTagFilter, std::vector<uint8_t>(16380, 1)))));
   files.push_back(Write(Concat(Header(), PacketBytes(kTagFilter, {}))));
 
@@ -200,7 +201,7 @@ TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
 
 // The run that never gets an output: no trailer anywhere, the text starts with ": ".
 std::vector<std::string> OutputFailureCalls(const std::string& output, const std::string& text) {
-  return {"Reset",         "Position 0",          "Add Creating output file: " + output,
+  return {"Reset",         "Position 0",  "Add Creating output file: " + output,
           "Error " + text, "Add " + text, "Finish failed"};
 }
 
@@ -282,7 +283,8 @@ TEST_F(MergeTest, FailureOfTheLastWriteOrOfTheCloseIsNoSuccess) {
     bool fail_close;
     int error;
   };
-  for (const Case& c : {Case{"last write", 0, false, ENOSPC}, Case{"close", UINT64_MAX, true, EIO}}) {
+  for (const Case& c :
+       {Case{"last write", 0, false, ENOSPC}, Case{"close", UINT64_MAX, true, EIO}}) {
     SCOPED_TRACE(c.name);
     MemoryOutputFileSystem files;
     files.output.fail_writes_after = c.fail_writes_after;

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -280,9 +280,12 @@ inline KorTimeStamp StampAt(int64_t seconds_after_base) {
   const std::time_t when = static_cast<std::time_t>(kBaseSeconds + seconds_after_base);
   std::tm fields{};
   gmtime_r(&when, &fields);
-  return {static_cast<uint8_t>(fields.tm_year), static_cast<uint8_t>(fields.tm_mon),
-          static_cast<uint8_t>(fields.tm_mday), static_cast<uint8_t>(fields.tm_hour),
-          static_cast<uint8_t>(fields.tm_min),  static_cast<uint8_t>(fields.tm_sec),
+  return {static_cast<uint8_t>(fields.tm_year),
+          static_cast<uint8_t>(fields.tm_mon),
+          static_cast<uint8_t>(fields.tm_mday),
+          static_cast<uint8_t>(fields.tm_hour),
+          static_cast<uint8_t>(fields.tm_min),
+          static_cast<uint8_t>(fields.tm_sec),
           0};
 }
 

@@ -47,8 +47,8 @@ TEST_P(PacketTreatment, PassesOnOrDropsWithItsLine) {
     b.Bytes(packet).Bytes(kSentinel);
   };
   const std::function<void(RecordingBuilder&)> without;
-  RecordingBuilder first = OneSegment(0, 0, c.in_first_file ? c.release : 5,
-                                      c.in_first_file ? with_packet : without);
+  RecordingBuilder first =
+      OneSegment(0, 0, c.in_first_file ? c.release : 5, c.in_first_file ? with_packet : without);
   RecordingBuilder second = OneSegment(60, 60000, c.in_first_file ? 5 : c.release,
                                        c.in_first_file ? without : with_packet);
 

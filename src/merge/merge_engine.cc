@@ -174,7 +174,11 @@ void MergeRun::CopyPackets() {
     const uint64_t before = input_->Position();
     uint16_t tag = 0;
     uint16_t size = 0;
-    if (!ReadPacket(tag, size)) return;
+    if (!ReadPacket(tag, size)) {
+      // Ending early on a packet boundary would look like success with the rest of it lost.
+      if (input_->Position() < input_length_) throw EngineError{kInputShrank};
+      return;
+    }
     TreatPacket(tag, size);
     if (output_->Failed()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
     if (progress_) {

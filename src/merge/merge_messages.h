@@ -27,6 +27,8 @@ inline constexpr char kPacketTagIncomplete[] =
     "unexpected end of file; packet tag incomplete (read %d bytes, needed %d)";
 inline constexpr char kPacketIncomplete[] =
     "unexpected end of file; packet incomplete (read %d bytes, needed %d)";
+inline constexpr char kInputShrank[] =
+    "unexpected end of file; the file became shorter while it was read";
 inline constexpr char kInvalidPacketSize[] = "invalid packet size: %d bytes";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";

@@ -1,0 +1,186 @@
+// Whole merge runs: what a caller gets with and without a progress object, with no files, with a
+// recording of a newer recorder release, and whether the result loads as a recording.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "merge_test_support.h"
+#include "recording/recording_info.h"
+
+namespace merge_test {
+namespace {
+
+constexpr char kNoticeStart[] = "Your Windows software should be updated. Please contact ";
+
+// Merges into a fresh output without a progress object.
+std::vector<uint8_t> MergeSilently(const std::string& output, const std::vector<std::string>& files,
+                                   ChannelSelection selection, bool& ok) {
+  ok = MergeRecordings(output.c_str(), nullptr, files, selection);
+  return ReadFileBytes(output);
+}
+
+TEST_F(MergeTest, NullProgressGivesTheSameBytes) {
+  // Lines and edits of many kinds, then a run that fails in its last file.
+  RecordingBuilder first = OneSegment(0, 0, 1, [](RecordingBuilder& b) {
+    b.Packet(kTagFilter, {1, 2}).Packet(0x8000, {1, 2, 3}).Packet(11, {});
+  });
+  RecordingBuilder second = OneSegment(3600, 0);
+  RecordingBuilder third = OneSegment(-10, 5);
+  std::vector<uint8_t> cut = OneSegment(7200, 0).Build();
+  cut.resize(cut.size() - 3);
+  const std::vector<std::string> good{Write(first), Write(second), Write(third)};
+  std::vector<std::string> failing = good;
+  failing.push_back(Write(cut));
+
+  for (const auto& files : {good, failing}) {
+    const ChannelSelection selection{{"EEG", true}, {"Absent", true}};
+    MergeResult loud = Merge(files, selection);
+    bool ok = false;
+    std::vector<uint8_t> silent = MergeSilently(FreshPath("silent"), files, selection, ok);
+    EXPECT_EQ(ok, loud.ok);
+    EXPECT_GT(loud.Lines().size(), 3u);
+    EXPECT_EQ(silent, loud.output);
+  }
+}
+
+TEST_F(MergeTest, EmptyFileListGivesAnEmptyOutput) {
+  const std::string output = FreshPath("out");
+  ChannelSelection selection{{"EEG", true}};
+
+  MergeResult result = MergeInto(output, {}, selection);
+
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(std::filesystem::exists(output));
+  EXPECT_TRUE(result.output.empty());
+  EXPECT_EQ(result.progress.calls,
+            (std::vector<std::string>{"Reset", "Position 0", "Add Creating output file: " + output,
+                                      "Finish ok", "Add Ready", "Position 100"}));
+}
+
+TEST_F(MergeTest, MergedRecordingLoadsWithTheAddedCounts) {
+  RecordingBuilder first = OneSegment(0, 0), second = OneSegment(60, 60000),
+                   third = OneSegment(120, 120000);
+  const std::vector<std::string> files{Write(first), Write(second), Write(third)};
+
+  MergeResult result = Merge(files, {{"ECG", true}, {"EEG", false}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  DevERFileInfo merged;
+  ASSERT_TRUE(merged.Load(result.output_path)) << merged.ErrorText();
+  EXPECT_EQ(merged.FileSize(), result.output.size());
+  // The first file's header, byte for byte, but for the channel count.
+  std::vector<uint8_t> header = ReadFileBytes(files[0]);
+  header.resize(512);
+  byte_order::WriteU32(header.data() + 140, 1);
+  EXPECT_EQ(std::vector<uint8_t>(result.output.begin(), result.output.begin() + 512), header);
+  ASSERT_EQ(merged.ChannelCount(), 1u);
+  EXPECT_EQ(merged.Channel(0).name(), "ECG");
+  EXPECT_EQ(merged.Summary()->epochCount(), 6u);
+  EXPECT_EQ(merged.Summary()->eventCount(), 3u);
+  EXPECT_EQ(merged.Summary()->tick(), 180000u);
+}
+
+TEST_F(MergeTest, FailedMergeIsRejectedByTheReader) {
+  RecordingBuilder first = OneSegment(0, 0);
+  const std::string files[] = {Write(first), Write(std::vector<uint8_t>{1, 2, 3})};
+
+  MergeResult result = Merge({files[0], files[1]}, {{"EEG", true}});
+
+  ASSERT_FALSE(result.ok);
+  DevERFileInfo merged;
+  EXPECT_FALSE(merged.Load(result.output_path));
+  EXPECT_EQ(merged.ErrorText(),
+            result.output_path + ": Failed to read Summary information at end of file");
+}
+
+TEST_F(MergeTest, NewerReleaseNoticeIsAskedOnlyAboveTheKnownRelease) {
+  struct Case {
+    uint32_t release;
+    bool asked;
+  };
+  for (const Case& c : {Case{0x000109FF, false}, Case{0x00010900, false}, Case{0xFF010900, false},
+                        Case{0x00010A00, true}, Case{0x0001FF00, true}, Case{0x00FFFF00, true}}) {
+    SCOPED_TRACE(c.release);
+    ScriptedAnswers answers({platform::Answer::kIgnore});
+    RecordingBuilder file = OneSegment(0, 0, c.release);
+
+    MergeResult result = Merge({Write(file)}, {{"EEG", true}});
+
+    EXPECT_TRUE(result.ok) << result.report.errorText;
+    EXPECT_EQ(answers.asked.size(), c.asked ? 1u : 0u);
+  }
+}
+
+struct NoticeCase {
+  const char* name;
+  std::vector<platform::Answer> answers;
+  size_t times_asked;
+  bool ok;
+};
+
+class NewerRelease : public MergeTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(NewerRelease, RetryAsksAgainIgnoreGoesOnAbortFails) {
+  const NoticeCase& c = GetParam();
+  ScriptedAnswers answers(c.answers);
+  RecordingBuilder first = OneSegment(0, 0), second = OneSegment(60, 60000, 0x00010A00);
+  const std::string f1 = Write(first), f2 = Write(second);
+
+  MergeResult result = Merge({f1, f2}, {{"EEG", true}});
+
+  EXPECT_EQ(result.ok, c.ok);
+  ASSERT_EQ(answers.asked.size(), c.times_asked);
+  for (const std::string& text : answers.asked) {
+    EXPECT_EQ(text.rfind(kNoticeStart, 0), 0u) << text;
+    EXPECT_GT(text.size(), sizeof kNoticeStart);  // an address follows
+  }
+  const std::vector<std::string> calls = CallsWithoutPositions(result.progress.calls);
+  if (c.ok) {
+    EXPECT_EQ(result.Parsed().WithTag(kTagSummary).size(), 2u);
+    return;
+  }
+  const std::string text = f2 + ": " + answers.asked.front();
+  EXPECT_EQ(result.report.errorText, text);
+  EXPECT_TRUE(EndsWith(result.output, Trailer(text)));
+  // Asked right after the header was read, before any packet of that file.
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 5, calls.end()),
+            (std::vector<std::string>{"Add Start merging: " + f2, "Add Reading header",
+                                      "Error " + text, "Add " + text, "Finish failed"}));
+}
+
+using platform::Answer;
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NewerRelease,
+    ::testing::Values(
+        NoticeCase{"Ignore", {Answer::kIgnore}, 1, true},
+        NoticeCase{"RetryRetryIgnore", {Answer::kRetry, Answer::kRetry, Answer::kIgnore}, 3, true},
+        NoticeCase{"Abort", {Answer::kAbort}, 1, false},
+        NoticeCase{"RetryAbort", {Answer::kRetry, Answer::kAbort}, 2, false}),
+    [](const ::testing::TestParamInfo<NoticeCase>& row) { return row.param.name; });
+
+// The notice comes before every other header check, whatever the rest of the header holds.
+TEST_F(MergeTest, NewerReleaseNoticeComesBeforeTheMagicCheck) {
+  RecordingBuilder builder;
+  builder.Release(0x00010A00);
+  std::vector<uint8_t> bytes = builder.Build();
+  bytes[0] = 'X';
+  const std::string path = Write(bytes);
+  for (Answer answer : {Answer::kIgnore, Answer::kAbort}) {
+    ScriptedAnswers answers({answer});
+
+    MergeResult result = Merge({path}, {});
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(result.report.errorText,
+              path + ": " +
+                  (answer == Answer::kIgnore
+                       ? std::string("File header not recognized... This is not a HX-KOR file.")
+                       : answers.asked.front()));
+  }
+}
+
+}  // namespace
+}  // namespace merge_test

@@ -51,6 +51,11 @@ std::string FindRepeatedFile(const std::vector<std::string>& files) {
   return {};
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 uint64_t SizeOnDisk(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
@@ -140,8 +145,12 @@ int RunMergeCommand(const MergeCommandOptions& options) {
   }
   progress.AddLogLine("FAILED!");
   std::cerr << "kormerge-cli merge: FAILED: " << DisplayedError(report.errorText, output) << "\n";
-  if (report.systemError != 0)
+  if (report.systemError != 0) {
     std::cerr << "kormerge-cli merge: " << std::strerror(report.systemError) << "\n";
+  } else if (IsFolder(output)) {
+    // Refused before the system was asked; "already exists" alone does not say it is a folder.
+    std::cerr << "kormerge-cli merge: " << std::strerror(EISDIR) << "\n";
+  }
   return kMergeFailed;
 }
 

@@ -17,6 +17,7 @@
 #include "app/my_progress.h"
 #include "app/program_icon.h"
 #include "app/text_conversion.h"
+#include "mainwindow/details_view.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
 #include "platform/abort_retry_ignore.h"
@@ -105,7 +106,7 @@ void CKorMergeDlg::CreateControls() {
   m_progress->setTextVisible(false);
   m_progress->hide();
 
-  m_infoText = Named(new QLabel(QStringLiteral("File info:"), this), "1008");
+  m_infoText = Named(new DetailsView(QStringLiteral("File info:"), this), "1008");
   m_infoText->setGeometry(units.Rect(80, 92, 230, 221));
   m_infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_infoText->setWordWrap(true);

@@ -12,9 +12,10 @@
 // one segment and a few packets of data for each channel.
 inline QString WriteRecording(const QTemporaryDir& dir, const QString& name, int hour, int minute,
                               const std::vector<RecordingBuilder::ChannelSpec>& channels,
-                              const std::string& subject = "SUBJ-001") {
+                              const std::string& subject = "SUBJ-001", uint32_t release = 0) {
   const KorTimeStamp start = MakeTimeStamp(2012, 6, 20, hour, minute, 0);
   RecordingBuilder builder;
+  if (release != 0) builder.Release(release);
   builder.Subject(subject).StartTime(start);
   for (const auto& channel : channels) builder.Channel(channel);
   builder.Start(1000, start);

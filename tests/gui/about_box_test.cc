@@ -1,0 +1,68 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/about_dialog.h"
+#include "gui/gui_test.h"
+#include "gui/scripted_dialogs.h"
+#include "version_info.h"
+
+class AboutBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsTheProgramsVersionDataAndBuildDate() {
+    ScriptedDialogs dialogs;
+    CAboutDlg about(nullptr, dialogs);
+    QCOMPARE(about.windowTitle(), QStringLiteral("About this ZIRuzi application"));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+    const QStringList lines = about.m_info->text().split('\n');
+    QCOMPARE(lines.size(), 5);  // four lines, each ending with a line feed
+    QCOMPARE(lines[0], QStringLiteral("KOR tsd file merge utility"));
+    QCOMPARE(lines[1], QStringLiteral("Version: 1.1.6.0"));
+    QCOMPARE(lines[2], QString::fromLatin1(version_info::kLegalCopyright));
+    QVERIFY(!lines[2].isEmpty());
+    QVERIFY2(QRegularExpression("^Build date: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}$")
+                 .match(lines[3])
+                 .hasMatch(),
+             qPrintable(lines[3]));
+    QCOMPARE(lines[4], QString());
+    QCOMPARE(AboutText("Jun 20 2012"), "KOR tsd file merge utility\nVersion: 1.1.6.0\n" +
+                                           QString::fromLatin1(version_info::kLegalCopyright) +
+                                           "\nBuild date: Jun 20 2012\n");
+
+    // The four lines fit the text field.
+    QVERIFY(about.m_info->sizeHint().height() <= about.m_info->height());
+    QVERIFY(about.m_info->sizeHint().width() <= about.m_info->width());
+  }
+
+  void homePageButtonOpensOurAddressAndCloses() {
+    ScriptedDialogs dialogs;
+    CAboutDlg about(nullptr, dialogs);
+    about.show();
+    auto* homePage = about.findChild<QPushButton*>("302");
+    QVERIFY(homePage);
+    QCOMPARE(homePage->text(), QStringLiteral("Go to KOR home page on the WWW"));
+    QTest::mouseClick(homePage, Qt::LeftButton);
+    QCOMPARE(dialogs.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(version_info::kHomePage))});
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+  }
+
+  void okCloses() {
+    ScriptedDialogs dialogs;
+    CAboutDlg about(nullptr, dialogs);
+    about.show();
+    auto* ok = about.findChild<QPushButton*>("1");
+    QVERIFY(ok && ok->isDefault());
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QTest::keyClick(&about, Qt::Key_Return);
+    QVERIFY(!about.isVisible());
+    QVERIFY(dialogs.openedUrls.isEmpty());
+  }
+};
+
+KORMERGE_GUI_TEST(AboutBoxTest);
+
+#include "about_box_test.moc"

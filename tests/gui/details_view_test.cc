@@ -1,0 +1,127 @@
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/fixtures.h"
+#include "gui/gui_test.h"
+#include "gui/scripted_dialogs.h"
+#include "mainwindow/kormerge_dlg.h"
+
+// The details of the recording the user selects, in the window's own text format.
+class DetailsViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    using Spec = RecordingBuilder::ChannelSpec;
+    // Chosen newest first; listed oldest first.
+    m_paths << WriteRecording(m_dir, QStringLiteral("night.tsd"), 11, 0, {}, "Subject 7");
+    m_paths << WriteRecording(
+        m_dir, QStringLiteral("later.tsd"), 10, 0,
+        {Spec{.name = "EEG", .unit = "uV", .sampleInterval = 4},
+         Spec{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8001},
+         Spec{.name = "POS", .unit = "deg", .sampleInterval = 1000, .index = 0x8002}});
+    m_paths << WriteRecording(
+        m_dir, QStringLiteral("first.tsd"), 9, 0,
+        {Spec{.name = "EEG", .unit = "uV", .sampleInterval = 4},
+         Spec{.name = "RESP", .unit = "", .sampleInterval = 0, .index = 0x8001},
+         Spec{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8002}});
+    for (const QString& path : m_paths) m_files.push_back(QFile::encodeName(path).toStdString());
+    m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+  }
+
+  void showsTheSelectedRecording_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");  // %1: the file size
+
+    QTest::newRow("earliest: infinite rate, not merged")
+        << 0 << "first.tsd"
+        << "File size:\t%1 bytes\r\n"
+           "Subject ID:\tSUBJ-001\r\n"
+           "Started at:\t2012-06-20 09:00:00\r\n"
+           "Stopped at:\t2012-06-20 09:01:00\r\n"
+           "#events:\t3\r\n"
+           "#epochs:\t2\r\n"
+           "\r\n"
+           "00\tEEG\tuV\t@   250Hz\t\r\n"
+           "01\tRESP\t\t@   infHz\t (NOT MERGED)\r\n"
+           "02\tEMG\tmV\t@333.333Hz\t\r\n";
+    QTest::newRow("later: a channel the earliest lacks is not merged")
+        << 1 << "later.tsd"
+        << "File size:\t%1 bytes\r\n"
+           "Subject ID:\tSUBJ-001\r\n"
+           "Started at:\t2012-06-20 10:00:00\r\n"
+           "Stopped at:\t2012-06-20 10:01:00\r\n"
+           "#events:\t3\r\n"
+           "#epochs:\t2\r\n"
+           "\r\n"
+           "00\tEEG\tuV\t@   250Hz\t\r\n"
+           "01\tEMG\tmV\t@333.333Hz\t\r\n"
+           "02\tPOS\tdeg\t@     1Hz\t (NOT MERGED)\r\n";
+    QTest::newRow("no channels: seven lines") << 2 << "night.tsd"
+                                              << "File size:\t%1 bytes\r\n"
+                                                 "Subject ID:\tSubject 7\r\n"
+                                                 "Started at:\t2012-06-20 11:00:00\r\n"
+                                                 "Stopped at:\t2012-06-20 11:01:00\r\n"
+                                                 "#events:\t3\r\n"
+                                                 "#epochs:\t2\r\n"
+                                                 "\r\n";
+  }
+
+  void showsTheSelectedRecording() {
+    QFETCH(int, row);
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    const QStringList channelsBefore = Channels();
+
+    Click(row);
+    const qint64 size = QFileInfo(m_dir.filePath(file)).size();
+    QCOMPARE(m_window->m_infoText->text(), expected.arg(size));
+    // A selection changes nothing else.
+    QCOMPARE(Channels(), channelsBefore);
+    QVERIFY(!m_window->m_channelList->isEnabled());
+  }
+
+  void noSelectionShowsThePromptAsWritten() {
+    Click(1);
+    QTest::mouseClick(
+        m_window->m_recordingList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        m_window->m_recordingList->visualItemRect(m_window->m_recordingList->item(1)).center());
+    QVERIFY(m_window->m_recordingList->selectedItems().isEmpty());
+    QCOMPARE(m_window->m_infoText->text(),
+             QStringLiteral("Select on of the file in the list above to display recording info"));
+  }
+
+ private:
+  void Click(int row) {
+    QListWidget* list = m_window->m_recordingList;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+    QCOMPARE(list->currentRow(), row);
+  }
+
+  QStringList Channels() const {
+    QStringList channels;
+    for (int row = 0; row < m_window->m_channelList->count(); ++row) {
+      const QListWidgetItem* item = m_window->m_channelList->item(row);
+      channels << item->text() + (item->checkState() == Qt::Checked ? " [x]" : " [ ]");
+    }
+    return channels;
+  }
+
+  QTemporaryDir m_dir;
+  QStringList m_paths;
+  std::vector<std::string> m_files;
+  ScriptedDialogs m_dialogs;
+  std::unique_ptr<CKorMergeDlg> m_window;
+};
+
+KORMERGE_GUI_TEST(DetailsViewTest);
+
+#include "details_view_test.moc"

@@ -1,0 +1,260 @@
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "gui/fixtures.h"
+#include "gui/gui_test.h"
+#include "gui/scripted_dialogs.h"
+#include "mainwindow/kormerge_dlg.h"
+#include "samples/sample_recordings.h"
+
+namespace {
+
+struct ViewState;
+char* toString(const ViewState& state);
+
+// What a person sees of the window: which controls can be used and which are shown.
+struct ViewState {
+  bool merge, close, recordings, output, browse;  // enabled
+  bool channels, details, status, progress, log;  // shown
+  bool operator==(const ViewState&) const = default;
+};
+
+ViewState StateOf(const CKorMergeDlg& window) {
+  return {window.m_mergeButton->isEnabled(),   window.m_closeButton->isEnabled(),
+          window.m_recordingList->isEnabled(), window.m_outputFile->isEnabled(),
+          window.m_browseButton->isEnabled(),  !window.m_channelList->isHidden(),
+          !window.m_infoText->isHidden(),      !window.m_status->isHidden(),
+          !window.m_progress->isHidden(),      !window.m_log->isHidden()};
+}
+
+char* toString(const ViewState& s) {
+  return qstrdup(
+      QString::asprintf("merge %d close %d recordings %d output %d browse %d | channels %d "
+                        "details %d status %d progress %d log %d",
+                        s.merge, s.close, s.recordings, s.output, s.browse, s.channels, s.details,
+                        s.status, s.progress, s.log)
+          .toLatin1());
+}
+
+constexpr ViewState kRunning = {false, false, false, false, false, false, false, true, true, true};
+constexpr ViewState kFinal = {false, true, false, false, false, false, false, false, false, true};
+
+QStringList LogLines(const CKorMergeDlg& window) {
+  QStringList lines = window.m_log->toPlainText().split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+std::vector<std::string> Paths(const QStringList& paths) {
+  std::vector<std::string> list;
+  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
+  return list;
+}
+
+}  // namespace
+
+// The Merge button: the run, its report in the window, and the state the window ends in.
+class MergeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_samples.isValid());
+    SampleOptions options;
+    options.minutes = 1;
+    options.seed = 3;
+    for (const WrittenSample& sample :
+         WriteSampleRecordings(m_samples.path().toStdString(), options))
+      m_parts << QFile::decodeName(sample.path.c_str());
+    QCOMPARE(m_parts.size(), 3);
+  }
+
+  void init() {
+    m_out = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_out->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+  }
+
+  void successfulMergeEqualsTheCommandLineTool() {
+    // Chosen out of order; merged oldest first, as the command-line tool does.
+    auto window = Open({m_parts[1], m_parts[2], m_parts[0]});
+    const QString output = m_out->filePath("window.tsd");
+    window->m_outputFile->setText(output);
+    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+
+    QCOMPARE(StateOf(*window), kFinal);
+    QCOMPARE(window->m_closeButton->text(), QStringLiteral("Finish"));
+    const QStringList log = LogLines(*window);
+    QCOMPARE(log.front(), "Creating output file: " + output);
+    QCOMPARE(log.back(), QStringLiteral("Ready"));
+    QCOMPARE(log.filter("Start merging: "),
+             (QStringList{"Start merging: " + m_parts[0], "Start merging: " + m_parts[1],
+                          "Start merging: " + m_parts[2]}));
+
+    const QString cliOutput = m_out->filePath("cli.tsd");
+    QProcess cli;
+    cli.start(KORMERGE_CLI_PATH,
+              {"merge", "-q", "-o", cliOutput, m_parts[1], m_parts[2], m_parts[0]});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray merged = ReadAll(output);
+    QVERIFY(merged.size() > ReadAll(m_parts[0]).size());
+    QVERIFY(merged == ReadAll(cliOutput));
+  }
+
+  void existingOutputFailsAndIsLeftAlone() {
+    auto window = Open({m_parts[0], m_parts[1]});
+    const QString output = m_out->filePath("exists.tsd");
+    WriteText(output, "keep me");
+    window->m_outputFile->setText(output);
+    QCOMPARE(window->m_status->text(),
+             QStringLiteral("WARNING: Output file exists and will be replaced!"));
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+
+    QCOMPARE(StateOf(*window), kFinal);
+    QCOMPARE(window->m_closeButton->text(), QStringLiteral("Close"));
+    QCOMPARE(window->m_status->text(), QStringLiteral("FAILED!"));
+    const QStringList log = LogLines(*window);
+    QCOMPARE(log.back(), QStringLiteral("FAILED!"));
+    QVERIFY2(log.at(log.size() - 2).contains("Aborted: output file already exists"),
+             qPrintable(log.join('|')));
+    QCOMPARE(ReadAll(output), QByteArray("keep me"));
+  }
+
+  void fewerThanTwoRecordingsGoStraightToTheEnd() {
+    auto window = Open({m_parts[0], m_out->filePath("missing.tsd")});
+    const QString output = window->m_outputFile->text();
+    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    QCOMPARE(StateOf(*window), kFinal);
+    QCOMPARE(window->m_log->toPlainText(), QString());
+    QCOMPARE(window->m_closeButton->text(), QStringLiteral("Close"));
+    QVERIFY(!QFile::exists(output));
+  }
+
+  // Answers to the newer-release question: Retry asks again, Ignore goes on, Abort fails.
+  void newerReleaseAsksInAMessageBox_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("abort") << QList<int>{int(platform::Answer::kAbort)} << "FAILED!";
+    QTest::newRow("ignore") << QList<int>{int(platform::Answer::kIgnore)} << "Ready";
+    QTest::newRow("retry, then ignore")
+        << QList<int>{int(platform::Answer::kRetry), int(platform::Answer::kIgnore)} << "Ready";
+  }
+
+  void newerReleaseAsksInAMessageBox() {
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, lastLine);
+    const QString older = WriteRecording(*m_out, "older.tsd", 9, 0, TwoChannels());
+    const QString newer =
+        WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    for (int answer : answers) m_dialogs->answers.push_back(platform::Answer(answer));
+    auto window = Open({older, newer});
+    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->questions.size(), answers.size());
+    QVERIFY2(m_dialogs->questions.front().startsWith("Your Windows software should be updated."),
+             qPrintable(m_dialogs->questions.front()));
+    QCOMPARE(LogLines(*window).back(), lastLine);
+    // The question is the window's only while it merges.
+    QCOMPARE(platform::AskAbortRetryIgnore("asked by nobody"), platform::Answer::kAbort);
+  }
+
+  // While the engine runs, nothing can start a second run or change the inputs, and the
+  // window cannot be closed under the merge; the about box still opens.
+  void controlsDuringTheRun() {
+    auto window = Open({m_parts[0], m_parts[1], m_parts[2]});
+    window->m_outputFile->setText(m_out->filePath("run.tsd"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    std::optional<ViewState> during;
+    QObject::connect(window->m_progress, &QProgressBar::valueChanged, window.get(), [&](int value) {
+      if (during || value < 10) return;
+      during = StateOf(*window);
+      QTest::keyClick(window.get(), Qt::Key_Escape);
+      window->close();
+      window->reject();
+      QTest::keyClick(window.get(), Qt::Key_F1);
+    });
+    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+
+    QVERIFY(during.has_value());
+    QCOMPARE(*during, kRunning);
+    QCOMPARE(m_dialogs->modalTitles, QStringList{"About this ZIRuzi application"});
+    QVERIFY(window->isVisible());
+    QCOMPARE(StateOf(*window), kFinal);
+    QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
+
+    // Afterwards the window closes as usual.
+    QTest::mouseClick(window->m_closeButton, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+  }
+
+  // The merge runs on the window's thread; a timer still fires while it runs.
+  void windowStaysResponsiveDuringALongMerge() {
+    QTemporaryDir large;
+    QVERIFY(large.isValid());
+    SampleOptions options;
+    options.files = 2;
+    options.size_mib = 64;
+    options.seed = 5;
+    QStringList parts;
+    for (const WrittenSample& sample : WriteSampleRecordings(large.path().toStdString(), options))
+      parts << QFile::decodeName(sample.path.c_str());
+
+    auto window = Open(parts);
+    window->m_outputFile->setText(large.filePath("merged.tsd"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    int ticksDuringRun = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceLastTick;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (window->m_closeButton->isEnabled()) return;  // not merging
+      if (ticksDuringRun++ > 0) longestGap = std::max(longestGap, sinceLastTick.elapsed());
+      sinceLastTick.start();
+    });
+    timer.start();
+    QElapsedTimer run;
+    run.start();
+    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    const qint64 runMs = run.elapsed();
+    timer.stop();
+
+    QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
+    qInfo("merge of 2 x 64 MiB: %lld ms, %d timer events during the run, longest gap %lld ms",
+          runMs, ticksDuringRun, longestGap);
+    QVERIFY(ticksDuringRun >= 3);
+    QVERIFY(longestGap < 1000);
+  }
+
+ private:
+  std::unique_ptr<CKorMergeDlg> Open(const QStringList& paths) {
+    m_files = Paths(paths);
+    return std::make_unique<CKorMergeDlg>(&m_files, *m_dialogs);
+  }
+
+  QTemporaryDir m_samples;
+  QStringList m_parts;
+  std::unique_ptr<QTemporaryDir> m_out;
+  std::unique_ptr<ScriptedDialogs> m_dialogs;
+  std::vector<std::string> m_files;
+};
+
+KORMERGE_GUI_TEST(MergeTest);
+
+#include "merge_test.moc"

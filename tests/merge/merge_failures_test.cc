@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -324,6 +325,131 @@ TEST_F(MergeTest, WriteFailureInTheMiddleStopsTheRunAtOnce) {
   EXPECT_EQ(files.opened, std::vector<std::string>{first});
   EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
   EXPECT_LE(files.output.bytes.size(), 1u << 20);
+}
+
+// An input made of a prefix, one packet repeated many times, and a suffix, produced as it is
+// read, so a recording of several GiB costs no disk.
+class RepeatingInput : public platform::InputFile {
+ public:
+  RepeatingInput(std::vector<uint8_t> prefix, std::vector<uint8_t> packet, uint64_t repeat,
+                 std::vector<uint8_t> suffix)
+      : prefix_(std::move(prefix)),
+        packet_(std::move(packet)),
+        repeat_(repeat),
+        suffix_(std::move(suffix)) {}
+
+  size_t Read(void* buffer, size_t count) override {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count && position_ < Length()) {
+      const uint64_t repeated_end = prefix_.size() + repeat_ * packet_.size();
+      const uint8_t* from;
+      uint64_t left;
+      if (position_ < prefix_.size()) {
+        from = prefix_.data() + position_;
+        left = prefix_.size() - position_;
+      } else if (position_ < repeated_end) {
+        const uint64_t in_packet = (position_ - prefix_.size()) % packet_.size();
+        from = packet_.data() + in_packet;
+        left = packet_.size() - in_packet;
+      } else {
+        from = suffix_.data() + (position_ - repeated_end);
+        left = suffix_.size() - (position_ - repeated_end);
+      }
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(left, count - done));
+      std::memcpy(out + done, from, n);
+      done += n;
+      position_ += n;
+    }
+    return done;
+  }
+  void Seek(uint64_t offset) override { position_ = offset; }
+  uint64_t Position() const override { return position_; }
+  uint64_t Length() override { return prefix_.size() + repeat_ * packet_.size() + suffix_.size(); }
+  void Close() override {}
+  void Abort() noexcept override {}
+
+ private:
+  std::vector<uint8_t> prefix_, packet_;
+  uint64_t repeat_;
+  std::vector<uint8_t> suffix_;
+  uint64_t position_ = 0;
+};
+
+// Counts what is written and keeps only the end of it.
+class CountingOutputFileSystem : public platform::FileSystem {
+ public:
+  explicit CountingOutputFileSystem(std::unique_ptr<platform::InputFile> input)
+      : input_(std::move(input)) {}
+  std::unique_ptr<platform::InputFile> OpenInput(const std::string&) override {
+    return std::move(input_);
+  }
+  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
+    return std::make_unique<File>(*this);
+  }
+  bool PathExists(const std::string&) override { return false; }
+
+  uint64_t written = 0;
+  std::vector<uint8_t> tail;
+
+ private:
+  class File : public platform::OutputFile {
+   public:
+    explicit File(CountingOutputFileSystem& owner) : owner_(owner) {}
+    bool Write(const void* buffer, size_t count) override {
+      const auto* bytes = static_cast<const uint8_t*>(buffer);
+      owner_.written += count;
+      owner_.tail.insert(owner_.tail.end(), bytes + count - std::min<size_t>(count, 4096),
+                         bytes + count);
+      if (owner_.tail.size() > 4096)
+        owner_.tail.erase(owner_.tail.begin(), owner_.tail.end() - 4096);
+      return true;
+    }
+    bool Close() override { return true; }
+    int SystemError() const override { return 0; }
+
+   private:
+    CountingOutputFileSystem& owner_;
+  };
+
+  std::unique_ptr<platform::InputFile> input_;
+};
+
+// 4 GiB of data in one segment: its summary still links correctly, but the start packet after
+// it would have to record an offset beyond 32 bits, so the run ends there.
+TEST_F(MergeTest, OffsetsBeyond4GiBFailTheRunInsteadOfWritingWrongLinks) {
+  RecordingBuilder prefix;
+  prefix.Channel({.name = "EEG", .index = 0x8000});
+  prefix.Start(0, StampAt(0));
+  std::vector<uint8_t> head = prefix.Build();
+  const std::vector<uint8_t> data = PacketBytes(0x8000, std::vector<uint8_t>(16380, 0x42));
+  constexpr uint64_t kRepeat = (uint64_t{1} << 32) / 16384;
+  std::vector<uint8_t> tail = RecordingBuilder::SummaryBytes(
+      {.tick = 1000, .stopTime = StampAt(1), .epochCount = 1}, 576, 0);
+  std::vector<uint8_t> next_start(24, 0);
+  byte_order::WriteU16(next_start.data(), kTagStart);
+  byte_order::WriteU16(next_start.data() + 2, 24);
+  StampAt(2).ToBytes(next_start.data() + 16);
+  tail.insert(tail.end(), next_start.begin(), next_start.end());
+  CountingOutputFileSystem files(std::make_unique<RepeatingInput>(head, data, kRepeat, tail));
+  ChannelSelection selection{{"EEG", true}};
+
+  const bool ok =
+      MergeRecordings("/nowhere/out.tsd", nullptr, {"big.tsd"}, selection, MergeOptions{&files});
+
+  EXPECT_FALSE(ok);
+  const uint64_t summary_offset = head.size() + kRepeat * data.size();
+  ASSERT_GT(summary_offset, uint64_t{1} << 32);
+  const std::string trailer = Trailer(
+      "big.tsd: ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded");
+  EXPECT_EQ(files.written, summary_offset + 64 + trailer.size());
+  ASSERT_GE(files.tail.size(), 64 + trailer.size());
+  EXPECT_TRUE(EndsWith(files.tail, trailer));
+  // The summary went out whole and correctly linked; the start packet after it did not.
+  const uint8_t* summary = files.tail.data() + files.tail.size() - trailer.size() - 64;
+  EXPECT_EQ(byte_order::ReadU16(summary), kTagSummary);
+  EXPECT_EQ(byte_order::ReadU32(summary + KorSummary::kStartPacketOffsetOffset), 576u);
+  EXPECT_EQ(byte_order::ReadU32(summary + KorSummary::kPreviousSummaryOffsetOffset), 0u);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
   EXPECT_EQ(result.Parsed().ChannelCount(), 2u);
   EXPECT_EQ(result.Parsed().WithTag(kTagChannelHeader).size(), 1u);
   EXPECT_EQ(result.Lines(),
-            (std::vector<std::string>{kMissingChannelHeaders, kMissingChannelHeaders}));
+            (std::vector<std::string>{"ERROR: missing one or more channel headers",
+                                      "ERROR: missing one or more channel headers"}));
 }
 
 TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
@@ -94,7 +95,7 @@ TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept)
   const ParsedOutput out = result.Parsed();
   EXPECT_EQ(out.Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000, 0x8001}));
   EXPECT_EQ(out.packets[0].bytes, HeaderBytes({.name = "A", .index = 0x8000}));
-  EXPECT_EQ(result.Lines(), std::vector<std::string>{kTooManyChannelHeaders});
+  EXPECT_EQ(result.Lines(), std::vector<std::string>{"ERROR: too many channel headers packets"});
 }
 
 TEST_F(ChannelFilter, TheLastHeaderOfAnIndexDecidesItsData) {
@@ -162,18 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"Selected", "Chan", 0x8000, true, 0x8000, 6, true, ""},
         DataCase{"SelectedEmpty", "Chan", 0x8003, true, 0x8003, 0, true, ""},
         DataCase{"Unselected", "Chan", 0x8000, false, 0x8000, 6, false, ""},
-        DataCase{"NameNotInSelection", "Other", 0x8000, true, 0x8000, 6, false, kMissingChannelHeaders},
+        DataCase{"NameNotInSelection", "Other", 0x8000, true, 0x8000, 6, false, "ERROR: missing one or more channel headers"},
         DataCase{"NoHeaderForTag", "Chan", 0x8000, true, 0x8001, 6, false, ""},
-        DataCase{"SelectedOddSize", "Chan", 0x8000, true, 0x8000, 3, false, kOddDataPacket},
+        DataCase{"SelectedOddSize", "Chan", 0x8000, true, 0x8000, 3, false, "illegal number of bytes in data packet (should be even)"},
         DataCase{"UnselectedOddSizeSilent", "Chan", 0x8000, false, 0x8000, 3, false, ""},
         DataCase{"Channel20", "Chan", 0x8014, true, 0x8014, 2, true, ""},
-        DataCase{"Channel21", "Chan", 0x8015, true, 0x8015, 2, false, kIllegalDataChannel},
-        DataCase{"Channel21OddSizeGivesTheOddLine", "Chan", 0x8015, true, 0x8015, 1, false, kOddDataPacket},
-        DataCase{"TagFFFF", "Chan", 0xFFFF, true, 0xFFFF, 2, false, kIllegalDataChannel},
+        DataCase{"Channel21", "Chan", 0x8015, true, 0x8015, 2, false, "ERROR: Illegal channel index in data packet header"},
+        DataCase{"Channel21OddSizeGivesTheOddLine", "Chan", 0x8015, true, 0x8015, 1, false, "illegal number of bytes in data packet (should be even)"},
+        DataCase{"TagFFFF", "Chan", 0xFFFF, true, 0xFFFF, 2, false, "ERROR: Illegal channel index in data packet header"},
         // The whole 16-bit tag is looked up: an index without bit 15 never matches data.
         DataCase{"IndexWithoutDataBit", "Chan", 0x0005, true, 0x8005, 2, false, ""},
         // A name filling its 8-byte field has no terminator and is read to the field's end.
-        DataCase{"NameOfEightCharacters", "ChanChan", 0x8000, true, 0x8000, 2, false, kMissingChannelHeaders}),
+        DataCase{"NameOfEightCharacters", "ChanChan", 0x8000, true, 0x8000, 2, false, "ERROR: missing one or more channel headers"}),
     [](const ::testing::TestParamInfo<DataCase>& row) { return row.param.name; });
 // clang-format on
 

@@ -1,6 +1,5 @@
 #include "app/qt_dialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -8,6 +7,9 @@
 #include <QUrl>
 
 namespace {
+
+// Message boxes carry the program's name, as its windows do.
+const QString kCaption = QStringLiteral("KorMerge");
 
 const QStringList kRecordingFilters = {QStringLiteral("Kor Files (*.tsd)"),
                                        QStringLiteral("All Files (*)")};
@@ -40,11 +42,11 @@ std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QStrin
 }
 
 void QtDialogs::ShowError(const QString& text) {
-  QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
+  QMessageBox::critical(nullptr, kCaption, text);
 }
 
 platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+  QMessageBox box(QMessageBox::Warning, kCaption, text,
                   QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);
   switch (box.exec()) {
     case QMessageBox::Retry:

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/about_dialog.h"
+#include "app/program_icon.h"
 #include "app/qt_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 #include "samples/sample_recordings.h"
@@ -95,5 +96,12 @@ int main(int argc, char* argv[]) {
   ok = Save(window, output.filePath(QStringLiteral("kormerge-finished.png"))) && ok;
 
   window.ShowAboutBox();
+
+  const QString icon = output.filePath(QStringLiteral("kormerge-icon.png"));
+  if (ProgramIcon().pixmap(128, 128).save(icon)) {
+    std::printf("%s\n", qPrintable(icon));
+  } else {
+    ok = false;
+  }
   return ok && dialogs.ok ? 0 : 1;
 }

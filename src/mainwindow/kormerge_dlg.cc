@@ -153,10 +153,12 @@ void CKorMergeDlg::OnInitDialog() {
 
   RecordingSet set = LoadRecordingSet(*m_fileList, MergeOrder::kByStartTime);
   QString failureText;
+  QStringList reasons;  // the reader's own words, on hover: the list says which, not why
   for (const LoadFailure& failure : set.failures) {
     if (failureText.isEmpty())
       failureText = QStringLiteral("The following file(s) failed to load:\n\r");
     failureText += FromPath(failure.path) + QStringLiteral("\n\r");
+    reasons << FromPath(failure.error_text);
   }
   if (failureText.isEmpty()) {
     failureText =
@@ -177,6 +179,7 @@ void CKorMergeDlg::OnInitDialog() {
     CheckOutputFile();
   }
   m_infoText->setText(failureText);
+  m_infoText->setToolTip(reasons.join(QLatin1Char('\n')));
 }
 
 void CKorMergeDlg::UpdateData(bool saveAndValidate) {
@@ -213,6 +216,7 @@ void CKorMergeDlg::CheckOutputFile() {
 }
 
 void CKorMergeDlg::OnRecordingSelChange() {
+  m_infoText->setToolTip(QString());
   const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
   if (selected.isEmpty()) {
     m_infoText->setText(

@@ -146,6 +146,14 @@ class MainWindowTest : public QObject {
              "The following file(s) failed to load:\n\r" + missing + "\n\r" + garbage + "\n\r");
     QCOMPARE(window->m_outputFile->text(), m_dir->filePath(QStringLiteral("rec1_merged.tsd")));
     QCOMPARE(window->m_status->text(), QString());
+    // Why they failed, in the reader's words, on hover; gone with the list.
+    const QStringList reasons = window->m_infoText->toolTip().split('\n');
+    QCOMPARE(reasons.size(), 2);
+    QVERIFY2(reasons[0].contains(missing) && reasons[0].contains("not found"),
+             qPrintable(reasons[0]));
+    QVERIFY2(reasons[1].contains(garbage), qPrintable(reasons[1]));
+    window->m_recordingList->setCurrentRow(0);
+    QCOMPARE(window->m_infoText->toolTip(), QString());
   }
 
   void withoutFailuresShowsThePrompt() {

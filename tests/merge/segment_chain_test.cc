@@ -174,8 +174,10 @@ TEST_F(MergeTest, CountsRunOnFromFileToFile) {
 TEST_F(MergeTest, CountsAreAddedOnlyToTheFirstSummaryOfALaterFile) {
   RecordingBuilder first;
   first.Start(0, StampAt(0)).Summary({.tick = 100, .stopTime = StampAt(1), .epochCount = 5});
+  // Nothing is added in the first file, even to a summary whose link says it is the first.
   first.Start(200, StampAt(2))
-      .Summary({.tick = 300, .stopTime = StampAt(3), .epochCount = 0xFFFFFFFF});
+      .Bytes(RecordingBuilder::SummaryBytes(
+          {.tick = 300, .stopTime = StampAt(3), .epochCount = 0xFFFFFFFF}, 0, 0));
   RecordingBuilder second;
   second.Start(400, StampAt(4))
       .Summary({.tick = 500, .stopTime = StampAt(5), .epochCount = 3, .eventCount = 1});

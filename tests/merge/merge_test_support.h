@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -143,10 +144,11 @@ inline ParsedOutput ParseOutput(const std::vector<uint8_t>& bytes) {
 
 // The bytes of one complete packet, as a builder would write it.
 inline std::vector<uint8_t> PacketBytes(uint16_t tag, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> bytes(4);
-  byte_order::WriteU16(bytes.data(), tag);
-  byte_order::WriteU16(bytes.data() + 2, static_cast<uint16_t>(payload.size() + 4));
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  const auto size = static_cast<uint16_t>(payload.size() + 4);
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
+                             static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)};
+  // Byte by byte: GCC 12 takes a bulk copy of an empty payload for one out of bounds.
+  for (uint8_t byte : payload) bytes.push_back(byte);
   return bytes;
 }
 

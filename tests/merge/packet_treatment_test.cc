@@ -122,6 +122,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TreatmentCase>& row) { return row.param.name; });
 // clang-format on
 
+// In a file whose ticks are shifted, an edit of a packet too short for its fields would land
+// in the packet after it.
+TEST_F(MergeTest, ShortPacketsOfAShiftedFileLeaveTheNextPacketIntact) {
+  const std::vector<uint8_t> after_tick = PacketBytes(0x8000, {1, 1, 1, 1, 1, 1, 1, 1});
+  const std::vector<uint8_t> after_summary = PacketBytes(0x8000, std::vector<uint8_t>(40, 2));
+  const std::vector<uint8_t> after_start = PacketBytes(0x8000, std::vector<uint8_t>(16, 3));
+  RecordingBuilder first = OneSegment(0, 0);
+  RecordingBuilder shifted = OneSegment(3600, 0, 5, [&](RecordingBuilder& b) {
+    b.Packet(kTagTickStamped, Filler(2)).Bytes(after_tick);
+    b.Packet(kTagSummary, Filler(59)).Bytes(after_summary);
+    b.Packet(kTagStart, Filler(18)).Bytes(after_start);
+  });
+
+  MergeResult result = Merge({Write(first), Write(shifted)}, {{"EEG", true}});
+
+  ASSERT_TRUE(result.ok) << result.report.errorText;
+  const ParsedOutput out = result.Parsed();
+  for (const auto& sentinel : {after_tick, after_summary, after_start}) {
+    EXPECT_TRUE(out.Contains(sentinel));
+  }
+  EXPECT_EQ(out.WithTag(kTagStart).size(), 2u);
+  EXPECT_EQ(out.WithTag(kTagSummary).size(), 2u);
+  const std::string too_short = "ERROR: structure too short for its fields: skipping packet";
+  EXPECT_EQ(result.Lines(),
+            (std::vector<std::string>{"WARNING: shifting internal clock tick values", too_short,
+                                      too_short, too_short}));
+}
+
 // A start packet longer than its fields is edited in its fields only; the rest goes on as read.
 TEST_F(MergeTest, LongStartAndSummaryPacketsKeepTheirUninterpretedBytes) {
   RecordingBuilder first = OneSegment(0, 0);

@@ -173,7 +173,7 @@ TEST_F(MergeTest, NewerReleaseNoticeComesBeforeTheMagicCheck) {
     MergeResult result = Merge({path}, {});
 
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(answers.asked.size(), 1u);
+    ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(result.report.errorText,
               path + ": " +
                   (answer == Answer::kIgnore

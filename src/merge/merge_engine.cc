@@ -123,8 +123,9 @@ void MergeRun::MergeFile(const std::string& path) {
     Message((std::string(kStartMerging) + path).c_str());
   }
   input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path), buffer_capacity_);
-  // Packets are passed on from the input's buffer; they must be out before it moves.
-  input_->OnRefill([this] { output_->Settle(); });
+  // Packets are passed on from the input's buffers; the last buffer's packets go out while the
+  // next is read, and must be out before that buffer is read into again.
+  input_->OnRefill([this] { output_->HandOver(); });
   input_length_ = input_->Length();
   KorFileHeader header;
   ReadAndCheckHeader(header);

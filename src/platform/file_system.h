@@ -33,6 +33,9 @@ class OutputFile {
   virtual bool Write(const void* buffer, size_t count) = 0;
   virtual bool Close() = 0;
   virtual int SystemError() const = 0;
+  // Whether Write may be called from another thread than the one that created the file (one
+  // thread at a time), so that a writer can write behind.
+  virtual bool WritesFromAnyThread() const { return false; }
 };
 
 // The file services the core needs; tests replace them to count or fail operations.

@@ -102,6 +102,7 @@ class PosixOutputFile : public OutputFile {
   }
 
   int SystemError() const override { return system_error_; }
+  bool WritesFromAnyThread() const override { return true; }
 
  private:
   int fd_;

@@ -1,0 +1,141 @@
+#include "merge/buffered_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// An output file in memory, written from the writer thread or not, slow on request (so that a
+// block is really in flight while the caller goes on), failing with ENOSPC past a size.
+class MemoryOutput : public platform::OutputFile {
+ public:
+  struct Shared {
+    std::mutex mutex;
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> write_sizes;
+  };
+
+  MemoryOutput(Shared& shared, bool any_thread, size_t room = SIZE_MAX,
+               std::chrono::microseconds delay = {})
+      : shared_(shared), any_thread_(any_thread), room_(room), delay_(delay) {}
+
+  bool Write(const void* buffer, size_t count) override {
+    std::this_thread::sleep_for(delay_);
+    std::lock_guard lock(shared_.mutex);
+    shared_.write_sizes.push_back(count);
+    if (shared_.bytes.size() + count > room_) {
+      system_error_ = ENOSPC;
+      return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    shared_.bytes.insert(shared_.bytes.end(), bytes, bytes + count);
+    return true;
+  }
+  bool Close() override { return true; }
+  int SystemError() const override { return system_error_; }
+  bool WritesFromAnyThread() const override { return any_thread_; }
+
+ private:
+  Shared& shared_;
+  bool any_thread_;
+  size_t room_;
+  std::chrono::microseconds delay_;
+  int system_error_ = 0;
+};
+
+class BufferedOutputTest : public testing::TestWithParam<bool> {
+ protected:
+  bool WriteBehind() const { return GetParam(); }
+};
+
+// Copies, borrowed runs and hand-overs in a random mix, with input-like buffers that are reused
+// two hand-overs later and scribbled over at once: the file gets exactly the bytes given, in
+// order, through the same writes whether or not a thread writes them.
+TEST_P(BufferedOutputTest, WritesEveryByteInOrderWhateverIsInFlight) {
+  constexpr size_t kCapacity = 64 << 10;
+  std::vector<size_t> sizes_without_thread;
+  for (bool write_behind : {false, WriteBehind()}) {
+    MemoryOutput::Shared shared;
+    BufferedOutput output(std::make_unique<MemoryOutput>(shared, write_behind, SIZE_MAX,
+                                                         std::chrono::milliseconds(2)),
+                          kCapacity);
+    std::vector<uint8_t> expected;
+    std::vector<uint8_t> lent[2] = {std::vector<uint8_t>(kCapacity),
+                                    std::vector<uint8_t>(kCapacity)};
+    std::mt19937 random(7);
+    int current = 0;
+    for (int round = 0; round < 60; ++round) {
+      std::vector<uint8_t>& buffer = lent[current];
+      for (uint8_t& byte : buffer) byte = static_cast<uint8_t>(random());
+      size_t offset = 0;
+      while (offset < buffer.size()) {
+        const size_t count = std::min<size_t>(1 + random() % 3000, buffer.size() - offset);
+        // A packet left out or copied breaks the run: some rounds hand over long runs, others
+        // only short ones.
+        const unsigned breaks = round % 3 == 0 ? 4 : 64;
+        const bool drop = random() % breaks == 0;
+        const bool copy = random() % 256 == 0;
+        if (!drop) {
+          if (copy) {
+            output.Write(buffer.data() + offset, count);
+          } else {
+            output.WriteBorrowed(buffer.data() + offset, count);
+          }
+          expected.insert(expected.end(), buffer.begin() + offset,
+                          buffer.begin() + offset + count);
+        }
+        offset += count;
+      }
+      output.HandOver();
+      current ^= 1;  // the other buffer is free again now, and is overwritten next round
+    }
+    ASSERT_TRUE(output.Close());
+    EXPECT_EQ(output.Position(), expected.size());
+    EXPECT_EQ(shared.bytes, expected);
+    if (!write_behind) {
+      sizes_without_thread = shared.write_sizes;
+    } else {
+      EXPECT_EQ(shared.write_sizes, sizes_without_thread);
+    }
+  }
+}
+
+// A full disk: the stream fails, says why, loses nothing before the failing write, and never
+// hangs, whether the failure is seen while writing on or only when closing.
+TEST_P(BufferedOutputTest, AFailedWriteFailsTheStreamWithTheSystemsReason) {
+  constexpr size_t kCapacity = 64 << 10;
+  for (size_t room : {size_t{0}, size_t{100'000}, size_t{1'000'000}}) {
+    SCOPED_TRACE(room);
+    MemoryOutput::Shared shared;
+    BufferedOutput output(std::make_unique<MemoryOutput>(shared, WriteBehind(), room),
+                          kCapacity);
+    const std::vector<uint8_t> block(50'000, 0xA5);
+    for (int i = 0; i < 10; ++i) {
+      output.WriteBorrowed(block.data(), block.size());
+      output.HandOver();
+    }
+    output.Write(block.data(), 10);  // after a failure, ignored but counted
+    const bool fits = room >= 500'010;
+    EXPECT_EQ(output.Close(), fits);
+    EXPECT_EQ(output.Failed(), !fits);
+    EXPECT_EQ(output.Position(), 500'010u);
+    if (!fits) {
+      EXPECT_EQ(output.SystemError(), ENOSPC);
+      EXPECT_LE(shared.bytes.size(), room);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BufferedOutputTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WriteBehind" : "Synchronous";
+                         });
+
+}  // namespace

@@ -3,7 +3,8 @@
 #include <cstring>
 
 BufferedInput::BufferedInput(std::unique_ptr<platform::InputFile> file, size_t capacity)
-    : file_(std::move(file)), buffers_{std::vector<uint8_t>(capacity), std::vector<uint8_t>(capacity)} {}
+    : file_(std::move(file)),
+      buffers_{std::vector<uint8_t>(capacity), std::vector<uint8_t>(capacity)} {}
 
 size_t BufferedInput::Peek(size_t count) {
   size_t available = end_ - next_;

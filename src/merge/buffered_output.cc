@@ -6,7 +6,9 @@ BufferedOutput::BufferedOutput(std::unique_ptr<platform::OutputFile> file, size_
     : file_(std::move(file)),
       buffers_{std::vector<uint8_t>(capacity), std::vector<uint8_t>(capacity)} {}
 
-BufferedOutput::~BufferedOutput() { StopWriter(); }
+BufferedOutput::~BufferedOutput() {
+  StopWriter();
+}
 
 void BufferedOutput::Write(const uint8_t* data, size_t count) {
   Settle();

@@ -88,8 +88,7 @@ TEST_P(BufferedOutputTest, WritesEveryByteInOrderWhateverIsInFlight) {
           } else {
             output.WriteBorrowed(buffer.data() + offset, count);
           }
-          expected.insert(expected.end(), buffer.begin() + offset,
-                          buffer.begin() + offset + count);
+          expected.insert(expected.end(), buffer.begin() + offset, buffer.begin() + offset + count);
         }
         offset += count;
       }
@@ -114,8 +113,7 @@ TEST_P(BufferedOutputTest, AFailedWriteFailsTheStreamWithTheSystemsReason) {
   for (size_t room : {size_t{0}, size_t{100'000}, size_t{1'000'000}}) {
     SCOPED_TRACE(room);
     MemoryOutput::Shared shared;
-    BufferedOutput output(std::make_unique<MemoryOutput>(shared, WriteBehind(), room),
-                          kCapacity);
+    BufferedOutput output(std::make_unique<MemoryOutput>(shared, WriteBehind(), room), kCapacity);
     const std::vector<uint8_t> block(50'000, 0xA5);
     for (int i = 0; i < 10; ++i) {
       output.WriteBorrowed(block.data(), block.size());

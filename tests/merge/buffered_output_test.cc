@@ -132,8 +132,8 @@ TEST_P(BufferedOutputTest, AFailedWriteFailsTheStreamWithTheSystemsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BufferedOutputTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "WriteBehind" : "Synchronous";
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? "WriteBehind" : "Synchronous";
                          });
 
 }  // namespace

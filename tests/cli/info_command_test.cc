@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/run_process.h"
+#include "cli/sample_suite.h"
 #include "cli/scratch_dir.h"
 #include "recording/recording_details.h"
 #include "recording/recording_set.h"
@@ -19,28 +20,7 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-// Three one-minute sample recordings, written once for every test of this file.
-class InfoTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    samples_ = new ScratchDir;
-    const ProcessResult written =
-        RunSamples({samples_->path(), "--files", "3", "--minutes", "1", "--seed", "7"});
-    ASSERT_EQ(written.exit_code, 0) << written.err;
-  }
-  static void TearDownTestSuite() {
-    delete samples_;
-    samples_ = nullptr;
-  }
-  static std::string Part(int n) {
-    return samples_->Path("subject01_part" + std::to_string(n) + ".tsd");
-  }
-
-  ScratchDir scratch_;
-  static ScratchDir* samples_;
-};
-
-ScratchDir* InfoTest::samples_ = nullptr;
+using InfoTest = SampleSuite<7>;
 
 // The text that `info paths...` should print: each loaded path in the order given, then its
 // details with marks from the selection over all of them.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/run_process.h"
+#include "cli/sample_suite.h"
 #include "cli/scratch_dir.h"
 #include "merge/merge_engine.h"
 #include "recording/recording_set.h"
@@ -33,32 +34,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Three one-minute sample recordings, written once for the whole suite.
-class MergeCommandTest : public ::testing::Test {
+class MergeCommandTest : public SampleSuite<3> {
  protected:
-  static void SetUpTestSuite() {
-    samples_ = new ScratchDir;
-    const ProcessResult written =
-        RunSamples({samples_->path(), "--files", "3", "--minutes", "1", "--seed", "3"});
-    ASSERT_EQ(written.exit_code, 0) << written.err;
-  }
-  static void TearDownTestSuite() {
-    delete samples_;
-    samples_ = nullptr;
-  }
-  static std::string Part(int n) {
-    return samples_->Path("subject01_part" + std::to_string(n) + ".tsd");
-  }
   ProcessResult Merge(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"merge", "-q"});
     return RunCli(arguments);
   }
-
-  ScratchDir scratch_;
-  static ScratchDir* samples_;
 };
-
-ScratchDir* MergeCommandTest::samples_ = nullptr;
 
 TEST_F(MergeCommandTest, MergesSamplesLikeTheEngineAndTellsWhere) {
   const std::string output = scratch_.Path("out.tsd");
@@ -153,7 +135,8 @@ TEST_F(MergeCommandTest, UsageErrorsMergeNothing) {
   } cases[] = {
       {{Part(1)}, "at least two recordings are needed"},
       {{Part(1), Part(1)}, "file given twice: " + Part(1)},
-      {{Part(1), samples_->path() + "/../" + std::filesystem::path(samples_->path()).filename().string() + "/subject01_part1.tsd"},
+      {{Part(1), SamplesDir() + "/../" + std::filesystem::path(SamplesDir()).filename().string() +
+                     "/subject01_part1.tsd"},
        "file given twice"},
       {{"--channels", "EMG,NOPE", Part(1), Part(2)},
        "no recording has a channel named 'NOPE'; channels: ECG, EEG-C3, EEG-C4, EMG, EOG-L, "
@@ -179,7 +162,8 @@ TEST_F(MergeCommandTest, RawPassesFilesStraightToTheEngine) {
   const std::string garbage = scratch_.Path("garbage.tsd");
   std::ofstream(garbage) << "not a recording at all";
   // No loading: the engine itself meets the bad file, after the first one is merged.
-  const ProcessResult result = Merge({"--raw", "--channels", "EMG", "-o", output, Part(1), garbage});
+  const ProcessResult result =
+      Merge({"--raw", "--channels", "EMG", "-o", output, Part(1), garbage});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.err, HasSubstr("FAILED: " + garbage + ": Couldn't read file header"));
   const std::string written = ReadFile(output);
@@ -204,7 +188,9 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
   struct Case {
     std::vector<std::string> answer;
     int exit_code;
-  } cases[] = {{{}, 1}, {{"--newer-release=abort"}, 1}, {{"--newer-release=ignore"}, 0},
+  } cases[] = {{{}, 1},
+               {{"--newer-release=abort"}, 1},
+               {{"--newer-release=ignore"}, 0},
                {{"--newer-release=ask"}, 1}};  // standard input is empty: no answer is abort
   int run = 0;
   for (const Case& c : cases) {

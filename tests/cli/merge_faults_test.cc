@@ -276,6 +276,11 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
   for (const Recording& input : inputs_) ASSERT_EQ(chmod(input.path.c_str(), 0644), 0);
   const std::string& closed = inputs_[1].path;
   ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+  if (geteuid() == 0 &&
+      RunProcess("/usr/bin/setpriv", AsUnprivilegedUser({"/usr/bin/test", "-r", inputs_[0].path}))
+              .exit_code != 0) {
+    GTEST_SKIP() << "nobody cannot reach " << scratch_.path() << " (a private TMPDIR?)";
+  }
 
   auto run = [](std::vector<std::string> arguments) {
     if (geteuid() != 0) return RunCli(arguments);

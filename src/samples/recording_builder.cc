@@ -38,20 +38,22 @@ RecordingBuilder& RecordingBuilder::HeaderChannelCount(uint32_t count) {
   return *this;
 }
 
-KorChannelHeader RecordingBuilder::ChannelHeader(const ChannelSpec& spec) {
+KorChannelHeader RecordingBuilder::ChannelHeader(const ChannelFields& fields) {
   KorChannelHeader channel;
   channel.SetU16At(0, kTagChannelHeader);
   channel.SetU16At(2, KorChannelHeader::kSize);
-  for (size_t i = 0; i < spec.name.size() && i < 8; ++i) channel.bytes[4 + i] = static_cast<uint8_t>(spec.name[i]);
-  channel.SetU32At(12, spec.sampleInterval);
-  for (size_t i = 0; i < spec.unit.size() && i < 8; ++i) channel.bytes[32 + i] = static_cast<uint8_t>(spec.unit[i]);
-  channel.SetU16At(KorChannelHeader::kIndexOffset, spec.index);
-  channel.SetU32At(44, spec.active);
+  for (size_t i = 0; i < fields.name.size() && i < 8; ++i)
+    channel.bytes[4 + i] = static_cast<uint8_t>(fields.name[i]);
+  channel.SetU32At(12, fields.sampleInterval);
+  for (size_t i = 0; i < fields.unit.size() && i < 8; ++i)
+    channel.bytes[32 + i] = static_cast<uint8_t>(fields.unit[i]);
+  channel.SetU16At(KorChannelHeader::kIndexOffset, fields.index);
+  channel.SetU32At(44, fields.active);
   return channel;
 }
 
-RecordingBuilder& RecordingBuilder::Channel(const ChannelSpec& spec) {
-  return RawChannelHeader(ChannelHeader(spec));
+RecordingBuilder& RecordingBuilder::Channel(const ChannelFields& fields) {
+  return RawChannelHeader(ChannelHeader(fields));
 }
 
 RecordingBuilder& RecordingBuilder::RawChannelHeader(const KorChannelHeader& channel) {
@@ -107,25 +109,26 @@ RecordingBuilder& RecordingBuilder::Start(uint32_t tick, const KorTimeStamp& tim
   return Packet(kTagStart, payload);
 }
 
-std::vector<uint8_t> RecordingBuilder::SummaryBytes(const SummarySpec& spec, uint32_t start_offset,
+std::vector<uint8_t> RecordingBuilder::SummaryBytes(const SummaryFields& fields,
+                                                    uint32_t start_offset,
                                                     uint32_t previous_summary_offset) {
   KorSummary summary;
   summary.SetU16At(0, kTagSummary);
   summary.SetU16At(2, KorSummary::kSize);
-  summary.SetU32At(KorSummary::kTickOffset, spec.tick);
-  spec.stopTime.ToBytes(summary.data() + KorSummary::kStopTimeOffset);
-  summary.SetU32At(KorSummary::kEpochCountOffset, spec.epochCount);
-  summary.SetU32At(KorSummary::kEventCountOffset, spec.eventCount);
-  summary.SetU32At(KorSummary::kAuxCountOffset, spec.auxCount);
+  summary.SetU32At(KorSummary::kTickOffset, fields.tick);
+  fields.stopTime.ToBytes(summary.data() + KorSummary::kStopTimeOffset);
+  summary.SetU32At(KorSummary::kEpochCountOffset, fields.epochCount);
+  summary.SetU32At(KorSummary::kEventCountOffset, fields.eventCount);
+  summary.SetU32At(KorSummary::kAuxCountOffset, fields.auxCount);
   summary.SetU32At(KorSummary::kStartPacketOffsetOffset, start_offset);
   summary.SetU32At(KorSummary::kPreviousSummaryOffsetOffset, previous_summary_offset);
   summary.SetU32At(KorSummary::kSignatureOffset, kSummarySignature);
   return {summary.bytes.begin(), summary.bytes.end()};
 }
 
-RecordingBuilder& RecordingBuilder::Summary(const SummarySpec& spec) {
+RecordingBuilder& RecordingBuilder::Summary(const SummaryFields& fields) {
   Freeze();
-  std::vector<uint8_t> bytes = SummaryBytes(spec, last_start_offset_, last_summary_offset_);
+  std::vector<uint8_t> bytes = SummaryBytes(fields, last_start_offset_, last_summary_offset_);
   last_summary_offset_ = static_cast<uint32_t>(Offset());
   return Bytes(bytes);
 }
@@ -149,7 +152,8 @@ std::vector<uint8_t> RecordingBuilder::Build() {
 
 void RecordingBuilder::FlushTo(std::ostream& out) {
   Freeze();
-  out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+  out.write(reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::streamsize>(bytes_.size()));
   flushed_ += bytes_.size();
   bytes_.clear();
 }
@@ -162,8 +166,11 @@ void RecordingBuilder::WriteFile(const std::string& path) {
 
 KorTimeStamp MakeTimeStamp(int year, int month, int day, int hour, int minute, int second,
                            int8_t daylight_saving) {
-  return {static_cast<uint8_t>(year - 1900), static_cast<uint8_t>(month - 1),
-          static_cast<uint8_t>(day),         static_cast<uint8_t>(hour),
-          static_cast<uint8_t>(minute),      static_cast<uint8_t>(second),
+  return {static_cast<uint8_t>(year - 1900),
+          static_cast<uint8_t>(month - 1),
+          static_cast<uint8_t>(day),
+          static_cast<uint8_t>(hour),
+          static_cast<uint8_t>(minute),
+          static_cast<uint8_t>(second),
           daylight_saving};
 }

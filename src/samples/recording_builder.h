@@ -13,7 +13,7 @@
 // (large files, flushed as they grow).
 class RecordingBuilder {
  public:
-  struct ChannelSpec {
+  struct ChannelFields {
     std::string name{};
     std::string unit{};
     uint32_t sampleInterval = 4;
@@ -21,7 +21,7 @@ class RecordingBuilder {
     uint32_t active = 1;
   };
 
-  struct SummarySpec {
+  struct SummaryFields {
     uint32_t tick = 0;
     KorTimeStamp stopTime{};
     uint32_t epochCount = 0;
@@ -39,15 +39,16 @@ class RecordingBuilder {
   // Overrides the channelCount written in the header (default: channels added).
   RecordingBuilder& HeaderChannelCount(uint32_t count);
 
-  RecordingBuilder& Channel(const ChannelSpec& channel);
+  RecordingBuilder& Channel(const ChannelFields& channel);
   RecordingBuilder& RawChannelHeader(const KorChannelHeader& channel);
-  // The 64-byte header that Channel(spec) adds, to be altered before RawChannelHeader.
-  static KorChannelHeader ChannelHeader(const ChannelSpec& spec);
+  // The 64-byte header that Channel(fields) adds, to be altered before RawChannelHeader.
+  static KorChannelHeader ChannelHeader(const ChannelFields& fields);
 
   // Any packet: prefix with `tag` and size 4 + payload, then the payload.
   RecordingBuilder& Packet(uint16_t tag, const std::vector<uint8_t>& payload);
   // A prefix whose size field says `size` followed by exactly `payload` (for broken framing).
-  RecordingBuilder& PacketWithSize(uint16_t tag, uint16_t size, const std::vector<uint8_t>& payload);
+  RecordingBuilder& PacketWithSize(uint16_t tag, uint16_t size,
+                                   const std::vector<uint8_t>& payload);
   RecordingBuilder& Bytes(const std::vector<uint8_t>& bytes);
   // A data packet of `samples` 16-bit samples for tag 0x8000 | channel_number.
   RecordingBuilder& Data(uint16_t channel_number, size_t samples, uint16_t first_value = 0);
@@ -55,7 +56,7 @@ class RecordingBuilder {
   // A 24-byte start packet; previousSummaryOffset links to the last summary written.
   RecordingBuilder& Start(uint32_t tick, const KorTimeStamp& time);
   // A 64-byte summary packet, linked to the last start and summary packets.
-  RecordingBuilder& Summary(const SummarySpec& summary);
+  RecordingBuilder& Summary(const SummaryFields& summary);
 
   // Offset that the next packet will have in the file.
   uint64_t Offset() const { return flushed_ + bytes_.size() + (frozen_ ? 0 : PrefixSize()); }
@@ -67,12 +68,14 @@ class RecordingBuilder {
   // Writes the whole recording to `path`.
   void WriteFile(const std::string& path);
 
-  static std::vector<uint8_t> SummaryBytes(const SummarySpec& summary, uint32_t start_offset,
+  static std::vector<uint8_t> SummaryBytes(const SummaryFields& summary, uint32_t start_offset,
                                            uint32_t previous_summary_offset);
 
  private:
   void Freeze();
-  size_t PrefixSize() const { return KorFileHeader::kSize + channels_.size() * KorChannelHeader::kSize; }
+  size_t PrefixSize() const {
+    return KorFileHeader::kSize + channels_.size() * KorChannelHeader::kSize;
+  }
   void Append(const uint8_t* data, size_t size);
 
   KorFileHeader header_;

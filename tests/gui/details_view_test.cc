@@ -16,19 +16,19 @@ class DetailsViewTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
-    using Spec = RecordingBuilder::ChannelSpec;
+    using Fields = RecordingBuilder::ChannelFields;
     // Chosen newest first; listed oldest first.
     m_paths << WriteRecording(m_dir, QStringLiteral("night.tsd"), 11, 0, {}, "Subject 7");
     m_paths << WriteRecording(
         m_dir, QStringLiteral("later.tsd"), 10, 0,
-        {Spec{.name = "EEG", .unit = "uV", .sampleInterval = 4},
-         Spec{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8001},
-         Spec{.name = "POS", .unit = "deg", .sampleInterval = 1000, .index = 0x8002}});
+        {Fields{.name = "EEG", .unit = "uV", .sampleInterval = 4},
+         Fields{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8001},
+         Fields{.name = "POS", .unit = "deg", .sampleInterval = 1000, .index = 0x8002}});
     m_paths << WriteRecording(
         m_dir, QStringLiteral("first.tsd"), 9, 0,
-        {Spec{.name = "EEG", .unit = "uV", .sampleInterval = 4},
-         Spec{.name = "RESP", .unit = "", .sampleInterval = 0, .index = 0x8001},
-         Spec{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8002}});
+        {Fields{.name = "EEG", .unit = "uV", .sampleInterval = 4},
+         Fields{.name = "RESP", .unit = "", .sampleInterval = 0, .index = 0x8001},
+         Fields{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8002}});
     for (const QString& path : m_paths) m_files.push_back(QFile::encodeName(path).toStdString());
     m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
     m_window->show();

@@ -11,7 +11,7 @@
 // A small valid recording started at `hour`:`minute` on 2012-06-20, with the given channels,
 // one segment and a few packets of data for each channel.
 inline QString WriteRecording(const QTemporaryDir& dir, const QString& name, int hour, int minute,
-                              const std::vector<RecordingBuilder::ChannelSpec>& channels,
+                              const std::vector<RecordingBuilder::ChannelFields>& channels,
                               const std::string& subject = "SUBJ-001", uint32_t release = 0) {
   const KorTimeStamp start = MakeTimeStamp(2012, 6, 20, hour, minute, 0);
   RecordingBuilder builder;
@@ -33,7 +33,7 @@ inline QString WriteRecording(const QTemporaryDir& dir, const QString& name, int
   return path;
 }
 
-inline std::vector<RecordingBuilder::ChannelSpec> TwoChannels() {
+inline std::vector<RecordingBuilder::ChannelFields> TwoChannels() {
   return {{.name = "EEG", .unit = "uV", .sampleInterval = 4, .index = 0x8000},
           {.name = "EMG", .unit = "mV", .sampleInterval = 8, .index = 0x8001}};
 }

@@ -193,17 +193,17 @@ class MainWindowTest : public QObject {
   // The earliest recording decides; the list sorts without regard to case, each item keeps
   // the state of its own name, and reading the list back gives the same selection.
   void channelCheckList() {
-    using Spec = RecordingBuilder::ChannelSpec;
-    const QString first =
-        WriteRecording(*m_dir, QStringLiteral("first.tsd"), 8, 0,
-                       {Spec{.name = "EMG", .index = 0x8000}, Spec{.name = "eeg", .index = 0x8001},
-                        Spec{.name = "Resp", .index = 0x8002, .active = 0},
-                        Spec{.name = "Zeta", .index = 0x8003}});
+    using Fields = RecordingBuilder::ChannelFields;
+    const QString first = WriteRecording(
+        *m_dir, QStringLiteral("first.tsd"), 8, 0,
+        {Fields{.name = "EMG", .index = 0x8000}, Fields{.name = "eeg", .index = 0x8001},
+         Fields{.name = "Resp", .index = 0x8002, .active = 0},
+         Fields{.name = "Zeta", .index = 0x8003}});
     const QString second =
         WriteRecording(*m_dir, QStringLiteral("second.tsd"), 9, 0,
-                       {Spec{.name = "EMG", .index = 0x8000},
-                        Spec{.name = "eeg", .sampleInterval = 8, .index = 0x8001},
-                        Spec{.name = "Alpha", .index = 0x8002}});
+                       {Fields{.name = "EMG", .index = 0x8000},
+                        Fields{.name = "eeg", .sampleInterval = 8, .index = 0x8001},
+                        Fields{.name = "Alpha", .index = 0x8002}});
     auto window = Open({second, first});
 
     const ChannelSelection derived = {

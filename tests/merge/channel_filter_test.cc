@@ -10,10 +10,10 @@
 namespace merge_test {
 namespace {
 
-using Spec = RecordingBuilder::ChannelSpec;
+using Fields = RecordingBuilder::ChannelFields;
 
-std::vector<uint8_t> HeaderBytes(const Spec& spec) {
-  KorChannelHeader header = RecordingBuilder::ChannelHeader(spec);
+std::vector<uint8_t> HeaderBytes(const Fields& fields) {
+  KorChannelHeader header = RecordingBuilder::ChannelHeader(fields);
   return {header.bytes.begin(), header.bytes.end()};
 }
 
@@ -29,13 +29,13 @@ std::vector<uint8_t> DataBytes(uint16_t tag, size_t samples, uint16_t first_valu
 class ChannelFilter : public MergeTest {};
 
 TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
-  const Spec a{.name = "A", .index = 0x8000}, b{.name = "B", .index = 0x8001},
+  const Fields a{.name = "A", .index = 0x8000}, b{.name = "B", .index = 0x8001},
       c{.name = "C", .index = 0x8002}, d{.name = "D", .index = 0x8003};
   RecordingBuilder first;
   first.Channel(a).Channel(b).Channel(c).Channel(d);
   for (uint16_t n = 0; n < 4; ++n) first.Data(n, 3, 100);
   // The later file has the same names under other channel numbers, and one name more.
-  const Spec d2{.name = "D", .index = 0x8000}, c2{.name = "C", .index = 0x8001},
+  const Fields d2{.name = "D", .index = 0x8000}, c2{.name = "C", .index = 0x8001},
       a2{.name = "A", .index = 0x8002}, e2{.name = "E", .index = 0x8003};
   RecordingBuilder second;
   second.Channel(d2).Channel(c2).Channel(a2).Channel(e2);

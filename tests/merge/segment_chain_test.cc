@@ -21,14 +21,14 @@ constexpr char kShifting[] = "WARNING: shifting internal clock tick values";
 // One segment from `start` seconds with `start_tick`, a tick-stamped packet 5 ms in, and a
 // summary 100 ms (and 100 s) later; optionally a tick-stamped packet before the start packet.
 RecordingBuilder Segment(int64_t start, uint32_t start_tick,
-                         const RecordingBuilder::SummarySpec& counts = {},
+                         const RecordingBuilder::SummaryFields& counts = {},
                          bool tick_before_start = false) {
   RecordingBuilder builder;
   builder.StartTime(StampAt(start));
   if (tick_before_start) builder.TickStamped(7);
   builder.Start(start_tick, StampAt(start));
   builder.TickStamped(start_tick + 5);
-  RecordingBuilder::SummarySpec summary = counts;
+  RecordingBuilder::SummaryFields summary = counts;
   summary.tick = start_tick + 100;
   summary.stopTime = StampAt(start + 100);
   builder.Summary(summary);

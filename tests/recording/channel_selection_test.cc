@@ -6,19 +6,19 @@
 
 namespace {
 
-using Spec = RecordingBuilder::ChannelSpec;
-using Channels = std::vector<Spec>;
+using Fields = RecordingBuilder::ChannelFields;
+using Channels = std::vector<Fields>;
 
-Spec At(const char* name, uint32_t interval, uint16_t channel_number = 0) {
+Fields At(const char* name, uint32_t interval, uint16_t channel_number = 0) {
   return {.name = name,
           .sampleInterval = interval,
           .index = static_cast<uint16_t>(0x8000 | channel_number)};
 }
 
-Spec Inactive(const char* name, uint32_t interval) {
-  Spec spec = At(name, interval);
-  spec.active = 0;
-  return spec;
+Fields Inactive(const char* name, uint32_t interval) {
+  Fields fields = At(name, interval);
+  fields.active = 0;
+  return fields;
 }
 
 TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
@@ -57,7 +57,7 @@ TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
     std::vector<const DevERFileInfo*> recordings;
     for (const Channels& channels : c.recordings) {
       RecordingBuilder builder;
-      for (const Spec& spec : channels) builder.Channel(spec);
+      for (const Fields& fields : channels) builder.Channel(fields);
       builder.Summary({});
       owned.push_back(LoadRecording(dir, "r" + std::to_string(++file_number) + ".tsd", builder));
       recordings.push_back(owned.back().get());

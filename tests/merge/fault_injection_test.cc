@@ -48,8 +48,8 @@ bool IsWriteFault(Fault fault) {
 // input reads for short reads. Once: only operation N; for good: every one from N on.
 class FaultyFileSystem : public platform::FileSystem {
  public:
-  FaultyFileSystem(Fault fault, uint64_t fail_at, bool for_good)
-      : fault_(fault), fail_at_(fail_at), for_good_(for_good) {}
+  FaultyFileSystem(Fault fault, uint64_t fail_at, bool for_good, bool threaded = false)
+      : fault_(fault), fail_at_(fail_at), for_good_(for_good), threaded_(threaded) {}
 
   uint64_t Operations() const { return operations_; }
   bool Injected() const { return injected_ > 0; }
@@ -152,6 +152,7 @@ class FaultyFileSystem : public platform::FileSystem {
       return closed && !fails;
     }
     int SystemError() const override { return error_ != 0 ? error_ : inner_->SystemError(); }
+    bool WritesFromAnyThread() const override { return owner_.threaded_; }
 
    private:
     FaultyFileSystem& owner_;
@@ -164,6 +165,7 @@ class FaultyFileSystem : public platform::FileSystem {
   const Fault fault_;
   const uint64_t fail_at_;
   const bool for_good_;
+  const bool threaded_;  // writes come from the stream's writer thread
   uint64_t operations_ = 0;
   int injected_ = 0;
   int open_files_ = 0;
@@ -192,6 +194,7 @@ struct FaultCase {
   Fault fault;
   bool for_good;
   size_t buffer;  // 0: the engine's default
+  bool threaded = false;
 };
 
 class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
@@ -240,7 +243,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
   const FaultCase& c = GetParam();
-  FaultyFileSystem clean(c.fault, 0, false);
+  FaultyFileSystem clean(c.fault, 0, false, c.threaded);
   const Run good = Merge(clean);
   ASSERT_TRUE(good.merged) << good.report.errorText;
   ASSERT_GE(clean.Operations(), 2u);
@@ -248,7 +251,7 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
   uint64_t n = 1;
   for (;; ++n) {
     SCOPED_TRACE("failing operation " + std::to_string(n));
-    FaultyFileSystem files(c.fault, n, c.for_good);
+    FaultyFileSystem files(c.fault, n, c.for_good, c.threaded);
     const Run run = Merge(files);
     EXPECT_EQ(files.OpenFiles(), 0);
     for (size_t i = 0; i < paths_.size(); ++i) ASSERT_EQ(ReadBytes(paths_[i]), inputs_[i]);
@@ -302,7 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The default 1 MiB buffers: one read per input, one write at the end.
         FaultCase{"NoSpaceDefaultBuffers", Fault::kNoSpace, true, 0},
         FaultCase{"ReadErrorDefaultBuffers", Fault::kReadError, false, 0},
-        FaultCase{"ShortReadDefaultBuffers", Fault::kShortRead, false, 0}),
+        FaultCase{"ShortReadDefaultBuffers", Fault::kShortRead, false, 0},
+        // Writes behind the engine on a thread of their own, as the operating system's files.
+        FaultCase{"ShortWriteOnceThreaded", Fault::kShortWrite, false, 16384, true},
+        FaultCase{"NoSpaceForGoodThreaded", Fault::kNoSpace, true, 16384, true},
+        FaultCase{"TooLargeDefaultBuffersThreaded", Fault::kTooLarge, true, 0, true}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 

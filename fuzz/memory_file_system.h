@@ -27,6 +27,8 @@ class MemoryFileSystem : public platform::FileSystem {
   }
   // 0: unlimited.
   void SetOutputCapacity(size_t bytes) { output_capacity_ = bytes; }
+  // Lets the output stream write from its own thread, as it does with the system's files.
+  void SetOutputThreaded(bool threaded) { output_threaded_ = threaded; }
   uint64_t BytesRead() const { return bytes_read_; }
   int OpenFiles() const { return open_files_; }
   int FailedWrites() const { return failed_writes_; }
@@ -110,6 +112,7 @@ class MemoryFileSystem : public platform::FileSystem {
       return true;
     }
     int SystemError() const override { return error_; }
+    bool WritesFromAnyThread() const override { return owner_.output_threaded_; }
 
    private:
     MemoryFileSystem& owner_;
@@ -121,6 +124,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, std::shared_ptr<const Bytes>> inputs_;
   std::map<std::string, std::shared_ptr<Bytes>> outputs_;
   size_t output_capacity_ = 0;
+  bool output_threaded_ = false;
   uint64_t bytes_read_ = 0;
   int open_files_ = 0;
   int failed_writes_ = 0;

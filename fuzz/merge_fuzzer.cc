@@ -52,8 +52,9 @@ std::vector<MemoryFileSystem::Bytes> CutFiles(const uint8_t* data, size_t size) 
 
 // Options byte: bits 0-1 the answers to the newer-release notice (abort; ignore; retry, then
 // ignore; retry, then abort), bit 2 no progress interface, bit 3 select every channel, bit 4
-// deselect the first selected channel, bit 5 select a channel that no file has, bits 6-7 the
-// buffer size above the largest packet (small buffers, so that inputs need several refills).
+// deselect the first selected channel, bit 5 select a channel that no file has, bit 6 write on
+// the stream's writer thread, bit 7 a larger buffer (buffers are small either way, so that
+// inputs need several refills).
 platform::AbortRetryIgnoreHandler ScriptedAnswers(uint8_t options) {
   return [script = options & 3, asked = 0](const std::string&) mutable {
     ++asked;
@@ -169,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto previous = platform::SetAbortRetryIgnoreHandler(ScriptedAnswers(options));
   CheckingProgress progress;
   MergeReport report;
-  const size_t buffer = kMaxPacketSize + (options >> 6) * size_t{1021};
+  files.SetOutputThreaded(options & 64);
+  const size_t buffer = kMaxPacketSize + (options >> 7) * size_t{4093};
   const bool merged = MergeRecordings(kOutput.c_str(), (options & 4) ? nullptr : &progress, paths,
                                       selection, MergeOptions{&files, &report, buffer});
   platform::SetAbortRetryIgnoreHandler(std::move(previous));

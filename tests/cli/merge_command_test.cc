@@ -11,6 +11,7 @@
 #include "cli/run_process.h"
 #include "cli/sample_suite.h"
 #include "cli/scratch_dir.h"
+#include "cli/text_files.h"
 #include "merge/merge_engine.h"
 #include "recording/recording_set.h"
 #include "samples/recording_builder.h"
@@ -19,20 +20,6 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
 
 class MergeCommandTest : public SampleSuite<3> {
  protected:

@@ -25,6 +25,7 @@
 
 #include "cli/run_process.h"
 #include "cli/scratch_dir.h"
+#include "cli/text_files.h"
 #include "merge/merge_messages.h"
 #include "samples/recording_builder.h"
 
@@ -36,20 +37,6 @@ using ::testing::HasSubstr;
 
 constexpr int kMergeFailed = 1;
 constexpr int kLoadFailed = 2;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
 
 // The line after "kormerge-cli merge: FAILED: ...": the operating system's reason.
 std::string ReasonLine(const std::string& err) {

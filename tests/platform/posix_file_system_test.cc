@@ -11,6 +11,7 @@
 
 #include "platform/file_error.h"
 #include "temp_dir.h"
+#include "unprivileged_user.h"
 
 namespace {
 
@@ -79,10 +80,11 @@ TEST_F(PosixFileSystemTest, OpenFailuresNameTheFile) {
 }
 
 TEST_F(PosixFileSystemTest, UnreadableFileIsDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   std::string path = dir_.Path("mode000");
   WriteBytes(path, {1});
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  ScopedUnprivilegedUser user(dir_.Path("."));
+  ASSERT_TRUE(user.Ok());
   EXPECT_EQ(OpenError(path).Text(), "Access to " + path + " was denied.");
 }
 

@@ -13,6 +13,7 @@
 #include "instrumented_file_system.h"
 #include "samples/recording_builder.h"
 #include "temp_dir.h"
+#include "unprivileged_user.h"
 
 namespace {
 
@@ -235,9 +236,10 @@ TEST_F(ReaderTest, DeniedFileGivesThePlatformText) {
 }
 
 TEST_F(ReaderTest, UnreadableModeIsDeniedByTheSystem) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   std::string path = Write("mode000.tsd", Recording(kNothing));
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  ScopedUnprivilegedUser user(dir_.Path("."));
+  ASSERT_TRUE(user.Ok());
   Parser parser;
   EXPECT_FALSE(parser.Open(path));
   EXPECT_EQ(parser.ErrorText(), "Access to " + path + " was denied.");

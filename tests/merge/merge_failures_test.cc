@@ -200,10 +200,16 @@ TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
   EXPECT_EQ(files.OpenInputs(), 0);
 }
 
-// The run that never gets an output: no trailer anywhere, the text starts with ": ".
-std::vector<std::string> OutputFailureCalls(const std::string& output, const std::string& text) {
-  return {"Reset",         "Position 0",  "Add Creating output file: " + output,
-          "Error " + text, "Add " + text, "Finish failed"};
+// A run that never gets an output: it fails with `text` (which starts with ": ", no file being
+// current yet), and its progress calls end there, with no trailer anywhere.
+void ExpectFailedWithoutOutput(const MergeResult& result, const std::string& output,
+                               const std::string& text) {
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.report.errorText, text);
+  const std::vector<std::string> calls = {
+      "Reset",         "Position 0",  "Add Creating output file: " + output,
+      "Error " + text, "Add " + text, "Finish failed"};
+  EXPECT_EQ(result.progress.calls, calls);
 }
 
 TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
@@ -218,10 +224,7 @@ TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
     ChannelSelection selection{{"EEG", true}};
     MergeResult result = MergeInto(path, {input}, selection, &files);
 
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.report.errorText, ": Aborted: output file already exists");
-    EXPECT_EQ(result.progress.calls,
-              OutputFailureCalls(path, ": Aborted: output file already exists"));
+    ExpectFailedWithoutOutput(result, path, ": Aborted: output file already exists");
   }
   EXPECT_EQ(ReadFileBytes(output), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("folder.tsd")));
@@ -252,10 +255,7 @@ TEST_F(MergeTest, OutputThatAppearsAfterTheCheckIsNeverTruncated) {
 
   MergeResult result = MergeInto(output, {input}, selection, &files);
 
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.report.errorText, ": Aborted: output file already exists");
-  EXPECT_EQ(result.progress.calls,
-            OutputFailureCalls(output, ": Aborted: output file already exists"));
+  ExpectFailedWithoutOutput(result, output, ": Aborted: output file already exists");
   EXPECT_EQ(ReadFileBytes(output), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
 }
 
@@ -267,10 +267,8 @@ TEST_F(MergeTest, OutputThatCannotBeCreatedFails) {
 
   MergeResult result = MergeInto(output, {input}, selection);
 
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.report.errorText, ": Cannot open output file");
+  ExpectFailedWithoutOutput(result, output, ": Cannot open output file");
   EXPECT_EQ(result.report.systemError, ENOENT);
-  EXPECT_EQ(result.progress.calls, OutputFailureCalls(output, ": Cannot open output file"));
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 

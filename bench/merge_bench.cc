@@ -13,6 +13,7 @@
 #include "merge/progress_interface.h"
 #include "platform/file_system.h"
 #include "samples/recording_builder.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
@@ -39,59 +40,6 @@ std::vector<uint8_t> Recording(int index, size_t megabytes) {
   return builder.Build();
 }
 
-class MemoryInput : public platform::InputFile {
- public:
-  explicit MemoryInput(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  size_t Read(void* buffer, size_t count) override {
-    const size_t n = std::min<size_t>(count, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, n);
-    position_ += n;
-    return n;
-  }
-  void Seek(uint64_t offset) override { position_ = offset; }
-  uint64_t Position() const override { return position_; }
-  uint64_t Length() override { return bytes_.size(); }
-  void Close() override {}
-  void Abort() noexcept override {}
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  uint64_t position_ = 0;
-};
-
-// Hands out the recordings by their index as path, and counts what the output receives.
-class MemoryFileSystem : public platform::FileSystem {
- public:
-  explicit MemoryFileSystem(const std::vector<std::vector<uint8_t>>& files) : files_(files) {}
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
-    return std::make_unique<MemoryInput>(files_.at(std::stoul(path)));
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
-    return std::make_unique<Output>(written);
-  }
-  bool PathExists(const std::string&) override { return false; }
-
-  uint64_t written = 0;
-
- private:
-  class Output : public platform::OutputFile {
-   public:
-    explicit Output(uint64_t& written) : written_(written) {}
-    bool Write(const void* buffer, size_t count) override {
-      benchmark::DoNotOptimize(buffer);
-      written_ += count;
-      return true;
-    }
-    bool Close() override { return true; }
-    int SystemError() const override { return 0; }
-
-   private:
-    uint64_t& written_;
-  };
-
-  const std::vector<std::vector<uint8_t>>& files_;
-};
-
 class CountingProgress : public ProgressInterface {
  public:
   void AddMessage(const char*, int32_t) override { ++messages; }
@@ -100,29 +48,38 @@ class CountingProgress : public ProgressInterface {
   int positions = 0;
 };
 
-const std::vector<std::vector<uint8_t>>& Inputs() {
-  static const std::vector<std::vector<uint8_t>> inputs{Recording(0, 32), Recording(1, 32),
-                                                        Recording(2, 32)};
-  return inputs;
+const std::vector<std::string> kPaths{"0", "1", "2"};
+constexpr char kOutput[] = "out";
+
+// The recordings, built once, outside the timing; the output only counts what it receives.
+test_support::FakeFileSystem& Files() {
+  static test_support::FakeFileSystem* files = [] {
+    auto* memory = new test_support::FakeFileSystem;
+    for (size_t i = 0; i < kPaths.size(); ++i) {
+      memory->AddFile(kPaths[i], Recording(static_cast<int>(i), 32));
+    }
+    memory->KeepOutputs(test_support::FakeFileSystem::Keep::kCountOnly);
+    return memory;
+  }();
+  return *files;
 }
 
 uint64_t InputBytes() {
   uint64_t total = 0;
-  for (const auto& file : Inputs()) total += file.size();
+  for (const std::string& path : kPaths) total += Files().Size(path);
   return total;
 }
 
 void MergeInMemory(benchmark::State& state, bool with_progress, bool all_channels) {
-  const std::vector<std::string> paths{"0", "1", "2"};
-  Inputs();  // built once, outside the timing
+  test_support::FakeFileSystem& files = Files();
   for (auto _ : state) {
-    MemoryFileSystem files(Inputs());
+    files.Remove(kOutput);
     ChannelSelection selection{{"EEG", true}, {"ECG", true}, {"RESP", all_channels}};
     CountingProgress progress;
-    const bool ok = MergeRecordings("out", with_progress ? &progress : nullptr, paths, selection,
-                                    MergeOptions{&files});
+    const bool ok = MergeRecordings(kOutput, with_progress ? &progress : nullptr, kPaths, selection,
+                                    MergeOptions{.fileSystem = &files});
     if (!ok) state.SkipWithError("merge failed");
-    benchmark::DoNotOptimize(files.written);
+    benchmark::DoNotOptimize(files.Size(kOutput));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * InputBytes()));
 }
@@ -140,16 +97,16 @@ void BM_MergeTwoOfThreeChannels(benchmark::State& state) {
 // The limit: the same bytes read through a 1 MiB buffer and handed to the output, no parsing.
 void BM_PlainCopy(benchmark::State& state) {
   std::vector<uint8_t> buffer(1 << 20);
-  Inputs();
+  test_support::FakeFileSystem& files = Files();
   for (auto _ : state) {
-    MemoryFileSystem files(Inputs());
-    auto output = files.CreateOutput("out");
-    for (size_t i = 0; i < Inputs().size(); ++i) {
-      auto input = files.OpenInput(std::to_string(i));
+    files.Remove(kOutput);
+    auto output = files.CreateOutput(kOutput);
+    for (const std::string& path : kPaths) {
+      auto input = files.OpenInput(path);
       while (size_t n = input->Read(buffer.data(), buffer.size())) output->Write(buffer.data(), n);
     }
     output->Close();
-    benchmark::DoNotOptimize(files.written);
+    benchmark::DoNotOptimize(files.Size(kOutput));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * InputBytes()));
 }

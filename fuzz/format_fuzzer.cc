@@ -5,6 +5,7 @@
 // Input: 7 bytes time stamp, 1 byte (bit 0: Europe/Amsterdam instead of UTC; bits 1-7 pick the
 // channels marked as merged), then the bytes of a recording, made loadable before it is loaded.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +13,11 @@
 #include <string>
 
 #include "check.h"
-#include "memory_file_system.h"
 #include "recording/channel_selection.h"
 #include "recording/recording_details.h"
 #include "recording/recording_info.h"
 #include "recording/time_stamp.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
@@ -61,35 +62,38 @@ void CheckTimeStamp(const KorTimeStamp& time, bool amsterdam) {
 }
 
 // Makes the bytes pass the reader's checks, keeping every field it only shows.
-MemoryFileSystem::Bytes Loadable(const uint8_t* data, size_t size) {
-  MemoryFileSystem::Bytes header(data, data + (size < 512 ? size : 512));
-  header.resize(512);
-  const uint32_t channels = header[140] % (kMaxChannels + 1);
-  header[0] = 'K', header[1] = 'O', header[2] = 'R', header[3] = '2';
-  byte_order::WriteU32(header.data() + 4, kByteOrderMark);
-  byte_order::WriteU16(header.data() + 8, kTagFileHeader);
-  byte_order::WriteU32(header.data() + 140, channels);
-  byte_order::WriteU32(header.data() + 144, 1);
-  MemoryFileSystem::Bytes file = header;
-  size_t next = 512;
-  for (uint32_t i = 0; i < channels + 1; ++i) {
-    MemoryFileSystem::Bytes record(64);
-    for (size_t k = 0; k < 64 && next < size; ++k) record[k] = data[next++];
-    if (i < channels) {
-      byte_order::WriteU16(record.data(), kTagChannelHeader);
-      byte_order::WriteU16(record.data() + 2, 64);
-      byte_order::WriteU16(record.data() + 40, static_cast<uint16_t>(0x8000 | i));
-    } else {
-      byte_order::WriteU32(record.data() + 60, kSummarySignature);
-    }
-    file.insert(file.end(), record.begin(), record.end());
+test_support::FakeFileSystem::Bytes Loadable(const uint8_t* data, size_t size) {
+  KorFileHeader header;
+  std::copy_n(data, std::min<size_t>(size, KorFileHeader::kSize), header.bytes.begin());
+  const uint32_t channels = header.bytes[KorFileHeader::kChannelCountOffset] % (kMaxChannels + 1);
+  header.setMagic(KorFileHeader::kMagic);
+  header.setByteOrder(kByteOrderMark);
+  header.setTag(kTagFileHeader);
+  header.setChannelCount(channels);
+  header.setVersion(1);
+  test_support::FakeFileSystem::Bytes file(header.bytes.begin(), header.bytes.end());
+  size_t next = KorFileHeader::kSize;
+  auto take = [&](uint8_t* record, size_t count) {
+    for (size_t k = 0; k < count && next < size; ++k) record[k] = data[next++];
+  };
+  for (uint32_t i = 0; i < channels; ++i) {
+    KorChannelHeader channel;
+    take(channel.data(), KorChannelHeader::kSize);
+    channel.setTag(kTagChannelHeader);
+    channel.setSize(KorChannelHeader::kSize);
+    channel.setIndex(static_cast<uint16_t>(kDataPacketBit | i));
+    file.insert(file.end(), channel.bytes.begin(), channel.bytes.end());
   }
+  KorSummary summary;
+  take(summary.data(), KorSummary::kSize);
+  summary.setSignature(kSummarySignature);
+  file.insert(file.end(), summary.bytes.begin(), summary.bytes.end());
   return file;
 }
 
 void CheckDetails(const uint8_t* data, size_t size, uint8_t merged_bits) {
-  MemoryFileSystem files;
-  files.AddInput("/fuzz/details.tsd", Loadable(data, size));
+  test_support::FakeFileSystem files;
+  files.AddFile("/fuzz/details.tsd", Loadable(data, size));
   DevERFileInfo recording(files);
   FUZZ_CHECK(recording.Load("/fuzz/details.tsd"));
   ChannelSelection selection;

@@ -7,17 +7,18 @@
 // merged with a copy of itself).
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "check.h"
-#include "memory_file_system.h"
 #include "merge/merge_engine.h"
 #include "merge/progress_interface.h"
 #include "platform/abort_retry_ignore.h"
 #include "recording/recording_set.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ class CheckingProgress : public ProgressInterface {
   int errors = 0;
 };
 
-std::vector<MemoryFileSystem::Bytes> CutFiles(const uint8_t* data, size_t size) {
+std::vector<test_support::FakeFileSystem::Bytes> CutFiles(const uint8_t* data, size_t size) {
   std::vector<size_t> starts{0};
   for (size_t i = 1; i + 4 <= size && starts.size() < 3; ++i) {
     if (data[i] == 'K' && data[i + 1] == 'O' && data[i + 2] == 'R' && data[i + 3] == '2') {
       starts.push_back(i);
     }
   }
-  std::vector<MemoryFileSystem::Bytes> files;
+  std::vector<test_support::FakeFileSystem::Bytes> files;
   for (size_t k = 0; k < starts.size(); ++k) {
     const size_t end = k + 1 < starts.size() ? starts[k + 1] : size;
     files.emplace_back(data + starts[k], data + end);
@@ -72,8 +73,8 @@ platform::AbortRetryIgnoreHandler ScriptedAnswers(uint8_t options) {
   };
 }
 
-ChannelSelection Selection(const std::vector<std::string>& paths, MemoryFileSystem& files,
-                           uint8_t options) {
+ChannelSelection Selection(const std::vector<std::string>& paths,
+                           test_support::FakeFileSystem& files, uint8_t options) {
   ChannelSelection selection = LoadRecordingSet(paths, MergeOrder::kAsGiven, files).selection;
   if (options & 8) {
     for (auto& [name, merged] : selection) merged = true;
@@ -102,16 +103,13 @@ uint32_t SelectedCount(const ChannelSelection& selection) {
 // A successful output: the first header with the merged channel count, then complete packets
 // to the very end, no packet that the merge drops, and start and summary packets linked to the
 // offsets of the packets before them.
-void CheckOutput(const MemoryFileSystem::Bytes& out, const MemoryFileSystem::Bytes& first_input,
-                 uint32_t selected_count) {
+void CheckOutput(const test_support::FakeFileSystem::Bytes& out,
+                 const test_support::FakeFileSystem::Bytes& first_input, uint32_t selected_count) {
   FUZZ_CHECK(out.size() >= KorFileHeader::kSize);
-  for (size_t i = 0; i < KorFileHeader::kSize; ++i) {
-    if (i < KorFileHeader::kChannelCountOffset || i >= KorFileHeader::kChannelCountOffset + 4) {
-      FUZZ_CHECK(out[i] == first_input[i]);
-    }
-  }
-  FUZZ_CHECK(byte_order::ReadU32(out.data() + KorFileHeader::kChannelCountOffset) ==
-             selected_count);
+  KorFileHeader expected;
+  std::copy_n(first_input.begin(), KorFileHeader::kSize, expected.bytes.begin());
+  expected.setChannelCount(selected_count);
+  FUZZ_CHECK(std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin()));
   uint32_t last_start = 0;
   uint32_t last_summary = 0;
   uint32_t channel_headers = 0;
@@ -119,8 +117,8 @@ void CheckOutput(const MemoryFileSystem::Bytes& out, const MemoryFileSystem::Byt
   while (offset < out.size()) {
     FUZZ_CHECK(out.size() - offset >= 4);
     const uint8_t* packet = out.data() + offset;
-    const uint16_t tag = byte_order::ReadU16(packet);
-    const uint16_t size = byte_order::ReadU16(packet + 2);
+    const uint16_t tag = PacketPrefixView(packet).tag();
+    const uint16_t size = PacketPrefixView(packet).size();
     FUZZ_CHECK(size >= kMinPacketSize && size <= kMaxPacketSize);
     FUZZ_CHECK(out.size() - offset >= size);
     if (tag & kDataPacketBit) {
@@ -130,18 +128,18 @@ void CheckOutput(const MemoryFileSystem::Bytes& out, const MemoryFileSystem::Byt
       FUZZ_CHECK(tag >= kTagChannelHeader && tag <= kTagTable && tag != kTagNine);
     }
     if (tag == kTagChannelHeader) ++channel_headers;
-    if (tag == kTagTickStamped) FUZZ_CHECK(size >= tick_packet::kMinSize);
+    if (tag == kTagTickStamped) FUZZ_CHECK(size >= TickPacketView::kMinSize);
     if (tag == kTagStart) {
-      FUZZ_CHECK(size >= start_packet::kMinSize);
-      FUZZ_CHECK(byte_order::ReadU32(packet + start_packet::kPreviousSummaryOffsetOffset) ==
-                 last_summary);
+      FUZZ_CHECK(size >= StartPacketView::kMinSize);
+      const PacketView<StartPacketFields, const uint8_t> start(packet);
+      FUZZ_CHECK(start.previousSummaryOffset() == last_summary);
       last_start = static_cast<uint32_t>(offset);
     }
     if (tag == kTagSummary) {
       FUZZ_CHECK(size >= KorSummary::kSize);
-      FUZZ_CHECK(byte_order::ReadU32(packet + KorSummary::kStartPacketOffsetOffset) == last_start);
-      FUZZ_CHECK(byte_order::ReadU32(packet + KorSummary::kPreviousSummaryOffsetOffset) ==
-                 last_summary);
+      const PacketView<SummaryFields, const uint8_t> summary(packet);
+      FUZZ_CHECK(summary.startPacketOffset() == last_start);
+      FUZZ_CHECK(summary.previousSummaryOffset() == last_summary);
       last_summary = static_cast<uint32_t>(offset);
     }
     offset += size;
@@ -155,41 +153,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t options = data[0];
   const size_t capacity = data[1] * size_t{97};
-  MemoryFileSystem files;
+  test_support::FakeFileSystem files;
   std::vector<std::string> paths;
   size_t total_input = 0;
-  for (MemoryFileSystem::Bytes& bytes : CutFiles(data + 2, size - 2)) {
+  for (test_support::FakeFileSystem::Bytes& bytes : CutFiles(data + 2, size - 2)) {
     paths.push_back("/fuzz/part" + std::to_string(paths.size() + 1) + ".tsd");
     total_input += bytes.size();
-    files.AddInput(paths.back(), std::move(bytes));
+    files.AddFile(paths.back(), std::move(bytes));
   }
   ChannelSelection selection = Selection(paths, files, options);
   const uint32_t selected_count = SelectedCount(selection);
-  files.SetOutputCapacity(capacity);
+  if (capacity != 0) files.FailWritesAfter(capacity, ENOSPC);
 
   auto previous = platform::SetAbortRetryIgnoreHandler(ScriptedAnswers(options));
   CheckingProgress progress;
   MergeReport report;
-  files.SetOutputThreaded(options & 64);
+  files.SetThreadedWrites(options & 64);
   const size_t buffer = kMaxPacketSize + (options >> 7) * size_t{4093};
-  const bool merged = MergeRecordings(kOutput.c_str(), (options & 4) ? nullptr : &progress, paths,
-                                      selection, MergeOptions{&files, &report, buffer});
+  const bool merged = MergeRecordings(
+      kOutput.c_str(), (options & 4) ? nullptr : &progress, paths, selection,
+      MergeOptions{.fileSystem = &files, .report = &report, .bufferCapacity = buffer});
   platform::SetAbortRetryIgnoreHandler(std::move(previous));
 
   FUZZ_CHECK(files.OpenFiles() == 0);
   FUZZ_CHECK(merged == report.errorText.empty());
   if (!(options & 4)) FUZZ_CHECK(progress.errors == (merged ? 0 : 1));
-  const MemoryFileSystem::Bytes* out = files.Output(kOutput);
-  FUZZ_CHECK(out != nullptr);
-  if (capacity != 0) FUZZ_CHECK(out->size() <= capacity);
+  FUZZ_CHECK(files.Holds(kOutput));
+  const test_support::FakeFileSystem::Bytes out = files.Contents(kOutput);
+  if (capacity != 0) FUZZ_CHECK(out.size() <= capacity);
   if (files.FailedWrites() != 0) FUZZ_CHECK(!merged);
   if (merged) {
-    FUZZ_CHECK(out->size() <= total_input);
-    CheckOutput(*out, files.Input(paths.front()), selected_count);
+    FUZZ_CHECK(out.size() <= total_input);
+    CheckOutput(out, files.Contents(paths.front()), selected_count);
   } else if (files.FailedWrites() == 0) {
     const std::string trailer = "\nFATAL ERROR: " + report.errorText + "\n";
-    FUZZ_CHECK(out->size() >= trailer.size());
-    FUZZ_CHECK(std::equal(trailer.begin(), trailer.end(), out->end() - trailer.size()));
+    FUZZ_CHECK(out.size() >= trailer.size());
+    FUZZ_CHECK(std::equal(trailer.begin(), trailer.end(), out.end() - trailer.size()));
   }
   return 0;
 }

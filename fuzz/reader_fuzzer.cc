@@ -1,15 +1,16 @@
 // Loads arbitrary bytes as a recording: every input ends in true or one line of error text,
 // the file is closed again, and no more than the header, channel headers and summary are read.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "check.h"
-#include "memory_file_system.h"
 #include "recording/channel_selection.h"
 #include "recording/recording_details.h"
 #include "recording/recording_info.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
@@ -44,15 +45,17 @@ void CheckLoaded(const DevERFileInfo& recording, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MemoryFileSystem files;
-  files.AddInput(kPath, MemoryFileSystem::Bytes(data, data + size));
+  test_support::FakeFileSystem files;
+  files.AddFile(kPath, test_support::FakeFileSystem::Bytes(data, data + size));
   {
     DevERFileInfo recording(files);
     const bool loaded = recording.Load(kPath);
     FUZZ_CHECK(!recording.IsOpen());
     FUZZ_CHECK(files.OpenFiles() == 0);
     FUZZ_CHECK(recording.FilePath() == kPath);
-    const uint64_t channels = size >= 512 ? byte_order::ReadU32(data + 140) : 0;
+    KorFileHeader header;
+    std::copy_n(data, std::min<size_t>(size, KorFileHeader::kSize), header.bytes.begin());
+    const uint64_t channels = size >= KorFileHeader::kSize ? header.channelCount() : 0;
     FUZZ_CHECK(files.BytesRead() <= 512 + 64 * (channels <= kMaxChannels ? channels : 0) + 64);
     if (loaded) {
       CheckLoaded(recording, size);

@@ -9,11 +9,13 @@
 #include "merge/buffered_input.h"
 #include "merge/buffered_output.h"
 #include "merge/merge_messages.h"
+#include "merge/merge_observer.h"
 #include "merge/progress_interface.h"
 #include "merge/segment_chain.h"
 #include "platform/abort_retry_ignore.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
+#include "recording/header_rules.h"
 #include "recording/records.h"
 
 namespace {
@@ -33,7 +35,7 @@ class MergeRun {
 
  private:
   void CreateOutput();
-  void MergeFile(const std::string& path);
+  void MergeFile(size_t index, const std::string& path);
   void ReadAndCheckHeader(KorFileHeader& header);
   void AskAboutNewerRelease();
   void CopyPackets();
@@ -42,16 +44,25 @@ class MergeRun {
   void TreatStructure(uint16_t tag, uint16_t size);
   void TreatChannelHeader(uint16_t size);
   void TreatDataPacket(uint16_t tag, uint16_t size);
+  void TreatVersionedPacket(uint16_t size);
   void TreatChainPacket(uint16_t tag, uint16_t size);
+  void TreatStartPacket(uint64_t offset);
+  void TreatSummaryPacket(uint64_t offset);
   void Write(uint16_t size) { output_->WriteBorrowed(packet_, size); }
-  void Message(const char* text);
-  void Fail(const std::string& error_text, int system_error);
+  void Step(const std::string& text) { Line(LineKind::kStep, text); }
+  void Warn(const char* text) { Line(LineKind::kWarning, text); }
+  void Line(LineKind kind, const std::string& text);
+  void Fail(const EngineError& error);
+  void Fail(const platform::FileError& error);
+  void Report(const std::string& error_text, const std::string& subject, const std::string& message,
+              int system_error);
 
   const std::string output_path_;
   ProgressInterface* const progress_;
   ChannelSelection& selection_;
   platform::FileSystem& file_system_;
   MergeReport* const report_;
+  MergeObserver* const observer_;
   const size_t buffer_capacity_;
 
   uint32_t selected_count_ = 0;
@@ -74,6 +85,7 @@ MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
       selection_(selection),
       file_system_(options.fileSystem ? *options.fileSystem : platform::DefaultFileSystem()),
       report_(options.report),
+      observer_(options.observer),
       buffer_capacity_(options.bufferCapacity == 0
                            ? BufferedInput::kDefaultCapacity
                            : std::max<size_t>(options.bufferCapacity, kMaxPacketSize)) {}
@@ -81,23 +93,22 @@ MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
 bool MergeRun::Run(const std::vector<std::string>& file_list) {
   for (const auto& [name, selected] : selection_) selected_count_ += selected ? 1 : 0;
   if (report_) *report_ = {};
-  if (progress_) {
-    progress_->Reset();
-    Message((std::string(kCreatingOutputFile) + output_path_).c_str());
-  }
+  if (progress_) progress_->Reset();
+  Step(kCreatingOutputFile + output_path_);
   try {
     CreateOutput();
-    for (const std::string& path : file_list) MergeFile(path);
+    for (size_t index = 0; index < file_list.size(); ++index) MergeFile(index, file_list[index]);
     // A buffered stream can still fail at its last write: the run succeeds only once all is on
     // disk.
     if (!output_->Close()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
   } catch (const EngineError& error) {
-    Fail(current_path_ + ": " + error.text, error.system_error);
+    Fail(error);
     return false;
   } catch (const platform::FileError& error) {
-    Fail(error.Text(), error.SystemError());
+    Fail(error);
     return false;
   }
+  if (observer_) observer_->OnLine(LineKind::kStep, kReady);
   if (progress_) progress_->Finish(false);
   return true;
 }
@@ -114,14 +125,13 @@ void MergeRun::CreateOutput() {
   }
 }
 
-void MergeRun::MergeFile(const std::string& path) {
+void MergeRun::MergeFile(size_t index, const std::string& path) {
   current_path_ = path;
   keep_channel_.fill(false);
   chain_.StartFile();
-  if (progress_) {
-    progress_->Reset();
-    Message((std::string(kStartMerging) + path).c_str());
-  }
+  if (progress_) progress_->Reset();
+  if (observer_) observer_->OnFileStarted(index, path);
+  Step(kStartMerging + path);
   input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path), buffer_capacity_);
   // Packets are passed on from the input's buffers; the last buffer's packets go out while the
   // next is read, and must be out before that buffer is read into again.
@@ -132,9 +142,9 @@ void MergeRun::MergeFile(const std::string& path) {
   release_ = header.release();
   header.setChannelCount(selected_count_);
   if (first_file_) output_->Write(header.data(), KorFileHeader::kSize);
-  Message(kReadingPackets);
+  Step(kReadingPackets);
   CopyPackets();
-  if (headers_written_ < selected_count_) Message(kMissingChannelHeaders);
+  if (headers_written_ < selected_count_) Warn(kMissingChannelHeaders);
   output_->Settle();
   std::unique_ptr<BufferedInput> input = std::move(input_);
   input->Close();
@@ -142,18 +152,15 @@ void MergeRun::MergeFile(const std::string& path) {
 }
 
 void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
-  Message(kReadingHeader);
+  Step(kReadingHeader);
   if (input_->Peek(KorFileHeader::kSize) < KorFileHeader::kSize) {
     throw EngineError{kCouldntReadHeader};
   }
   std::copy_n(input_->Data(), KorFileHeader::kSize, header.data());
   input_->Consume(KorFileHeader::kSize);
-  if ((header.release() & kReleaseMask) > kNewestKnownRelease) AskAboutNewerRelease();
-  if (!header.HasMagic()) throw EngineError{kHeaderNotRecognized};
-  if (header.byteOrder() != kByteOrderMark) throw EngineError{kByteOrderNotSupported};
-  if (header.tag() != kTagFileHeader) throw EngineError{kIllegalHeaderTag};
-  if (header.version() > kMaxFileVersion) throw EngineError{kUnsupportedVersion};
-  if (header.channelCount() > kMaxChannels) throw EngineError{kTooManyChannels};
+  // Asked before anything else is checked: whatever the rest holds, it may be a newer format.
+  if (release_rules::IsNewerThanKnown(header.release())) AskAboutNewerRelease();
+  if (const auto broken = BrokenHeaderRule(header)) throw EngineError{EngineMessage(*broken)};
 }
 
 void MergeRun::AskAboutNewerRelease() {
@@ -192,15 +199,23 @@ void MergeRun::CopyPackets() {
 }
 
 bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
-  const size_t prefix = input_->Peek(4);
+  const size_t prefix = input_->Peek(kPacketPrefixSize);
   if (prefix == 0) return false;
-  if (prefix < 4) throw EngineError{FormatMessage(kPacketTagIncomplete, prefix, 4)};
-  tag = byte_order::ReadU16(input_->Data());
-  size = byte_order::ReadU16(input_->Data() + 2);
-  const uint16_t body = static_cast<uint16_t>(size - 4);
-  if (body > kMaxPacketSize - 4) throw EngineError{FormatMessage(kInvalidPacketSize, size)};
+  if (prefix < kPacketPrefixSize) {
+    throw EngineError{FormatMessage(kPacketTagIncomplete, prefix, kPacketPrefixSize)};
+  }
+  const PacketPrefixView packet(input_->Data());
+  tag = packet.tag();
+  size = packet.size();
+  // In 16 bits, as the size field is: sizes below the prefix wrap to large bodies.
+  const uint16_t body = static_cast<uint16_t>(size - kPacketPrefixSize);
+  if (body > kMaxPacketSize - kPacketPrefixSize) {
+    throw EngineError{FormatMessage(kInvalidPacketSize, size)};
+  }
   const size_t available = input_->Peek(size);
-  if (available < size) throw EngineError{FormatMessage(kPacketIncomplete, available - 4, body)};
+  if (available < size) {
+    throw EngineError{FormatMessage(kPacketIncomplete, available - kPacketPrefixSize, body)};
+  }
   packet_ = input_->Data();
   input_->Consume(size);
   return true;
@@ -217,7 +232,7 @@ void MergeRun::TreatPacket(uint16_t tag, uint16_t size) {
 void MergeRun::TreatStructure(uint16_t tag, uint16_t size) {
   switch (tag) {
     case kTagFileHeader:
-      return Message(kSkippingSecondHeader);
+      return Warn(kSkippingSecondHeader);
     case kTagChannelHeader:
       return TreatChannelHeader(size);
     case kTagTickStamped:
@@ -226,62 +241,95 @@ void MergeRun::TreatStructure(uint16_t tag, uint16_t size) {
       return TreatChainPacket(tag, size);
     case kTagVersioned6:
     case kTagVersioned7:
-      if (!first_file_ || release_ <= 1) return;
-      if (size < versioned_packet::kMinSize) return Message(kStructureTooShort);
-      if (byte_order::ReadU16(packet_ + versioned_packet::kVersionOffset) >
-          versioned_packet::kMaxVersion) {
-        return Message(kUnsupportedStructureVersion);
-      }
-      return Write(size);
+      return TreatVersionedPacket(size);
     case kTagFilter:
-      return release_ > 1 ? Write(size) : Message(kSkippingFilter);
+      return release_rules::HasFilterData(release_) ? Write(size) : Warn(kSkippingFilter);
     case kTagNine:
       return;
     case kTagTable:
-      return release_ > 4 ? Write(size) : Message(kSkippingTable);
+      return release_rules::HasTableData(release_) ? Write(size) : Warn(kSkippingTable);
     default:
       // Dropped, as the line says; nothing else depends on an unknown structure.
-      return Message(kSkippingUnknownTag);
+      return Warn(kSkippingUnknownTag);
   }
 }
 
+void MergeRun::TreatVersionedPacket(uint16_t size) {
+  if (!first_file_ || !release_rules::HasFilterData(release_)) return;
+  if (size < VersionedPacketView::kMinSize) return Warn(kStructureTooShort);
+  if (VersionedPacketView(packet_).structureVersion() > VersionedPacketView::kMaxVersion) {
+    return Warn(kUnsupportedStructureVersion);
+  }
+  Write(size);
+}
+
 void MergeRun::TreatChannelHeader(uint16_t size) {
-  if (size < kChannelHeaderFieldsEnd) return Message(kStructureTooShort);
+  if (size < KorChannelHeader::kMergeFieldsEnd) return Warn(kStructureTooShort);
   KorChannelHeader channel;
-  std::copy_n(packet_, kChannelHeaderFieldsEnd, channel.data());
+  std::copy_n(packet_, KorChannelHeader::kMergeFieldsEnd, channel.data());
   const bool selected = selection_[channel.name()];
   keep_channel_[channel.index()] = selected;
   if (!selected || !first_file_) return;
-  if (++headers_written_ > selected_count_) return Message(kTooManyChannelHeaders);
+  if (++headers_written_ > selected_count_) return Warn(kTooManyChannelHeaders);
   Write(size);
 }
 
 void MergeRun::TreatDataPacket(uint16_t tag, uint16_t size) {
   if (!keep_channel_[tag]) return;
-  if (size % 2 != 0) return Message(kOddDataPacket);
-  if ((tag & ~kDataPacketBit) >= kMaxChannels) return Message(kIllegalDataChannel);
+  if (size % 2 != 0) return Warn(kOddDataPacket);
+  if ((tag & ~kDataPacketBit) >= kMaxChannels) return Warn(kIllegalDataChannel);
   Write(size);
 }
 
 void MergeRun::TreatChainPacket(uint16_t tag, uint16_t size) {
-  const size_t needed = tag == kTagTickStamped ? tick_packet::kMinSize
-                        : tag == kTagStart     ? start_packet::kMinSize
+  const size_t needed = tag == kTagTickStamped ? TickPacketView::kMinSize
+                        : tag == kTagStart     ? StartPacketView::kMinSize
                                                : KorSummary::kSize;
   // Without its fields the packet cannot be linked or aligned; written, it would break the chain.
-  if (size < needed) return Message(kStructureTooShort);
+  if (size < needed) return Warn(kStructureTooShort);
   if (!chain_.OffsetsFit(tag)) throw EngineError{kOffsetsBeyond4GiB};
   const uint64_t offset = output_->Position();
-  if (tag == kTagTickStamped) chain_.TickStep(packet_);
-  if (tag == kTagStart) chain_.StartStep(packet_, offset, progress_);
-  if (tag == kTagSummary) chain_.SummaryStep(packet_, offset, first_file_);
+  if (tag == kTagTickStamped) chain_.TickStep(TickPacketView(packet_));
+  if (tag == kTagStart) TreatStartPacket(offset);
+  if (tag == kTagSummary) TreatSummaryPacket(offset);
   Write(size);
 }
 
-void MergeRun::Message(const char* text) {
-  if (progress_) progress_->AddMessage(text, 0);
+void MergeRun::TreatStartPacket(uint64_t offset) {
+  const SegmentChain::StartOutcome outcome = chain_.StartStep(StartPacketView(packet_), offset);
+  if (outcome.order_warning) Warn(outcome.order_warning);
+  if (outcome.tick_shift != 0) Warn(kShiftingTicks);
+  if (observer_) observer_->OnSegmentStarted(outcome.tick_shift);
 }
 
-void MergeRun::Fail(const std::string& error_text, int system_error) {
+void MergeRun::TreatSummaryPacket(uint64_t offset) {
+  const SummaryPacketView packet(packet_);
+  const SegmentCounts as_read{packet.epochCount(), packet.eventCount(), packet.auxCount()};
+  chain_.SummaryStep(packet, offset, first_file_);
+  if (observer_) {
+    observer_->OnSegmentClosed(as_read,
+                               {packet.epochCount(), packet.eventCount(), packet.auxCount()});
+  }
+}
+
+void MergeRun::Line(LineKind kind, const std::string& text) {
+  if (observer_) observer_->OnLine(kind, text);
+  if (progress_) progress_->AddMessage(text.c_str(), 0);
+}
+
+void MergeRun::Fail(const EngineError& error) {
+  // Before the first input the only file there is to be wrong about is the output.
+  const std::string& subject = current_path_.empty() ? output_path_ : current_path_;
+  Report(current_path_ + ": " + error.text, subject, error.text, error.system_error);
+}
+
+void MergeRun::Fail(const platform::FileError& error) {
+  Report(error.Text(), current_path_.empty() ? output_path_ : current_path_, std::string(),
+         error.SystemError());
+}
+
+void MergeRun::Report(const std::string& error_text, const std::string& subject,
+                      const std::string& message, int system_error) {
   if (output_) output_->Settle();
   if (input_) input_->Abort();
   input_.reset();
@@ -293,7 +341,8 @@ void MergeRun::Fail(const std::string& error_text, int system_error) {
     }
     output_->Close();
   }
-  if (report_) *report_ = {error_text, system_error};
+  if (report_) *report_ = {error_text, subject, message, system_error};
+  if (observer_) observer_->OnLine(LineKind::kError, error_text);
   if (progress_) {
     progress_->ReportError(error_text.c_str());
     progress_->Finish(true);
@@ -301,6 +350,10 @@ void MergeRun::Fail(const std::string& error_text, int system_error) {
 }
 
 }  // namespace
+
+std::string MergeReport::Description() const {
+  return errorMessage.empty() ? errorText : errorSubject + ": " + errorMessage;
+}
 
 bool MergeRecordings(const char* outputPath, ProgressInterface* progress,
                      const std::vector<std::string>& fileList, ChannelSelection& channelSelection,

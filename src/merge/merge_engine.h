@@ -6,6 +6,7 @@
 
 #include "recording/channel_selection.h"
 
+class MergeObserver;
 class ProgressInterface;
 namespace platform {
 class FileSystem;
@@ -13,13 +14,20 @@ class FileSystem;
 
 // What a run tells beyond its result, for callers that want more than the bool.
 struct MergeReport {
-  std::string errorText;  // the fatal error of a failed run, as given to ReportError
-  int systemError = 0;    // the operating system's reason (errno) when a file operation failed
+  std::string errorText;     // the fatal error of a failed run, as given to ReportError
+  std::string errorSubject;  // the file it is about: an input, or the output before any input
+  std::string errorMessage;  // the engine's message without the path; empty for file errors
+  int systemError = 0;       // the operating system's reason (errno) when a file operation failed
+
+  // The error as a reader wants it: "<file>: <message>" naming the output where the engine's
+  // own text names no file, or the platform's text, which names its file itself.
+  std::string Description() const;
 };
 
 struct MergeOptions {
   platform::FileSystem* fileSystem = nullptr;  // null: the operating system's files
   MergeReport* report = nullptr;               // null: not wanted
+  MergeObserver* observer = nullptr;           // null: not wanted
   // Bytes of the input and output buffers; 0: the default. Small ones (at least the largest
   // packet) make tests and fuzzing reach the refills that large files need.
   size_t bufferCapacity = 0;

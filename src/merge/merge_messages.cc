@@ -11,3 +11,19 @@ std::string FormatMessage(const char* format, size_t first, size_t second) {
   std::snprintf(text, sizeof text, format, static_cast<int>(first), static_cast<int>(second));
   return text;
 }
+
+const char* EngineMessage(HeaderRule rule) {
+  switch (rule) {
+    case HeaderRule::kMagic:
+      return kHeaderNotRecognized;
+    case HeaderRule::kByteOrder:
+      return kByteOrderNotSupported;
+    case HeaderRule::kTag:
+      return kIllegalHeaderTag;
+    case HeaderRule::kVersion:
+      return kUnsupportedVersion;
+    case HeaderRule::kChannelCount:
+      return kTooManyChannels;
+  }
+  return "";
+}

@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <string>
 
-// The merge engine's texts, as users and log readers know them.
+#include "recording/header_rules.h"
+
+// The merge engine's texts, as users and log readers know them: every line the engine gives to
+// the activity log, and every error that ends a run, is written here.
 
 inline constexpr char kCreatingOutputFile[] = "Creating output file: ";
 inline constexpr char kStartMerging[] = "Start merging: ";
 inline constexpr char kReadingHeader[] = "Reading header";
 inline constexpr char kReadingPackets[] = "Reading packets...";
 inline constexpr char kMissingChannelHeaders[] = "ERROR: missing one or more channel headers";
+inline constexpr char kReady[] = "Ready";
 inline constexpr char kFatalError[] = "FATAL ERROR: ";
 
 // Failures of the run (after "<path>: ").
@@ -46,9 +50,12 @@ inline constexpr char kIllegalDataChannel[] = "ERROR: Illegal channel index in d
 inline constexpr char kStructureTooShort[] =
     "ERROR: structure too short for its fields: skipping packet";
 
-// Releases whose bits 8-23 exceed this were written by a recorder newer than this program.
-inline constexpr uint32_t kReleaseMask = 0x00FFFF00;
-inline constexpr uint32_t kNewestKnownRelease = 0x00010900;
+// Warnings of the segment chain: files out of order, a long gap, clock ticks moved.
+inline constexpr char kFilesNotSorted[] = "WARNING: files are not sorted chronological";
+inline constexpr char kGapTooLarge[] =
+    "WARNING: time between recordings is too large (>2 days): concatenating data.";
+inline constexpr char kShiftingTicks[] = "WARNING: shifting internal clock tick values";
+
 inline constexpr char kSupportAddress[] = "support@kormerge.example.org";
 
 // The question asked before reading a file of a newer recorder release.
@@ -57,5 +64,5 @@ std::string NewerReleaseNotice();
 // printf-style composition of the messages above that carry numbers.
 std::string FormatMessage(const char* format, size_t first, size_t second = 0);
 
-// The end of a channel header's fields that the engine reads (name and index).
-inline constexpr uint16_t kChannelHeaderFieldsEnd = 42;
+// The engine's words for a broken header rule (after "<path>: ").
+const char* EngineMessage(HeaderRule rule);

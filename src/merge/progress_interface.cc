@@ -1,5 +1,6 @@
 #include "merge/progress_interface.h"
 
+#include "merge/merge_messages.h"
 #include "platform/tick_counter.h"
 
 namespace {
@@ -18,7 +19,7 @@ void ProgressInterface::ReportError(const char* text) {
 
 void ProgressInterface::Finish(bool failed) {
   if (failed) return;
-  AddMessage("Ready", 0);
+  AddMessage(kReady, 0);
   SetPosition(100);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "merge/progress_interface.h"
+#include "merge/merge_messages.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -11,39 +11,29 @@ namespace {
 constexpr int64_t kLongestGapSeconds = 172800;  // two days
 constexpr double kAgreementSeconds = 10.0;
 
-void Report(ProgressInterface* progress, const char* text) {
-  if (progress) progress->AddMessage(text, 0);
-}
-
-void AddU32(uint8_t* field, uint32_t amount) {
-  byte_order::WriteU32(field, byte_order::ReadU32(field) + amount);
-}
-
 }  // namespace
 
-void SegmentChain::TickStep(uint8_t* packet) const {
-  AddU32(packet + tick_packet::kTickOffset, tick_shift_);
+void SegmentChain::TickStep(TickPacketView packet) const {
+  packet.setTick(packet.tick() + tick_shift_);
 }
 
-void SegmentChain::StartStep(uint8_t* packet, uint64_t output_offset, ProgressInterface* progress) {
-  byte_order::WriteU32(packet + start_packet::kPreviousSummaryOffsetOffset,
-                       static_cast<uint32_t>(last_summary_offset_));
+SegmentChain::StartOutcome SegmentChain::StartStep(StartPacketView packet, uint64_t output_offset) {
+  packet.setPreviousSummaryOffset(static_cast<uint32_t>(last_summary_offset_));
   last_start_offset_ = output_offset;
   tick_shift_ = 0;
-  if (last_summary_offset_ == 0) return;  // the run's first segment keeps its ticks
+  StartOutcome outcome;
+  if (last_summary_offset_ == 0) return outcome;  // the run's first segment keeps its ticks
 
   const int64_t stop = TimeStampToSeconds(last_summary_.stopTime());
-  const int64_t start =
-      TimeStampToSeconds(KorTimeStamp::FromBytes(packet + start_packet::kStartTimeOffset));
+  const int64_t start = TimeStampToSeconds(packet.startTime());
   const uint32_t summary_tick = last_summary_.tick();
-  const uint32_t old_tick = byte_order::ReadU32(packet + start_packet::kTickOffset);
+  const uint32_t old_tick = packet.tick();
   uint32_t new_tick = old_tick;
   if (stop > start) {
-    Report(progress, "WARNING: files are not sorted chronological");
+    outcome.order_warning = kFilesNotSorted;
     new_tick = summary_tick;
   } else if (start - stop > kLongestGapSeconds) {
-    Report(progress,
-           "WARNING: time between recordings is too large (>2 days): concatenating data.");
+    outcome.order_warning = kGapTooLarge;
     new_tick = summary_tick;
   } else {
     const int64_t gap = start - stop;
@@ -54,24 +44,22 @@ void SegmentChain::StartStep(uint8_t* packet, uint64_t output_offset, ProgressIn
     }
   }
   tick_shift_ = new_tick - old_tick;
-  byte_order::WriteU32(packet + start_packet::kTickOffset, new_tick);
-  if (tick_shift_ != 0) Report(progress, "WARNING: shifting internal clock tick values");
+  packet.setTick(new_tick);
+  outcome.tick_shift = tick_shift_;
+  return outcome;
 }
 
-void SegmentChain::SummaryStep(uint8_t* packet, uint64_t output_offset, bool first_file) {
-  const bool first_of_its_file =
-      byte_order::ReadU32(packet + KorSummary::kPreviousSummaryOffsetOffset) == 0;
+void SegmentChain::SummaryStep(SummaryPacketView packet, uint64_t output_offset, bool first_file) {
+  const bool first_of_its_file = packet.previousSummaryOffset() == 0;
   if (!first_file && first_of_its_file && last_summary_offset_ != 0) {
-    AddU32(packet + KorSummary::kEpochCountOffset, last_summary_.epochCount());
-    AddU32(packet + KorSummary::kEventCountOffset, last_summary_.eventCount());
-    AddU32(packet + KorSummary::kAuxCountOffset, last_summary_.auxCount());
+    packet.setEpochCount(packet.epochCount() + last_summary_.epochCount());
+    packet.setEventCount(packet.eventCount() + last_summary_.eventCount());
+    packet.setAuxCount(packet.auxCount() + last_summary_.auxCount());
   }
-  AddU32(packet + KorSummary::kTickOffset, tick_shift_);
-  byte_order::WriteU32(packet + KorSummary::kStartPacketOffsetOffset,
-                       static_cast<uint32_t>(last_start_offset_));
-  byte_order::WriteU32(packet + KorSummary::kPreviousSummaryOffsetOffset,
-                       static_cast<uint32_t>(last_summary_offset_));
-  std::memcpy(last_summary_.data(), packet, KorSummary::kSize);
+  packet.setTick(packet.tick() + tick_shift_);
+  packet.setStartPacketOffset(static_cast<uint32_t>(last_start_offset_));
+  packet.setPreviousSummaryOffset(static_cast<uint32_t>(last_summary_offset_));
+  std::memcpy(last_summary_.data(), packet.data(), KorSummary::kSize);
   last_summary_offset_ = output_offset;
 }
 

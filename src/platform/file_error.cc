@@ -19,6 +19,10 @@ const char* Verb(FileError::Operation operation) {
       return "writing";
     case FileError::Operation::kCreate:
       return "creating";
+    case FileError::Operation::kRename:
+      return "renaming";
+    case FileError::Operation::kSync:
+      return "syncing";
   }
   return "accessing";
 }
@@ -55,6 +59,10 @@ FileError FileError::FromErrno(int system_error, Operation operation, const std:
       break;
   }
   return FileError(system_error, std::move(text));
+}
+
+FileError FileError::NotRegularFile(const std::string& path) {
+  return FileError(0, path + " is not a regular file.");
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 // Raised by the file layer; the reader and the engine turn it into their one line of error text.
 class FileError : public std::exception {
  public:
-  enum class Operation { kOpen, kRead, kSeek, kWrite, kCreate };
+  enum class Operation { kOpen, kRead, kSeek, kWrite, kCreate, kRename, kSync };
 
   static constexpr size_t kMaxTextLength = 511;
 
@@ -17,6 +17,8 @@ class FileError : public std::exception {
 
   // The description of `system_error` (an errno value) for `operation` on `path`.
   static FileError FromErrno(int system_error, Operation operation, const std::string& path);
+  // `path` names something that is not a regular file (a FIFO, a device, a socket).
+  static FileError NotRegularFile(const std::string& path);
 
   const char* what() const noexcept override { return text_.c_str(); }
   const std::string& Text() const { return text_; }

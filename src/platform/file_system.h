@@ -7,6 +7,15 @@
 
 namespace platform {
 
+// What tells one version of a file from another: which file it is and how it was last left.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;  // modification time, nanoseconds since 1970
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // A file opened for reading. Every failure raises FileError naming the file.
 class InputFile {
  public:
@@ -17,6 +26,8 @@ class InputFile {
   virtual void Seek(uint64_t offset) = 0;
   virtual uint64_t Position() const = 0;
   virtual uint64_t Length() = 0;
+  // The open file's identity now.
+  virtual FileIdentity Identity() = 0;
   // Ordinary close: a failure raises FileError.
   virtual void Close() = 0;
   // Abort-style close: never reports an error.
@@ -31,6 +42,8 @@ class OutputFile {
 
   // Writes all `count` bytes or returns false.
   virtual bool Write(const void* buffer, size_t count) = 0;
+  // Waits until what was written is on the disk (data, not every attribute); false on failure.
+  virtual bool Sync() = 0;
   virtual bool Close() = 0;
   virtual int SystemError() const = 0;
   // Whether Write may be called from another thread than the one that created the file (one
@@ -43,13 +56,19 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens for reading with the sequential-scan hint; raises FileError.
+  // Opens a regular file for reading with the sequential-scan hint; raises FileError, also for
+  // anything that is not a regular file (never waiting for a FIFO or device).
   virtual std::unique_ptr<InputFile> OpenInput(const std::string& path) = 0;
   // Creates a new file; never opens or truncates an existing one. Raises FileError,
   // with SystemError() EEXIST when something is already there.
   virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path) = 0;
   // Whether anything (file, folder, device) exists under `path`.
   virtual bool PathExists(const std::string& path) = 0;
+  // Gives the file `from` the name `to`, never replacing anything there; raises FileError,
+  // with SystemError() EEXIST when `to` exists.
+  virtual void RenameWithoutReplacing(const std::string& from, const std::string& to) = 0;
+  // Makes the names in the folder that holds `path` durable; raises FileError.
+  virtual void SyncFolderOf(const std::string& path) = 0;
 };
 
 // The operating system's files.

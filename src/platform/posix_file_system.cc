@@ -1,16 +1,31 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/file_error.h"
 
 namespace platform {
 
 namespace {
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+          static_cast<uint64_t>(status.st_size),
+          static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// The folder part of `path` ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 class PosixInputFile : public InputFile {
  public:
@@ -42,12 +57,14 @@ class PosixInputFile : public InputFile {
 
   uint64_t Position() const override { return position_; }
 
-  uint64_t Length() override {
+  uint64_t Length() override { return Identity().size; }
+
+  FileIdentity Identity() override {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
       throw FileError::FromErrno(errno, FileError::Operation::kRead, path_);
     }
-    return static_cast<uint64_t>(status.st_size);
+    return IdentityOf(status);
   }
 
   void Close() override {
@@ -91,6 +108,12 @@ class PosixOutputFile : public OutputFile {
     return true;
   }
 
+  bool Sync() override {
+    if (::fdatasync(fd_) == 0) return true;
+    system_error_ = errno;
+    return false;
+  }
+
   bool Close() override {
     int fd = fd_;
     fd_ = -1;
@@ -112,13 +135,22 @@ class PosixOutputFile : public OutputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::OpenInput(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, perhaps for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError::FromErrno(errno, FileError::Operation::kOpen, path);
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
     ::close(fd);
-    throw FileError::FromErrno(EISDIR, FileError::Operation::kOpen, path);
+    throw FileError::FromErrno(error, FileError::Operation::kOpen, path);
   }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(status.st_mode))
+      throw FileError::FromErrno(EISDIR, FileError::Operation::kOpen, path);
+    throw FileError::NotRegularFile(path);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return std::make_unique<PosixInputFile>(fd, path);
 }
@@ -132,6 +164,30 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& pat
 bool PosixFileSystem::PathExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;  // a dangling link counts: creating over it fails too
+}
+
+void PosixFileSystem::RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) {
+    throw FileError::FromErrno(errno, FileError::Operation::kRename, to);
+  }
+  // A file system without the flag: a hard link fails as well when the name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    throw FileError::FromErrno(errno, FileError::Operation::kRename, to);
+  }
+  if (::unlink(from.c_str()) != 0) {
+    throw FileError::FromErrno(errno, FileError::Operation::kRename, from);
+  }
+}
+
+void PosixFileSystem::SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw FileError::FromErrno(errno, FileError::Operation::kSync, folder);
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0) throw FileError::FromErrno(error, FileError::Operation::kSync, folder);
 }
 
 }  // namespace platform

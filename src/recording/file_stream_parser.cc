@@ -14,6 +14,34 @@ struct CheckFailure {
 
 }  // namespace
 
+const char* ReaderMessage(HeaderRule rule) {
+  switch (rule) {
+    case HeaderRule::kMagic:
+      return "File header not recognized... This is not a HX-KOR tsd file.";
+    case HeaderRule::kByteOrder:
+      return "Byte endian mode not supported";
+    case HeaderRule::kTag:
+      return "Illegal header tag";
+    case HeaderRule::kVersion:
+      return "Unsupported file version";
+    case HeaderRule::kChannelCount:
+      return "Too many channels";
+  }
+  return "";
+}
+
+const char* ReaderMessage(ChannelHeaderRule rule) {
+  switch (rule) {
+    case ChannelHeaderRule::kRecognized:
+      return "Channel header not recognized";
+    case ChannelHeaderRule::kHasIndex:
+      return "Valid channel index required";
+    case ChannelHeaderRule::kDistinctNumber:
+      return "Illegal channel index in channel header";
+  }
+  return "";
+}
+
 KorFileStreamParserUnbuffered::KorFileStreamParserUnbuffered()
     : KorFileStreamParserUnbuffered(platform::DefaultFileSystem()) {}
 
@@ -44,7 +72,7 @@ void KorFileStreamParserUnbuffered::Close(bool clearData) {
 void KorFileStreamParserUnbuffered::Clear() {
   header_.bytes.fill(0);
   summary_.bytes.fill(0);
-  slots_.fill(-1);
+  slots_ = EmptyChannelSlots();
   channels_.clear();
 }
 
@@ -80,13 +108,7 @@ void KorFileStreamParserUnbuffered::ReadAndValidate() {
   if (file_->Read(header_.data(), KorFileHeader::kSize) < KorFileHeader::kSize) {
     throw CheckFailure{"Couldn't read file header"};
   }
-  if (!header_.HasMagic()) {
-    throw CheckFailure{"File header not recognized... This is not a HX-KOR tsd file."};
-  }
-  if (header_.byteOrder() != kByteOrderMark) throw CheckFailure{"Byte endian mode not supported"};
-  if (header_.tag() != kTagFileHeader) throw CheckFailure{"Illegal header tag"};
-  if (header_.version() > kMaxFileVersion) throw CheckFailure{"Unsupported file version"};
-  if (header_.channelCount() > kMaxChannels) throw CheckFailure{"Too many channels"};
+  if (const auto broken = BrokenHeaderRule(header_)) throw CheckFailure{ReaderMessage(*broken)};
   ReadChannelHeaders();
   ReadSummary();
 }
@@ -98,17 +120,9 @@ void KorFileStreamParserUnbuffered::ReadChannelHeaders() {
     if (file_->Read(channel.data(), KorChannelHeader::kSize) < KorChannelHeader::kSize) {
       throw CheckFailure{"Couldn't read channel header"};
     }
-    if (channel.size() != KorChannelHeader::kSize || channel.tag() != kTagChannelHeader) {
-      throw CheckFailure{"Channel header not recognized"};
+    if (const auto broken = CheckChannelHeader(channel, static_cast<int32_t>(i), slots_)) {
+      throw CheckFailure{ReaderMessage(*broken)};
     }
-    if (channel.index() == KorChannelHeader::kNoIndex) {
-      throw CheckFailure{"Valid channel index required"};
-    }
-    uint32_t number = channel.index() & ~kDataPacketBit;
-    if (number >= kMaxChannels || slots_[number] != -1) {
-      throw CheckFailure{"Illegal channel index in channel header"};
-    }
-    slots_[number] = static_cast<int32_t>(i);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/header_rules.h"
 #include "recording/records.h"
 
 namespace platform {
@@ -63,9 +64,13 @@ class KorFileStreamParserUnbuffered {
   platform::FileSystem* file_system_;
   std::unique_ptr<platform::InputFile> file_;
   std::string path_;
-  std::array<int32_t, kMaxChannels> slots_{};
+  ChannelSlots slots_{};
   KorSummary summary_;
   KorFileHeader header_;
   std::vector<KorChannelHeader> channels_;
   std::string error_text_;
 };
+
+// The reader's words for a broken rule (after "<path>: ").
+const char* ReaderMessage(HeaderRule rule);
+const char* ReaderMessage(ChannelHeaderRule rule);

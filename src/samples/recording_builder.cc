@@ -1,34 +1,32 @@
 #include "samples/recording_builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
 
 RecordingBuilder::RecordingBuilder() {
-  uint8_t* h = header_.data();
-  h[0] = 'K', h[1] = 'O', h[2] = 'R', h[3] = '2';
-  header_.SetU32At(4, kByteOrderMark);
-  header_.SetU16At(8, kTagFileHeader);
-  header_.SetU32At(KorFileHeader::kReleaseOffset, 5);
-  header_.SetU32At(144, 1);
+  header_.setMagic(KorFileHeader::kMagic);
+  header_.setByteOrder(kByteOrderMark);
+  header_.setTag(kTagFileHeader);
+  header_.setRelease(5);
+  header_.setVersion(1);
   StartTime(MakeTimeStamp(2012, 6, 20, 9, 0, 0));
   Subject("SUBJ-001");
 }
 
 RecordingBuilder& RecordingBuilder::Release(uint32_t release) {
-  header_.SetU32At(KorFileHeader::kReleaseOffset, release);
+  header_.setRelease(release);
   return *this;
 }
 
 RecordingBuilder& RecordingBuilder::StartTime(const KorTimeStamp& time) {
-  time.ToBytes(header_.data() + KorFileHeader::kStartTimeOffset);
+  header_.setStartTime(time);
   return *this;
 }
 
 RecordingBuilder& RecordingBuilder::Subject(const std::string& subject) {
-  for (size_t i = 0; i < 20; ++i) {
-    header_.bytes[120 + i] = i < subject.size() ? static_cast<uint8_t>(subject[i]) : 0;
-  }
+  header_.setSubjectId(subject);
   return *this;
 }
 
@@ -40,15 +38,13 @@ RecordingBuilder& RecordingBuilder::HeaderChannelCount(uint32_t count) {
 
 KorChannelHeader RecordingBuilder::ChannelHeader(const ChannelFields& fields) {
   KorChannelHeader channel;
-  channel.SetU16At(0, kTagChannelHeader);
-  channel.SetU16At(2, KorChannelHeader::kSize);
-  for (size_t i = 0; i < fields.name.size() && i < 8; ++i)
-    channel.bytes[4 + i] = static_cast<uint8_t>(fields.name[i]);
-  channel.SetU32At(12, fields.sampleInterval);
-  for (size_t i = 0; i < fields.unit.size() && i < 8; ++i)
-    channel.bytes[32 + i] = static_cast<uint8_t>(fields.unit[i]);
-  channel.SetU16At(KorChannelHeader::kIndexOffset, fields.index);
-  channel.SetU32At(44, fields.active);
+  channel.setTag(kTagChannelHeader);
+  channel.setSize(KorChannelHeader::kSize);
+  channel.setName(fields.name);
+  channel.setSampleInterval(fields.sampleInterval);
+  channel.setUnit(fields.unit);
+  channel.setIndex(fields.index);
+  channel.setActive(fields.active);
   return channel;
 }
 
@@ -66,13 +62,23 @@ RecordingBuilder& RecordingBuilder::Packet(uint16_t tag, const std::vector<uint8
   return PacketWithSize(tag, static_cast<uint16_t>(payload.size() + 4), payload);
 }
 
+RecordingBuilder& RecordingBuilder::WholePacket(uint16_t tag, std::vector<uint8_t>& packet) {
+  KorPacketPrefix prefix;
+  prefix.setTag(tag);
+  prefix.setSize(static_cast<uint16_t>(packet.size()));
+  std::copy(prefix.bytes.begin(), prefix.bytes.end(), packet.begin());
+  Freeze();
+  Append(packet.data(), packet.size());
+  return *this;
+}
+
 RecordingBuilder& RecordingBuilder::PacketWithSize(uint16_t tag, uint16_t size,
                                                    const std::vector<uint8_t>& payload) {
-  uint8_t prefix[4];
-  byte_order::WriteU16(prefix, tag);
-  byte_order::WriteU16(prefix + 2, size);
+  KorPacketPrefix prefix;
+  prefix.setTag(tag);
+  prefix.setSize(size);
   Freeze();
-  Append(prefix, 4);
+  Append(prefix.data(), KorPacketPrefix::kSize);
   Append(payload.data(), payload.size());
   return *this;
 }
@@ -93,36 +99,42 @@ RecordingBuilder& RecordingBuilder::Data(uint16_t channel_number, size_t samples
 }
 
 RecordingBuilder& RecordingBuilder::TickStamped(uint32_t tick, size_t extra_bytes) {
-  std::vector<uint8_t> payload(4 + extra_bytes, 0xA5);
-  byte_order::WriteU32(payload.data(), tick);
-  return Packet(kTagTickStamped, payload);
+  return TickStamped(tick, std::vector<uint8_t>(extra_bytes, 0xA5));
+}
+
+RecordingBuilder& RecordingBuilder::TickStamped(uint32_t tick,
+                                                const std::vector<uint8_t>& recorder_bytes) {
+  std::vector<uint8_t> packet(TickPacketView::kMinSize);
+  TickPacketView(packet.data()).setTick(tick);
+  packet.insert(packet.end(), recorder_bytes.begin(), recorder_bytes.end());
+  return WholePacket(kTagTickStamped, packet);
 }
 
 RecordingBuilder& RecordingBuilder::Start(uint32_t tick, const KorTimeStamp& time) {
-  std::vector<uint8_t> payload(20, 0);
-  byte_order::WriteU32(payload.data() + start_packet::kTickOffset - 4, tick);
-  byte_order::WriteU32(payload.data() + start_packet::kPreviousSummaryOffsetOffset - 4,
-                       last_summary_offset_);
-  time.ToBytes(payload.data() + start_packet::kStartTimeOffset - 4);
+  std::vector<uint8_t> packet(StartPacketView::kRecordedSize, 0);
+  StartPacketView start(packet.data());
+  start.setTick(tick);
+  start.setPreviousSummaryOffset(last_summary_offset_);
+  start.setStartTime(time);
   Freeze();
   last_start_offset_ = static_cast<uint32_t>(Offset());
-  return Packet(kTagStart, payload);
+  return WholePacket(kTagStart, packet);
 }
 
 std::vector<uint8_t> RecordingBuilder::SummaryBytes(const SummaryFields& fields,
                                                     uint32_t start_offset,
                                                     uint32_t previous_summary_offset) {
   KorSummary summary;
-  summary.SetU16At(0, kTagSummary);
-  summary.SetU16At(2, KorSummary::kSize);
-  summary.SetU32At(KorSummary::kTickOffset, fields.tick);
-  fields.stopTime.ToBytes(summary.data() + KorSummary::kStopTimeOffset);
-  summary.SetU32At(KorSummary::kEpochCountOffset, fields.epochCount);
-  summary.SetU32At(KorSummary::kEventCountOffset, fields.eventCount);
-  summary.SetU32At(KorSummary::kAuxCountOffset, fields.auxCount);
-  summary.SetU32At(KorSummary::kStartPacketOffsetOffset, start_offset);
-  summary.SetU32At(KorSummary::kPreviousSummaryOffsetOffset, previous_summary_offset);
-  summary.SetU32At(KorSummary::kSignatureOffset, kSummarySignature);
+  summary.setTag(kTagSummary);
+  summary.setSize(KorSummary::kSize);
+  summary.setTick(fields.tick);
+  summary.setStopTime(fields.stopTime);
+  summary.setEpochCount(fields.epochCount);
+  summary.setEventCount(fields.eventCount);
+  summary.setAuxCount(fields.auxCount);
+  summary.setStartPacketOffset(start_offset);
+  summary.setPreviousSummaryOffset(previous_summary_offset);
+  summary.setSignature(kSummarySignature);
   return {summary.bytes.begin(), summary.bytes.end()};
 }
 

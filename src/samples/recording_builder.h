@@ -46,6 +46,9 @@ class RecordingBuilder {
 
   // Any packet: prefix with `tag` and size 4 + payload, then the payload.
   RecordingBuilder& Packet(uint16_t tag, const std::vector<uint8_t>& payload);
+  // A packet composed whole, its fields set through a PacketView: the prefix is filled in with
+  // `tag` and the packet's size.
+  RecordingBuilder& WholePacket(uint16_t tag, std::vector<uint8_t>& packet);
   // A prefix whose size field says `size` followed by exactly `payload` (for broken framing).
   RecordingBuilder& PacketWithSize(uint16_t tag, uint16_t size,
                                    const std::vector<uint8_t>& payload);
@@ -53,6 +56,8 @@ class RecordingBuilder {
   // A data packet of `samples` 16-bit samples for tag 0x8000 | channel_number.
   RecordingBuilder& Data(uint16_t channel_number, size_t samples, uint16_t first_value = 0);
   RecordingBuilder& TickStamped(uint32_t tick, size_t extra_bytes = 4);
+  // A tick-stamped packet whose tick is followed by `recorder_bytes`.
+  RecordingBuilder& TickStamped(uint32_t tick, const std::vector<uint8_t>& recorder_bytes);
   // A 24-byte start packet; previousSummaryOffset links to the last summary written.
   RecordingBuilder& Start(uint32_t tick, const KorTimeStamp& time);
   // A 64-byte summary packet, linked to the last start and summary packets.

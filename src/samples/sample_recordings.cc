@@ -199,21 +199,23 @@ class SampleFileWriter {
   }
 
   void WriteEvent(uint32_t tick) {
-    payload_.assign(12, 0);
-    byte_order::WriteU32(payload_.data(), tick);
-    byte_order::WriteU16(payload_.data() + 4, static_cast<uint16_t>(UniformInt(random_, 1, 12)));
-    byte_order::WriteU16(payload_.data() + 6, static_cast<uint16_t>(UniformInt(random_, 0, 7)));
-    byte_order::WriteU32(payload_.data() + 8, UniformInt(random_, 100, 20'000));
-    builder_.Packet(kTagTickStamped, payload_);
+    // The recorder's own bytes after the tick: event type, channel, duration in ms.
+    payload_.assign(8, 0);
+    byte_order::WriteU16(payload_.data(), static_cast<uint16_t>(UniformInt(random_, 1, 12)));
+    byte_order::WriteU16(payload_.data() + 2, static_cast<uint16_t>(UniformInt(random_, 0, 7)));
+    byte_order::WriteU32(payload_.data() + 4, UniformInt(random_, 100, 20'000));
+    builder_.TickStamped(tick, payload_);
     ++events_;
   }
 
-  // A structure of `payload_size` bytes: u16 version first, then recorder bytes.
+  // A structure of `payload_size` bytes after its prefix: u16 version first, then recorder bytes.
   void Structure(uint16_t tag, size_t payload_size, uint16_t version) {
-    payload_.resize(payload_size);
-    for (uint8_t& byte : payload_) byte = static_cast<uint8_t>(random_());
-    byte_order::WriteU16(payload_.data(), version);
-    builder_.Packet(tag, payload_);
+    payload_.resize(kPacketPrefixSize + payload_size);
+    for (size_t i = kPacketPrefixSize; i < payload_.size(); ++i) {
+      payload_[i] = static_cast<uint8_t>(random_());
+    }
+    PacketView<VersionedPacketFields>(payload_.data()).setStructureVersion(version);
+    builder_.WholePacket(tag, payload_);
   }
 
   const SampleFilePlan& plan_;

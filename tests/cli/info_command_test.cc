@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_process.h"
+#include "cli/programs.h"
 #include "cli/sample_suite.h"
-#include "cli/scratch_dir.h"
 #include "recording/recording_details.h"
 #include "recording/recording_set.h"
 #include "recording/time_stamp.h"
 #include "samples/recording_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(InfoTest, DescribesEachFileInTheOrderGiven) {
   const std::vector<std::string> paths = {Part(3), Part(1), Part(2)};
   std::vector<std::string> arguments = {"info"};
   arguments.insert(arguments.end(), paths.begin(), paths.end());
-  const ProcessResult result = RunCli(arguments);
+  const test_support::ProcessResult result = RunCli(arguments);
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
@@ -79,7 +79,7 @@ TEST_F(InfoTest, MergeMarksComeFromAllFilesByStartTime) {
       .Summary({})
       .WriteFile(late);
 
-  const ProcessResult both = RunCli({"info", late, early});
+  const test_support::ProcessResult both = RunCli({"info", late, early});
   EXPECT_EQ(both.exit_code, 0);
   EXPECT_EQ(both.out.find(late), 0u);
   EXPECT_THAT(both.out,
@@ -99,7 +99,7 @@ TEST_F(InfoTest, MergeMarksComeFromAllFilesByStartTime) {
 }
 
 TEST_F(InfoTest, JsonDescribesEveryFile) {
-  const ProcessResult result = RunCli({"info", "--json", Part(2), Part(1), Part(3)});
+  const test_support::ProcessResult result = RunCli({"info", "--json", Part(2), Part(1), Part(3)});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const json described = json::parse(result.out);
   ASSERT_TRUE(described.is_array());
@@ -158,14 +158,14 @@ TEST_F(InfoTest, ArbitraryBytesKeepTheJsonValid) {
       .Summary({})
       .WriteFile(path);
 
-  const ProcessResult text = RunCli({"info", path});
+  const test_support::ProcessResult text = RunCli({"info", path});
   EXPECT_EQ(text.exit_code, 0);
   EXPECT_THAT(text.out, HasSubstr("Subject ID:\t\xff\xfe\x80 bad \xc3\n"));
   EXPECT_THAT(text.out, HasSubstr("\n00\t\xc3\x28"
                                   "ab\t\xe9"
                                   "C\t@   infHz\t (NOT MERGED)\n"));
 
-  const ProcessResult result = RunCli({"info", "--json", path});
+  const test_support::ProcessResult result = RunCli({"info", "--json", path});
   EXPECT_EQ(result.exit_code, 0);
   json described;
   ASSERT_NO_THROW(described = json::parse(result.out)) << result.out;
@@ -189,7 +189,7 @@ TEST_F(InfoTest, FilesThatFailToLoadAreReportedAndTheOthersDescribed) {
     SCOPED_TRACE(as_json ? "json" : "text");
     std::vector<std::string> arguments = {"info", missing, Part(1), not_recording};
     if (as_json) arguments.insert(arguments.begin() + 1, "--json");
-    const ProcessResult result = RunCli(arguments);
+    const test_support::ProcessResult result = RunCli(arguments);
 
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err,
@@ -223,7 +223,7 @@ TEST(CliUsage, ExitCodesAndHelp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const ProcessResult result = RunCli(c.arguments);
+    const test_support::ProcessResult result = RunCli(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     EXPECT_THAT(result.out, HasSubstr(c.out));
     if (c.exit_code != 0) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_process.h"
+#include "cli/programs.h"
 #include "cli/sample_suite.h"
-#include "cli/scratch_dir.h"
-#include "cli/text_files.h"
 #include "merge/merge_engine.h"
 #include "recording/recording_set.h"
 #include "samples/recording_builder.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using ::testing::HasSubstr;
 
 class MergeCommandTest : public SampleSuite<3> {
  protected:
-  ProcessResult Merge(std::vector<std::string> arguments) {
+  test_support::ProcessResult Merge(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"merge", "-q"});
     return RunCli(arguments);
   }
@@ -31,7 +31,7 @@ class MergeCommandTest : public SampleSuite<3> {
 
 TEST_F(MergeCommandTest, MergesSamplesLikeTheEngineAndTellsWhere) {
   const std::string output = scratch_.Path("out.tsd");
-  const ProcessResult merged = Merge({"-o", output, Part(2), Part(3), Part(1)});
+  const test_support::ProcessResult merged = Merge({"-o", output, Part(2), Part(3), Part(1)});
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(merged.out, "Merged 3 recordings into " + output + "\n");
 
@@ -39,7 +39,7 @@ TEST_F(MergeCommandTest, MergesSamplesLikeTheEngineAndTellsWhere) {
   RecordingSet set = LoadRecordingSet({Part(2), Part(3), Part(1)}, MergeOrder::kByStartTime);
   const std::string reference = scratch_.Path("reference.tsd");
   ASSERT_TRUE(MergeRecordings(reference.c_str(), nullptr, set.FileList(), set.selection));
-  EXPECT_EQ(ReadFile(output), ReadFile(reference));
+  EXPECT_EQ(test_support::ReadText(output), test_support::ReadText(reference));
 
   // The result is a recording: the first file's header and start, the last file's stop,
   // and the counts of the final summary carried forward.
@@ -59,12 +59,13 @@ TEST_F(MergeCommandTest, OrderGivenDoesNotMatterButKeepOrderDoes) {
   const std::string kept = scratch_.Path("c.tsd");
   ASSERT_EQ(Merge({"-o", oldest_first, Part(1), Part(2), Part(3)}).exit_code, 0);
   ASSERT_EQ(Merge({"-o", newest_first, Part(3), Part(2), Part(1)}).exit_code, 0);
-  EXPECT_EQ(ReadFile(oldest_first), ReadFile(newest_first));
+  EXPECT_EQ(test_support::ReadText(oldest_first), test_support::ReadText(newest_first));
 
-  const ProcessResult reversed = Merge({"--keep-order", "-o", kept, Part(3), Part(2), Part(1)});
+  const test_support::ProcessResult reversed =
+      Merge({"--keep-order", "-o", kept, Part(3), Part(2), Part(1)});
   EXPECT_EQ(reversed.exit_code, 0);
   EXPECT_THAT(reversed.err, HasSubstr(Part(2) + ": WARNING: files are not sorted chronological"));
-  EXPECT_NE(ReadFile(kept), ReadFile(oldest_first));
+  EXPECT_NE(test_support::ReadText(kept), test_support::ReadText(oldest_first));
 }
 
 TEST_F(MergeCommandTest, DefaultOutputIsBesideTheEarliestRecording) {
@@ -73,7 +74,7 @@ TEST_F(MergeCommandTest, DefaultOutputIsBesideTheEarliestRecording) {
   for (int n : {1, 2}) {
     std::filesystem::copy_file(Part(n), folder + "/part" + std::to_string(n) + ".tsd");
   }
-  const ProcessResult merged = Merge({folder + "/part2.tsd", folder + "/part1.tsd"});
+  const test_support::ProcessResult merged = Merge({folder + "/part2.tsd", folder + "/part1.tsd"});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_TRUE(std::filesystem::exists(folder + "/part1_merged.tsd"));
 }
@@ -82,7 +83,7 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
   const std::string output = scratch_.Path("out.tsd");
   const std::string log = scratch_.Path("merge.log");
   ASSERT_EQ(Merge({"--log", log, "-o", output, Part(1), Part(2)}).exit_code, 0);
-  const std::vector<std::string> lines = Lines(ReadFile(log));
+  const std::vector<std::string> lines = test_support::Lines(test_support::ReadText(log));
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Creating output file: " + output);
   EXPECT_EQ(lines[1], "Start merging: " + Part(1));
@@ -92,13 +93,13 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
   EXPECT_EQ(lines.back(), "Ready");
 
   // The output exists now: the second run fails and leaves it untouched.
-  const std::string before = ReadFile(output);
-  const ProcessResult again = Merge({"--log", log, "-o", output, Part(1), Part(2)});
+  const std::string before = test_support::ReadText(output);
+  const test_support::ProcessResult again = Merge({"--log", log, "-o", output, Part(1), Part(2)});
   EXPECT_EQ(again.exit_code, 1);
   EXPECT_EQ(again.err,
             "kormerge-cli merge: FAILED: " + output + ": Aborted: output file already exists\n");
-  EXPECT_EQ(ReadFile(output), before);
-  EXPECT_EQ(Lines(ReadFile(log)),
+  EXPECT_EQ(test_support::ReadText(output), before);
+  EXPECT_EQ(test_support::Lines(test_support::ReadText(log)),
             (std::vector<std::string>{"Creating output file: " + output,
                                       ": Aborted: output file already exists", "FAILED!"}));
 }
@@ -136,7 +137,7 @@ TEST_F(MergeCommandTest, UsageErrorsMergeNothing) {
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"-o", output};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const ProcessResult result = Merge(arguments);
+    const test_support::ProcessResult result = Merge(arguments);
     SCOPED_TRACE(c.message);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_THAT(result.err, HasSubstr(c.message));
@@ -149,11 +150,11 @@ TEST_F(MergeCommandTest, RawPassesFilesStraightToTheEngine) {
   const std::string garbage = scratch_.Path("garbage.tsd");
   std::ofstream(garbage) << "not a recording at all";
   // No loading: the engine itself meets the bad file, after the first one is merged.
-  const ProcessResult result =
+  const test_support::ProcessResult result =
       Merge({"--raw", "--channels", "EMG", "-o", output, Part(1), garbage});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.err, HasSubstr("FAILED: " + garbage + ": Couldn't read file header"));
-  const std::string written = ReadFile(output);
+  const std::string written = test_support::ReadText(output);
   const std::string trailer = "\nFATAL ERROR: " + garbage + ": Couldn't read file header\n";
   ASSERT_GT(written.size(), trailer.size());
   EXPECT_EQ(written.substr(written.size() - trailer.size()), trailer);
@@ -184,7 +185,7 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
     std::vector<std::string> arguments = c.answer;
     const std::string output = scratch_.Path("out" + std::to_string(run++) + ".tsd");
     arguments.insert(arguments.end(), {"-o", output, files[0], files[1]});
-    const ProcessResult result = Merge(arguments);
+    const test_support::ProcessResult result = Merge(arguments);
     SCOPED_TRACE(run);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     if (c.exit_code == 1) {

@@ -3,33 +3,22 @@
 // must say what failed, give the operating system's reason on a line of its own, exit with the
 // documented code and leave the inputs as they were.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "cli/run_process.h"
-#include "cli/scratch_dir.h"
-#include "cli/text_files.h"
+#include "cli/programs.h"
 #include "merge/merge_messages.h"
 #include "samples/recording_builder.h"
-
-extern char** environ;
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -40,7 +29,7 @@ constexpr int kLoadFailed = 2;
 
 // The line after "kormerge-cli merge: FAILED: ...": the operating system's reason.
 std::string ReasonLine(const std::string& err) {
-  const std::vector<std::string> lines = Lines(err);
+  const std::vector<std::string> lines = test_support::Lines(err);
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     if (lines[i].rfind("kormerge-cli merge: FAILED: ", 0) == 0) return lines[i + 1];
   }
@@ -66,7 +55,7 @@ Recording WriteRecording(const std::string& path, int hour, size_t kib, uint32_t
   }
   builder.Summary({1000 + 3600000, MakeTimeStamp(2012, 6, 20, hour, 59, 0), 1, 1, 0});
   builder.WriteFile(path);
-  recording.bytes = ReadFile(path);
+  recording.bytes = test_support::ReadText(path);
   return recording;
 }
 
@@ -85,18 +74,18 @@ class MergeFaultsTest : public ::testing::Test {
   }
   void ExpectInputsUnchanged() const {
     for (const Recording& input : inputs_) {
-      EXPECT_TRUE(ReadFile(input.path) == input.bytes) << input.path << " changed";
+      EXPECT_TRUE(test_support::ReadText(input.path) == input.bytes) << input.path << " changed";
     }
   }
   // The output of a merge that nothing disturbs.
   std::string GoodOutput() {
     const std::string output = scratch_.Path("good.tsd");
-    const ProcessResult merged = RunCli(MergeArguments(output));
+    const test_support::ProcessResult merged = RunCli(MergeArguments(output));
     EXPECT_EQ(merged.exit_code, 0) << merged.err;
-    return ReadFile(output);
+    return test_support::ReadText(output);
   }
 
-  ScratchDir scratch_;
+  test_support::TempDir scratch_;
   std::vector<Recording> inputs_;
 };
 
@@ -110,12 +99,13 @@ TEST_F(MergeFaultsTest, FileSizeLimitEndsTheRunWithItsReason) {
   for (const std::string& argument : MergeArguments(output)) arguments.push_back(argument);
 
   // Without ignoring SIGXFSZ the kernel would kill the tool (exit code -1 here).
-  const ProcessResult result = RunProcess("/usr/bin/prlimit", arguments);
+  const test_support::ProcessResult result =
+      test_support::RunProcess("/usr/bin/prlimit", arguments);
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
   EXPECT_THAT(result.err, HasSubstr(std::string(": ") + kCouldntWriteOutput));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(EFBIG));
   // What reached the disk is the merge up to the limit, nothing else.
-  const std::string written = ReadFile(output);
+  const std::string written = test_support::ReadText(output);
   EXPECT_LE(written.size(), kLimit);
   EXPECT_EQ(written, good.substr(0, written.size()));
   ExpectInputsUnchanged();
@@ -126,7 +116,8 @@ TEST_F(MergeFaultsTest, FullDiskEndsTheRunWithItsReason) {
   const std::string disk = scratch_.Path("disk");
   std::filesystem::create_directory(disk);
   const std::string mount = "mount -t tmpfs -o size=256k kormerge-test " + disk;
-  const ProcessResult probe = RunProcess("/usr/bin/unshare", {"-m", "sh", "-c", mount});
+  const test_support::ProcessResult probe =
+      test_support::RunProcess("/usr/bin/unshare", {"-m", "sh", "-c", mount});
   if (probe.exit_code != 0) GTEST_SKIP() << "no private tmpfs here: " << probe.err;
 
   std::string command = mount + " && exec \"$0\" \"$@\"";
@@ -134,76 +125,13 @@ TEST_F(MergeFaultsTest, FullDiskEndsTheRunWithItsReason) {
   for (const std::string& argument : MergeArguments(disk + "/out.tsd")) {
     arguments.push_back(argument);
   }
-  const ProcessResult result = RunProcess("/usr/bin/unshare", arguments);
+  const test_support::ProcessResult result =
+      test_support::RunProcess("/usr/bin/unshare", arguments);
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
   EXPECT_THAT(result.err, HasSubstr(std::string(": ") + kCouldntWriteOutput));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(ENOSPC));
   ExpectInputsUnchanged();
 }
-
-// Runs the tool with a pipe as standard input and files for its output, so that a test can act
-// while the tool waits for an answer.
-class InteractiveRun {
- public:
-  InteractiveRun(const std::vector<std::string>& arguments, const std::string& folder)
-      : err_path_(folder + "/interactive.err") {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(KORMERGE_CLI_PATH)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const int spawned =
-        posix_spawn(&pid_, KORMERGE_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    input_ = fds[1];
-    if (spawned != 0) throw std::runtime_error("cannot run " KORMERGE_CLI_PATH);
-  }
-  ~InteractiveRun() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Waits (at most a minute) until standard error holds `text`.
-  bool WaitFor(const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ReadFile(err_path_).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  void Answer(const std::string& line) {
-    const std::string text = line + "\n";
-    EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(input_);
-    input_ = -1;
-  }
-  ProcessResult Wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    waited_ = true;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ReadFile(err_path_)};
-  }
-
- private:
-  std::string err_path_;
-  pid_t pid_ = -1;
-  int input_ = -1;
-  bool waited_ = false;
-};
 
 // The second input, 3 MiB and of a newer recorder release, is cut while the tool waits for the
 // answer to the notice, after it has read the first MiB: on a packet boundary (which looks
@@ -231,19 +159,21 @@ TEST_F(MergeFaultsTest, InputThatShrinksWhileReadFails) {
     }
     ASSERT_NE(cut, 0u);
     const std::string output = scratch_.Path(std::string("out-") + c.name + ".tsd");
-    InteractiveRun run(
+    // A pipe as standard input, so that the test can act while the tool waits for the answer.
+    test_support::ChildProcess run(
+        KORMERGE_CLI_PATH,
         {"merge", "-q", "--newer-release=ask", "-o", output, inputs_[0].path, later.path},
-        scratch_.path());
-    ASSERT_TRUE(run.WaitFor("[I]gnore?"));
+        test_support::ChildProcess::Input::kPipe);
+    ASSERT_TRUE(run.WaitForError("[I]gnore?"));
     ASSERT_EQ(truncate(later.path.c_str(), static_cast<off_t>(cut)), 0);
-    run.Answer("i");
-    const ProcessResult result = run.Wait();
+    run.WriteInputAndClose("i\n");
+    const test_support::ProcessResult result = run.Wait();
     EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
     EXPECT_THAT(result.err, HasSubstr("FAILED: " + later.path + ": " + c.text));
-    const std::string written = ReadFile(output);
+    const std::string written = test_support::ReadText(output);
     EXPECT_THAT(written, HasSubstr("\n" + std::string(kFatalError) + later.path + ": " + c.text));
     EXPECT_THAT(written, ::testing::EndsWith("\n"));
-    EXPECT_EQ(ReadFile(inputs_[0].path), inputs_[0].bytes);
+    EXPECT_EQ(test_support::ReadText(inputs_[0].path), inputs_[0].bytes);
   }
 }
 
@@ -259,25 +189,26 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
     GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
   }
   // Everyone may enter and write the folder; only the one input is closed to its reader.
-  ASSERT_EQ(chmod(scratch_.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(scratch_.Root().c_str(), 0777), 0);
   for (const Recording& input : inputs_) ASSERT_EQ(chmod(input.path.c_str(), 0644), 0);
   const std::string& closed = inputs_[1].path;
   ASSERT_EQ(chmod(closed.c_str(), 0), 0);
   if (geteuid() == 0 &&
-      RunProcess("/usr/bin/setpriv", AsUnprivilegedUser({"/usr/bin/test", "-r", inputs_[0].path}))
+      test_support::RunProcess("/usr/bin/setpriv",
+                               AsUnprivilegedUser({"/usr/bin/test", "-r", inputs_[0].path}))
               .exit_code != 0) {
-    GTEST_SKIP() << "nobody cannot reach " << scratch_.path() << " (a private TMPDIR?)";
+    GTEST_SKIP() << "nobody cannot reach " << scratch_.Root() << " (a private TMPDIR?)";
   }
 
   auto run = [](std::vector<std::string> arguments) {
     if (geteuid() != 0) return RunCli(arguments);
     arguments.insert(arguments.begin(), KORMERGE_CLI_PATH);
-    return RunProcess("/usr/bin/setpriv", AsUnprivilegedUser(arguments));
+    return test_support::RunProcess("/usr/bin/setpriv", AsUnprivilegedUser(arguments));
   };
   const std::string denied = "Access to " + closed + " was denied.";
   // Loading fails first: a file that does not load is a usage error, nothing is merged.
   const std::string output = scratch_.Path("out.tsd");
-  const ProcessResult loaded = run(MergeArguments(output));
+  const test_support::ProcessResult loaded = run(MergeArguments(output));
   EXPECT_EQ(loaded.exit_code, kLoadFailed) << loaded.err;
   EXPECT_THAT(loaded.err, HasSubstr(denied));
   EXPECT_FALSE(std::filesystem::exists(output));
@@ -286,7 +217,7 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
   std::vector<std::string> raw = {
       "merge", "-q", "--raw", "--channels", "EEG", "-o", scratch_.Path("raw.tsd")};
   for (const Recording& input : inputs_) raw.push_back(input.path);
-  const ProcessResult merged = run(raw);
+  const test_support::ProcessResult merged = run(raw);
   EXPECT_EQ(merged.exit_code, kMergeFailed) << merged.err;
   EXPECT_THAT(merged.err, HasSubstr("FAILED: " + denied));
   EXPECT_EQ(ReasonLine(merged.err), std::string("kormerge-cli merge: ") + std::strerror(EACCES));
@@ -304,17 +235,17 @@ TEST_F(MergeFaultsTest, OutputThatCannotBeCreatedIsNamedWithItsReason) {
   const std::string missing = scratch_.Path("no-such-folder/out.tsd");
   const Case cases[] = {
       {"folder missing", missing, missing + ": " + kCannotOpenOutput, std::strerror(ENOENT)},
-      {"output is a folder", scratch_.path(), scratch_.path() + ": " + kOutputExists,
+      {"output is a folder", scratch_.Root(), scratch_.Root() + ": " + kOutputExists,
        std::strerror(EISDIR)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessResult result = RunCli(MergeArguments(c.output));
+    const test_support::ProcessResult result = RunCli(MergeArguments(c.output));
     EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
     EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: " + c.text + "\n"));
     EXPECT_EQ(ReasonLine(result.err), "kormerge-cli merge: " + c.reason);
   }
-  EXPECT_TRUE(std::filesystem::is_directory(scratch_.path()));
+  EXPECT_TRUE(std::filesystem::is_directory(scratch_.Root()));
   ExpectInputsUnchanged();
 }
 

@@ -8,26 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_process.h"
-#include "cli/scratch_dir.h"
+#include "cli/programs.h"
 #include "recording/recording_info.h"
 #include "recording/time_stamp.h"
+#include "support/files.h"
+#include "support/packets.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string PartPath(const ScratchDir& dir, int n) {
+std::string PartPath(const test_support::TempDir& dir, int n) {
   return dir.Path("subject01_part" + std::to_string(n) + ".tsd");
-}
-
-uint32_t U32(const std::vector<uint8_t>& bytes, uint64_t offset) {
-  return byte_order::ReadU32(bytes.data() + offset);
 }
 
 // What a recording says about its first and last instant, for checks across files.
@@ -46,9 +39,10 @@ void CheckRecording(const std::string& path, RecordingSpan& span) {
   DevERFileInfo info;
   ASSERT_TRUE(info.Load(path)) << info.ErrorText();
   EXPECT_EQ(info.Header()->release(), 5u);
-  const std::vector<uint8_t> bytes = ReadAll(path);
+  const std::vector<uint8_t> bytes = test_support::ReadBytes(path);
+  const test_support::ParsedRecording parsed = test_support::ParseRecording(bytes);
+  EXPECT_TRUE(parsed.rest.empty()) << "bytes after the last whole packet";
 
-  uint64_t offset = KorFileHeader::kSize + info.ChannelCount() * KorChannelHeader::kSize;
   uint64_t start_offset = 0, last_summary = 0;
   uint32_t start_tick = 0, events = 0, epochs = 0;
   int64_t start_seconds = 0;
@@ -56,11 +50,12 @@ void CheckRecording(const std::string& path, RecordingSpan& span) {
   std::map<uint16_t, int> short_packets;
   std::map<uint16_t, int> structures;
   std::vector<uint32_t> event_ticks;
-  while (offset + 4 <= bytes.size()) {
-    const uint16_t tag = byte_order::ReadU16(bytes.data() + offset);
-    const uint16_t size = byte_order::ReadU16(bytes.data() + offset + 2);
-    ASSERT_GE(size, 4) << offset;
-    ASSERT_LE(offset + size, bytes.size()) << offset;
+  ASSERT_GE(parsed.packets.size(), info.ChannelCount());
+  // The packet stream, after the channel headers.
+  for (size_t at = info.ChannelCount(); at < parsed.packets.size(); ++at) {
+    const test_support::FilePacket& packet = parsed.packets[at];
+    const uint16_t tag = packet.Tag();
+    const uint16_t size = packet.Size();
     if (tag & kDataPacketBit) {
       const int32_t slot = info.ChannelSlot(tag & ~kDataPacketBit);
       ASSERT_GE(slot, 0) << tag;
@@ -71,31 +66,32 @@ void CheckRecording(const std::string& path, RecordingSpan& span) {
       if (count < 60) ++short_packets[tag];
       samples[tag] += count;
     } else if (tag == kTagStart) {
-      EXPECT_EQ(U32(bytes, offset + 8), last_summary);
-      start_offset = offset;
-      start_tick = U32(bytes, offset + 4);
-      start_seconds = TimeStampToSeconds(KorTimeStamp::FromBytes(bytes.data() + offset + 16));
+      const auto start = packet.AsStart();
+      EXPECT_EQ(start.previousSummaryOffset(), last_summary);
+      start_offset = packet.offset;
+      start_tick = start.tick();
+      start_seconds = TimeStampToSeconds(start.startTime());
       if (span.segments == 0) span = {start_seconds, start_tick, 0, 0, 0};
       samples.clear();
       short_packets.clear();
       structures.clear();
       event_ticks.clear();
     } else if (tag == kTagTickStamped) {
-      event_ticks.push_back(U32(bytes, offset + 4));
+      event_ticks.push_back(packet.AsTick().tick());
       ++events;
     } else if (tag == kTagSummary) {
       ASSERT_NE(start_offset, 0u) << "summary without a start";
-      const uint32_t stop_tick = U32(bytes, offset + 4);
-      const int64_t stop_seconds =
-          TimeStampToSeconds(KorTimeStamp::FromBytes(bytes.data() + offset + 8));
+      const auto summary = packet.AsSummary();
+      const uint32_t stop_tick = summary.tick();
+      const int64_t stop_seconds = TimeStampToSeconds(summary.stopTime());
       const uint32_t duration_ms = stop_tick - start_tick;
       EXPECT_EQ(duration_ms, (stop_seconds - start_seconds) * 1000);
       for (uint32_t tick : event_ticks) EXPECT_LE(tick - start_tick, duration_ms) << tick;
       epochs += duration_ms / 30'000;
-      EXPECT_EQ(U32(bytes, offset + 16), epochs);
-      EXPECT_EQ(U32(bytes, offset + 20), events);
-      EXPECT_EQ(U32(bytes, offset + 36), start_offset);
-      EXPECT_EQ(U32(bytes, offset + 40), last_summary);
+      EXPECT_EQ(summary.epochCount(), epochs);
+      EXPECT_EQ(summary.eventCount(), events);
+      EXPECT_EQ(summary.startPacketOffset(), start_offset);
+      EXPECT_EQ(summary.previousSummaryOffset(), last_summary);
       for (size_t i = 0; i < info.ChannelCount(); ++i) {
         const KorChannelHeader& channel = info.Channel(i);
         const uint64_t expected = channel.active() ? duration_ms / channel.sampleInterval() : 0;
@@ -104,28 +100,26 @@ void CheckRecording(const std::string& path, RecordingSpan& span) {
       }
       EXPECT_EQ(structures[kTagFilter], 1);
       EXPECT_EQ(structures[kTagTable], 1);
-      last_summary = offset;
+      last_summary = packet.offset;
       ++span.segments;
       span.stop_seconds = stop_seconds;
       span.stop_tick = stop_tick;
     } else {
       ++structures[tag];
       if (tag == kTagVersioned6 || tag == kTagVersioned7) {
-        EXPECT_LE(byte_order::ReadU16(bytes.data() + offset + 4), 7);
+        EXPECT_LE(packet.As<VersionedPacketFields>().structureVersion(), 7);
       } else {
         EXPECT_TRUE(tag == kTagFilter || tag == kTagTable) << tag;
       }
     }
-    offset += size;
   }
-  EXPECT_EQ(offset, bytes.size());
   EXPECT_EQ(last_summary, bytes.size() - KorSummary::kSize);
 }
 
 TEST(SampleRecordings, AreConsistentConsecutiveRecordings) {
-  ScratchDir dir;
-  const ProcessResult written =
-      RunSamples({dir.path(), "--files", "4", "--minutes", "3", "--seed", "11"});
+  test_support::TempDir dir;
+  const test_support::ProcessResult written =
+      RunSamples({dir.Root(), "--files", "4", "--minutes", "3", "--seed", "11"});
   ASSERT_EQ(written.exit_code, 0) << written.err;
 
   std::vector<RecordingSpan> spans(4);
@@ -151,13 +145,13 @@ TEST(SampleRecordings, AreConsistentConsecutiveRecordings) {
 }
 
 TEST(SampleRecordings, SameSeedWritesTheSameBytes) {
-  ScratchDir first, second, other;
-  auto run = [&](const ScratchDir& dir, const std::string& seed) {
-    std::vector<std::string> arguments = {dir.path(), "--files", "3", "--minutes",
+  test_support::TempDir first, second, other;
+  auto run = [&](const test_support::TempDir& dir, const std::string& seed) {
+    std::vector<std::string> arguments = {dir.Root(), "--files", "3", "--minutes",
                                           "2",        "--seed",  seed};
     return RunSamples(arguments);
   };
-  const ProcessResult result = run(first, "5");
+  const test_support::ProcessResult result = run(first, "5");
   ASSERT_EQ(result.exit_code, 0) << result.err;
   ASSERT_EQ(run(second, "5").exit_code, 0);
   ASSERT_EQ(run(other, "6").exit_code, 0);
@@ -168,33 +162,34 @@ TEST(SampleRecordings, SameSeedWritesTheSameBytes) {
     EXPECT_THAT(
         result.out,
         HasSubstr(path + "\t" + std::to_string(std::filesystem::file_size(path)) + " bytes\n"));
-    EXPECT_EQ(ReadAll(path), ReadAll(PartPath(second, n)));
-    EXPECT_NE(ReadAll(path), ReadAll(PartPath(other, n)));
+    EXPECT_EQ(test_support::ReadBytes(path), test_support::ReadBytes(PartPath(second, n)));
+    EXPECT_NE(test_support::ReadBytes(path), test_support::ReadBytes(PartPath(other, n)));
     DevERFileInfo info;
     EXPECT_TRUE(info.Load(PartPath(other, n))) << info.ErrorText();
   }
 }
 
 TEST(SampleRecordings, ExistingFilesAreReplacedOnlyWithForce) {
-  ScratchDir dir;
-  ASSERT_EQ(RunSamples({dir.path(), "--files", "2", "--minutes", "1", "--seed", "1"}).exit_code, 0);
-  const std::vector<uint8_t> original = ReadAll(PartPath(dir, 2));
+  test_support::TempDir dir;
+  ASSERT_EQ(RunSamples({dir.Root(), "--files", "2", "--minutes", "1", "--seed", "1"}).exit_code, 0);
+  const std::vector<uint8_t> original = test_support::ReadBytes(PartPath(dir, 2));
 
-  const ProcessResult refused =
-      RunSamples({dir.path(), "--files", "2", "--minutes", "1", "--seed", "2"});
+  const test_support::ProcessResult refused =
+      RunSamples({dir.Root(), "--files", "2", "--minutes", "1", "--seed", "2"});
   EXPECT_NE(refused.exit_code, 0);
   EXPECT_THAT(refused.err, HasSubstr(PartPath(dir, 1) + " exists already"));
-  EXPECT_EQ(ReadAll(PartPath(dir, 2)), original);
+  EXPECT_EQ(test_support::ReadBytes(PartPath(dir, 2)), original);
 
-  const ProcessResult forced =
-      RunSamples({dir.path(), "--files", "2", "--minutes", "1", "--seed", "2", "--force"});
+  const test_support::ProcessResult forced =
+      RunSamples({dir.Root(), "--files", "2", "--minutes", "1", "--seed", "2", "--force"});
   EXPECT_EQ(forced.exit_code, 0) << forced.err;
-  EXPECT_NE(ReadAll(PartPath(dir, 2)), original);
+  EXPECT_NE(test_support::ReadBytes(PartPath(dir, 2)), original);
 }
 
 TEST(SampleRecordings, SizeOptionSetsTheFileSize) {
-  ScratchDir dir;
-  const ProcessResult result = RunSamples({dir.path(), "--files", "2", "--size-mib", "3"});
+  test_support::TempDir dir;
+  const test_support::ProcessResult result =
+      RunSamples({dir.Root(), "--files", "2", "--size-mib", "3"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   for (int n = 1; n <= 2; ++n) {
     const double mib =

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/run_process.h"
-#include "cli/scratch_dir.h"
+#include "cli/programs.h"
+#include "support/temp_dir.h"
 
 // Three one-minute sample recordings of one subject (seed kSeed), written once for every test
 // of a suite, and a scratch folder of each test's own.
@@ -13,23 +13,23 @@ template <int kSeed>
 class SampleSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    samples_ = new ScratchDir;
-    const ProcessResult written = RunSamples(
-        {samples_->path(), "--files", "3", "--minutes", "1", "--seed", std::to_string(kSeed)});
+    samples_ = new test_support::TempDir;
+    const test_support::ProcessResult written = RunSamples(
+        {samples_->Root(), "--files", "3", "--minutes", "1", "--seed", std::to_string(kSeed)});
     ASSERT_EQ(written.exit_code, 0) << written.err;
   }
   static void TearDownTestSuite() {
     delete samples_;
     samples_ = nullptr;
   }
-  static const std::string& SamplesDir() { return samples_->path(); }
+  static const std::string& SamplesDir() { return samples_->Root(); }
   // The n-th recording (1 to 3) in time.
   static std::string Part(int n) {
     return samples_->Path("subject01_part" + std::to_string(n) + ".tsd");
   }
 
-  ScratchDir scratch_;
+  test_support::TempDir scratch_;
 
  private:
-  static inline ScratchDir* samples_ = nullptr;
+  static inline test_support::TempDir* samples_ = nullptr;
 };

@@ -10,45 +10,29 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_file_system.h"
+
 namespace {
+
+using test_support::FakeFileSystem;
+using test_support::Operation;
+
+constexpr char kPath[] = "/out.tsd";
 
 // An output file in memory, written from the writer thread or not, slow on request (so that a
 // block is really in flight while the caller goes on), failing with ENOSPC past a size.
-class MemoryOutput : public platform::OutputFile {
- public:
-  struct Shared {
-    std::mutex mutex;
-    std::vector<uint8_t> bytes;
-    std::vector<size_t> write_sizes;
-  };
-
-  MemoryOutput(Shared& shared, bool any_thread, size_t room = SIZE_MAX,
-               std::chrono::microseconds delay = {})
-      : shared_(shared), any_thread_(any_thread), room_(room), delay_(delay) {}
-
-  bool Write(const void* buffer, size_t count) override {
-    std::this_thread::sleep_for(delay_);
-    std::lock_guard lock(shared_.mutex);
-    shared_.write_sizes.push_back(count);
-    if (shared_.bytes.size() + count > room_) {
-      system_error_ = ENOSPC;
-      return false;
-    }
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    shared_.bytes.insert(shared_.bytes.end(), bytes, bytes + count);
-    return true;
+std::unique_ptr<platform::OutputFile> MemoryOutput(FakeFileSystem& files, bool any_thread,
+                                                   uint64_t room = UINT64_MAX,
+                                                   std::chrono::microseconds delay = {}) {
+  files.SetThreadedWrites(any_thread);
+  files.FailWritesAfter(room, ENOSPC);
+  if (delay.count() > 0) {
+    files.before = [delay](Operation operation, const std::string&) {
+      if (operation == Operation::kWrite) std::this_thread::sleep_for(delay);
+    };
   }
-  bool Close() override { return true; }
-  int SystemError() const override { return system_error_; }
-  bool WritesFromAnyThread() const override { return any_thread_; }
-
- private:
-  Shared& shared_;
-  bool any_thread_;
-  size_t room_;
-  std::chrono::microseconds delay_;
-  int system_error_ = 0;
-};
+  return files.CreateOutput(kPath);
+}
 
 class BufferedOutputTest : public testing::TestWithParam<bool> {
  protected:
@@ -62,10 +46,9 @@ TEST_P(BufferedOutputTest, WritesEveryByteInOrderWhateverIsInFlight) {
   constexpr size_t kCapacity = 64 << 10;
   std::vector<size_t> sizes_without_thread;
   for (bool write_behind : {false, WriteBehind()}) {
-    MemoryOutput::Shared shared;
-    BufferedOutput output(std::make_unique<MemoryOutput>(shared, write_behind, SIZE_MAX,
-                                                         std::chrono::milliseconds(2)),
-                          kCapacity);
+    FakeFileSystem files;
+    BufferedOutput output(
+        MemoryOutput(files, write_behind, UINT64_MAX, std::chrono::milliseconds(2)), kCapacity);
     std::vector<uint8_t> expected;
     std::vector<uint8_t> lent[2] = {std::vector<uint8_t>(kCapacity),
                                     std::vector<uint8_t>(kCapacity)};
@@ -97,11 +80,11 @@ TEST_P(BufferedOutputTest, WritesEveryByteInOrderWhateverIsInFlight) {
     }
     ASSERT_TRUE(output.Close());
     EXPECT_EQ(output.Position(), expected.size());
-    EXPECT_EQ(shared.bytes, expected);
+    EXPECT_EQ(files.Contents(kPath), expected);
     if (!write_behind) {
-      sizes_without_thread = shared.write_sizes;
+      sizes_without_thread = files.WriteSizes(kPath);
     } else {
-      EXPECT_EQ(shared.write_sizes, sizes_without_thread);
+      EXPECT_EQ(files.WriteSizes(kPath), sizes_without_thread);
     }
   }
 }
@@ -112,8 +95,8 @@ TEST_P(BufferedOutputTest, AFailedWriteFailsTheStreamWithTheSystemsReason) {
   constexpr size_t kCapacity = 64 << 10;
   for (size_t room : {size_t{0}, size_t{100'000}, size_t{1'000'000}}) {
     SCOPED_TRACE(room);
-    MemoryOutput::Shared shared;
-    BufferedOutput output(std::make_unique<MemoryOutput>(shared, WriteBehind(), room), kCapacity);
+    FakeFileSystem files;
+    BufferedOutput output(MemoryOutput(files, WriteBehind(), room), kCapacity);
     const std::vector<uint8_t> block(50'000, 0xA5);
     for (int i = 0; i < 10; ++i) {
       output.WriteBorrowed(block.data(), block.size());
@@ -126,7 +109,7 @@ TEST_P(BufferedOutputTest, AFailedWriteFailsTheStreamWithTheSystemsReason) {
     EXPECT_EQ(output.Position(), 500'010u);
     if (!fits) {
       EXPECT_EQ(output.SystemError(), ENOSPC);
-      EXPECT_LE(shared.bytes.size(), room);
+      EXPECT_LE(files.Size(kPath), room);
     }
   }
 }

@@ -45,8 +45,8 @@ TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
   MergeResult result = MergeInto(FreshPath("out"), {Write(first), Write(second)}, selection);
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const ParsedOutput out = result.Parsed();
-  EXPECT_EQ(out.ChannelCount(), 3u);
+  const ParsedRecording out = result.Parsed();
+  EXPECT_EQ(out.header.channelCount(), 3u);
   ASSERT_GE(out.packets.size(), 3u);
   EXPECT_EQ(out.packets[0].bytes, HeaderBytes(a));
   EXPECT_EQ(out.packets[1].bytes, HeaderBytes(c));
@@ -57,7 +57,7 @@ TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
       DataBytes(0x8000, 3, 100), DataBytes(0x8002, 3, 100), DataBytes(0x8003, 3, 100),
       DataBytes(0x8000, 3, 200), DataBytes(0x8001, 3, 200), DataBytes(0x8002, 3, 200)};
   std::vector<std::vector<uint8_t>> written;
-  for (const OutputPacket& packet : out.packets) {
+  for (const FilePacket& packet : out.packets) {
     if (packet.Tag() & kDataPacketBit) written.push_back(packet.bytes);
   }
   EXPECT_EQ(written, data);
@@ -77,7 +77,7 @@ TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
       Merge({Write(first), Write(second)}, {{"A", true}, {"Nowhere", true}, {"Off", false}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  EXPECT_EQ(result.Parsed().ChannelCount(), 2u);
+  EXPECT_EQ(result.Parsed().header.channelCount(), 2u);
   EXPECT_EQ(result.Parsed().WithTag(kTagChannelHeader).size(), 1u);
   EXPECT_EQ(result.Lines(),
             (std::vector<std::string>{"ERROR: missing one or more channel headers",
@@ -92,7 +92,7 @@ TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept)
   MergeResult result = Merge({Write(first)}, {{"A", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const ParsedOutput out = result.Parsed();
+  const ParsedRecording out = result.Parsed();
   EXPECT_EQ(out.Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000, 0x8001}));
   EXPECT_EQ(out.packets[0].bytes, HeaderBytes({.name = "A", .index = 0x8000}));
   EXPECT_EQ(result.Lines(), std::vector<std::string>{"ERROR: too many channel headers packets"});

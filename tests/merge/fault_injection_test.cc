@@ -19,10 +19,11 @@
 #include "merge/merge_messages.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
-#include "platform/posix_file_system.h"
 #include "recording/channel_selection.h"
 #include "samples/recording_builder.h"
-#include "temp_dir.h"
+#include "support/fake_file_system.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -43,133 +44,39 @@ bool IsWriteFault(Fault fault) {
   return fault <= Fault::kTooLarge;
 }
 
-// The operating system's files, except that operation N of the fault's kind fails: output
-// writes and closes for write faults, input opens, reads, measurements and closes for EIO,
-// input reads for short reads. Once: only operation N; for good: every one from N on.
-class FaultyFileSystem : public platform::FileSystem {
- public:
-  FaultyFileSystem(Fault fault, uint64_t fail_at, bool for_good, bool threaded = false)
-      : fault_(fault), fail_at_(fail_at), for_good_(for_good), threaded_(threaded) {}
+using test_support::FakeFileSystem;
+using test_support::Operation;
 
-  uint64_t Operations() const { return operations_; }
-  bool Injected() const { return injected_ > 0; }
-  int OpenFiles() const { return open_files_; }
-
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
-    if (Hits(Fault::kReadError)) ThrowIo(platform::FileError::Operation::kOpen, path);
-    return std::make_unique<Input>(*this, inner_.OpenInput(path), path);
+// The operating system's files for the inputs and memory for the output, except that
+// operation N of the fault's kind fails: output writes and closes for write faults, input
+// opens, reads, measurements and closes for EIO, input reads for short reads. Once: only
+// operation N; for good: every one from N on.
+std::unique_ptr<FakeFileSystem> FaultyFileSystem(Fault fault, uint64_t fail_at, bool for_good,
+                                                 bool threaded) {
+  auto files = std::make_unique<FakeFileSystem>(&platform::DefaultFileSystem());
+  test_support::Fault plan{.operations = {}, .nth = fail_at, .for_good = for_good};
+  switch (fault) {
+    case Fault::kShortWrite:
+    case Fault::kNoSpace:
+    case Fault::kTooLarge:
+      plan.operations = {Operation::kWrite, Operation::kCloseOutput};
+      plan.error = fault == Fault::kTooLarge ? EFBIG : ENOSPC;
+      plan.partial = fault == Fault::kShortWrite;
+      break;
+    case Fault::kReadError:
+      plan.operations = {Operation::kOpenInput, Operation::kRead, Operation::kLength,
+                         Operation::kIdentity, Operation::kCloseInput};
+      plan.error = EIO;
+      break;
+    case Fault::kShortRead:
+      plan.operations = {Operation::kRead};
+      plan.partial = true;
+      break;
   }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path) override {
-    return std::make_unique<Output>(*this, inner_.CreateOutput(path));
-  }
-  bool PathExists(const std::string& path) override { return inner_.PathExists(path); }
-
- private:
-  // Counts one operation of `kind`; true when it is to fail.
-  bool Hits(Fault kind) {
-    const bool counted = kind == fault_ || (IsWriteFault(kind) && IsWriteFault(fault_));
-    if (!counted) return false;
-    ++operations_;
-    const bool fails = operations_ == fail_at_ || (for_good_ && operations_ > fail_at_);
-    injected_ += fails;
-    return fails;
-  }
-  void Missed() { --injected_; }
-  [[noreturn]] static void ThrowIo(platform::FileError::Operation operation,
-                                   const std::string& path) {
-    throw platform::FileError::FromErrno(EIO, operation, path);
-  }
-
-  class Input : public platform::InputFile {
-   public:
-    Input(FaultyFileSystem& owner, std::unique_ptr<platform::InputFile> inner, std::string path)
-        : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {
-      ++owner_.open_files_;
-    }
-    ~Input() override { MarkClosed(); }
-
-    size_t Read(void* buffer, size_t count) override {
-      if (owner_.Hits(Fault::kReadError)) ThrowIo(platform::FileError::Operation::kRead, path_);
-      if (owner_.Hits(Fault::kShortRead)) {
-        const size_t read = inner_->Read(buffer, count);
-        if (read == 0) owner_.Missed();  // nothing left to withhold
-        return read / 2;                 // the bytes after it are never handed out
-      }
-      return inner_->Read(buffer, count);
-    }
-    void Seek(uint64_t offset) override { inner_->Seek(offset); }
-    uint64_t Position() const override { return inner_->Position(); }
-    uint64_t Length() override {
-      if (owner_.Hits(Fault::kReadError)) ThrowIo(platform::FileError::Operation::kRead, path_);
-      return inner_->Length();
-    }
-    void Close() override {
-      MarkClosed();
-      if (owner_.Hits(Fault::kReadError)) {
-        inner_->Abort();
-        ThrowIo(platform::FileError::Operation::kRead, path_);
-      }
-      inner_->Close();
-    }
-    void Abort() noexcept override {
-      MarkClosed();
-      inner_->Abort();
-    }
-
-   private:
-    void MarkClosed() {
-      if (open_) --owner_.open_files_;
-      open_ = false;
-    }
-    FaultyFileSystem& owner_;
-    std::unique_ptr<platform::InputFile> inner_;
-    std::string path_;
-    bool open_ = true;
-  };
-
-  class Output : public platform::OutputFile {
-   public:
-    Output(FaultyFileSystem& owner, std::unique_ptr<platform::OutputFile> inner)
-        : owner_(owner), inner_(std::move(inner)) {
-      ++owner_.open_files_;
-    }
-    ~Output() override {
-      if (open_) --owner_.open_files_;
-    }
-
-    bool Write(const void* buffer, size_t count) override {
-      if (!owner_.Hits(Fault::kNoSpace)) return inner_->Write(buffer, count);
-      if (owner_.fault_ == Fault::kShortWrite) inner_->Write(buffer, count / 2);
-      error_ = owner_.fault_ == Fault::kTooLarge ? EFBIG : ENOSPC;
-      return false;
-    }
-    bool Close() override {
-      if (open_) --owner_.open_files_;
-      open_ = false;
-      const bool fails = owner_.Hits(Fault::kNoSpace);
-      const bool closed = inner_->Close();
-      if (fails) error_ = owner_.fault_ == Fault::kTooLarge ? EFBIG : ENOSPC;
-      return closed && !fails;
-    }
-    int SystemError() const override { return error_ != 0 ? error_ : inner_->SystemError(); }
-    bool WritesFromAnyThread() const override { return owner_.threaded_; }
-
-   private:
-    FaultyFileSystem& owner_;
-    std::unique_ptr<platform::OutputFile> inner_;
-    int error_ = 0;
-    bool open_ = true;
-  };
-
-  platform::PosixFileSystem inner_;
-  const Fault fault_;
-  const uint64_t fail_at_;
-  const bool for_good_;
-  const bool threaded_;  // writes come from the stream's writer thread
-  uint64_t operations_ = 0;
-  int injected_ = 0;
-  int open_files_ = 0;
-};
+  files->Fail(plan);
+  files->SetThreadedWrites(threaded);
+  return files;
+}
 
 // Three consecutive recordings of about 40 KiB, the second with two segments, so that a merge
 // through 16 KiB buffers reads and writes many times and crosses buffer ends inside packets.
@@ -203,7 +110,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
     for (const auto& bytes : ThreeRecordings()) {
       inputs_.push_back(bytes);
       paths_.push_back(dir_.Path("part" + std::to_string(paths_.size() + 1) + ".tsd"));
-      WriteBytes(paths_.back(), bytes);
+      test_support::WriteBytes(paths_.back(), bytes);
     }
   }
 
@@ -212,18 +119,16 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
     MergeReport report;
     std::vector<uint8_t> output;
   };
-  Run Merge(platform::FileSystem& file_system) {
+  Run Merge(FakeFileSystem& file_system) {
     Run run;
     const std::string output = dir_.Path("out" + std::to_string(++outputs_) + ".tsd");
     ChannelSelection selection{{"ECG", true}, {"EEG", true}};
     run.merged = MergeRecordings(output.c_str(), nullptr, paths_, selection,
-                                 MergeOptions{&file_system, &run.report, GetParam().buffer});
-    run.output = ReadBytes(output);
+                                 MergeOptions{.fileSystem = &file_system,
+                                              .report = &run.report,
+                                              .bufferCapacity = GetParam().buffer});
+    run.output = file_system.Contents(output);
     return run;
-  }
-  static std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   static bool IsPrefix(const std::vector<uint8_t>& part, const std::vector<uint8_t>& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
@@ -235,7 +140,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
     return {};
   }
 
-  TempDir dir_;
+  test_support::TempDir dir_;
   std::vector<std::vector<uint8_t>> inputs_;
   std::vector<std::string> paths_;
   int outputs_ = 0;
@@ -243,19 +148,21 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
   const FaultCase& c = GetParam();
-  FaultyFileSystem clean(c.fault, 0, false, c.threaded);
-  const Run good = Merge(clean);
+  const auto clean = FaultyFileSystem(c.fault, 0, false, c.threaded);
+  const Run good = Merge(*clean);
   ASSERT_TRUE(good.merged) << good.report.errorText;
-  ASSERT_GE(clean.Operations(), 2u);
+  ASSERT_GE(clean->Counted(), 2u);
 
   uint64_t n = 1;
   for (;; ++n) {
     SCOPED_TRACE("failing operation " + std::to_string(n));
-    FaultyFileSystem files(c.fault, n, c.for_good, c.threaded);
-    const Run run = Merge(files);
-    EXPECT_EQ(files.OpenFiles(), 0);
-    for (size_t i = 0; i < paths_.size(); ++i) ASSERT_EQ(ReadBytes(paths_[i]), inputs_[i]);
-    if (!files.Injected()) {
+    const auto files = FaultyFileSystem(c.fault, n, c.for_good, c.threaded);
+    const Run run = Merge(*files);
+    EXPECT_EQ(files->OpenFiles(), 0);
+    for (size_t i = 0; i < paths_.size(); ++i) {
+      ASSERT_EQ(test_support::ReadBytes(paths_[i]), inputs_[i]);
+    }
+    if (!files->FaultInjected()) {
       // Past the last operation: the run is the clean one again.
       EXPECT_TRUE(run.merged) << run.report.errorText;
       EXPECT_EQ(run.output, good.output);
@@ -286,7 +193,7 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
     const std::vector<uint8_t> before(run.output.begin(), run.output.end() - trailer.size());
     EXPECT_TRUE(IsPrefix(before, good.output));
   }
-  EXPECT_EQ(n, clean.Operations() + 1);
+  EXPECT_EQ(n, clean->Counted() + 1);
 }
 
 // clang-format off
@@ -315,45 +222,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An input that is shorter than when it was opened, ending on a packet boundary: without a
 // check this merge would succeed with the rest of the file silently missing.
-class ShrunkInputFileSystem : public platform::FileSystem {
- public:
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
-    class Longer : public platform::InputFile {
-     public:
-      explicit Longer(std::unique_ptr<platform::InputFile> inner) : inner_(std::move(inner)) {}
-      size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
-      void Seek(uint64_t offset) override { inner_->Seek(offset); }
-      uint64_t Position() const override { return inner_->Position(); }
-      uint64_t Length() override { return inner_->Length() + 64; }  // as it was at the open
-      void Close() override { inner_->Close(); }
-      void Abort() noexcept override { inner_->Abort(); }
-
-     private:
-      std::unique_ptr<platform::InputFile> inner_;
-    };
-    return std::make_unique<Longer>(inner_.OpenInput(path));
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path) override {
-    return inner_.CreateOutput(path);
-  }
-  bool PathExists(const std::string& path) override { return inner_.PathExists(path); }
-
- private:
-  platform::PosixFileSystem inner_;
-};
-
 TEST(ShrunkInputTest, InputEndingBeforeItsLengthFails) {
-  TempDir dir;
   const auto recordings = ThreeRecordings();
-  const std::vector<std::string> paths = {dir.Path("a.tsd"), dir.Path("b.tsd")};
-  WriteBytes(paths[0], recordings[0]);
-  WriteBytes(paths[1], recordings[1]);
-  ShrunkInputFileSystem files;
+  const std::vector<std::string> paths = {"/a.tsd", "/b.tsd"};
+  FakeFileSystem files;
+  files.AddFile(paths[0], recordings[0]);
+  files.AddFile(paths[1], recordings[1]);
+  // Cut after the engine has measured the file, before it reads.
+  bool cut = false;
+  files.before = [&](Operation operation, const std::string& path) {
+    if (operation != Operation::kRead || cut) return;
+    cut = true;
+    files.Resize(path, files.Size(path) - KorSummary::kSize);
+  };
   ChannelSelection selection{{"EEG", true}};
   MergeReport report;
-  const std::string output = dir.Path("out.tsd");
-  EXPECT_FALSE(
-      MergeRecordings(output.c_str(), nullptr, paths, selection, MergeOptions{&files, &report}));
+  EXPECT_FALSE(MergeRecordings("/out.tsd", nullptr, paths, selection,
+                               MergeOptions{.fileSystem = &files, .report = &report}));
   EXPECT_EQ(report.errorText, paths[0] + ": " + kInputShrank);
 }
 

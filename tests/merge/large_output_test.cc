@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,13 @@
 #include "merge/merge_messages.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
-#include "recording/byte_order.h"
 #include "samples/recording_builder.h"
+#include "support/fake_file_system.h"
+#include "support/packets.h"
 
 namespace {
+
+using test_support::FakeFileSystem;
 
 constexpr uint64_t k4GiB = uint64_t{1} << 32;
 constexpr uint16_t kDataSize = 16384;
@@ -56,73 +59,6 @@ struct SyntheticRecording {
   }
 };
 
-class SyntheticFileSystem : public platform::FileSystem {
- public:
-  std::map<std::string, SyntheticRecording> inputs;
-  uint64_t output_size = 0;
-  std::vector<uint8_t> output_tail;  // at least the last kTail bytes written
-
-  static constexpr size_t kTail = 1 << 20;
-
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
-    return std::make_unique<Input>(inputs.at(path));
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
-    return std::make_unique<Output>(*this);
-  }
-  bool PathExists(const std::string&) override { return false; }
-
-  // The packet of `size` bytes that starts at `offset` of the output, if still in the tail.
-  std::vector<uint8_t> OutputAt(uint64_t offset, size_t size) const {
-    const uint64_t tail_start = output_size - output_tail.size();
-    if (offset < tail_start || offset + size > output_size) return {};
-    const auto begin = output_tail.begin() + static_cast<ptrdiff_t>(offset - tail_start);
-    return {begin, begin + static_cast<ptrdiff_t>(size)};
-  }
-
- private:
-  class Input : public platform::InputFile {
-   public:
-    explicit Input(const SyntheticRecording& recording) : recording_(recording) {}
-    size_t Read(void* buffer, size_t count) override {
-      const size_t read = recording_.CopyAt(position_, static_cast<uint8_t*>(buffer), count);
-      position_ += read;
-      return read;
-    }
-    void Seek(uint64_t offset) override { position_ = offset; }
-    uint64_t Position() const override { return position_; }
-    uint64_t Length() override { return recording_.Length(); }
-    void Close() override {}
-    void Abort() noexcept override {}
-
-   private:
-    const SyntheticRecording& recording_;
-    uint64_t position_ = 0;
-  };
-
-  class Output : public platform::OutputFile {
-   public:
-    explicit Output(SyntheticFileSystem& owner) : owner_(owner) {}
-    bool Write(const void* buffer, size_t count) override {
-      const auto* bytes = static_cast<const uint8_t*>(buffer);
-      std::vector<uint8_t>& tail = owner_.output_tail;
-      if (count >= kTail) {
-        tail.assign(bytes + count - kTail, bytes + count);
-      } else {
-        tail.insert(tail.end(), bytes, bytes + count);
-        if (tail.size() > 2 * kTail) tail.erase(tail.begin(), tail.end() - kTail);
-      }
-      owner_.output_size += count;
-      return true;
-    }
-    bool Close() override { return true; }
-    int SystemError() const override { return 0; }
-
-   private:
-    SyntheticFileSystem& owner_;
-  };
-};
-
 // Header and channel "EEG" (channel 0), as every input starts.
 std::vector<uint8_t> HeaderAndChannel(int hour) {
   RecordingBuilder builder;
@@ -131,15 +67,12 @@ std::vector<uint8_t> HeaderAndChannel(int hour) {
 }
 
 std::vector<uint8_t> Packet(uint16_t tag, uint16_t size) {
-  std::vector<uint8_t> bytes(size, 0);
-  byte_order::WriteU16(bytes.data(), tag);
-  byte_order::WriteU16(bytes.data() + 2, size);
-  return bytes;
+  return test_support::EmptyPacket(tag, size);
 }
 
 std::vector<uint8_t> StartPacket(int hour) {
-  std::vector<uint8_t> bytes = Packet(kTagStart, 24);
-  MakeTimeStamp(2012, 6, 20, hour, 0, 0).ToBytes(bytes.data() + start_packet::kStartTimeOffset);
+  std::vector<uint8_t> bytes = Packet(kTagStart, StartPacketView::kRecordedSize);
+  StartPacketView(bytes.data()).setStartTime(MakeTimeStamp(2012, 6, 20, hour, 0, 0));
   return bytes;
 }
 
@@ -150,11 +83,17 @@ std::vector<uint8_t> SummaryPacket(int hour) {
 
 // Output layout of the merges below (every packet is kept):
 //   0 header, 512 channel header, 576 first start, 600 data... then a tick-stamped filler
-//   that puts the first summary at `first_summary`; the second input's start packet follows
-//   after `data_before_start` data packets, then one data packet and its summary.
+//   that puts the first summary at `first_summary`; the second segment's start packet follows
+//   after `data_before_start` data packets, then one data packet and its summary. The second
+//   segment is the second input's, or, `one_file`, follows in the first input.
 struct Layout {
+  const char* name;
   uint64_t first_summary;
   uint64_t data_before_start;
+  bool one_file;
+  // Where the run ends: nothing when it succeeds, else the end of the last packet written
+  // before the trailer.
+  std::optional<uint64_t> fails_after;
 
   static constexpr uint64_t kFirstData = 600;
   static constexpr uint64_t kDataPackets = (k4GiB - 65 - kFirstData) / kDataSize;
@@ -164,7 +103,7 @@ struct Layout {
   uint64_t SecondSummary() const { return SecondStart() + 24 + kDataSize; }
 };
 
-class LargeOutputTest : public ::testing::Test {
+class LargeOutput : public ::testing::TestWithParam<Layout> {
  protected:
   bool Merge(const Layout& layout) {
     SyntheticRecording first;
@@ -174,64 +113,87 @@ class LargeOutputTest : public ::testing::Test {
                     {Packet(kTagTickStamped, static_cast<uint16_t>(layout.Filler()))},
                     {SummaryPacket(9)}};
     SyntheticRecording second;
-    second.pieces = {{HeaderAndChannel(10)}};
+    SyntheticRecording& later = layout.one_file ? first : second;
+    if (!layout.one_file) second.pieces = {{HeaderAndChannel(10)}};
     if (layout.data_before_start > 0) {
-      second.pieces.push_back({Packet(0x8000, kDataSize), layout.data_before_start});
+      later.pieces.push_back({Packet(0x8000, kDataSize), layout.data_before_start});
     }
-    second.pieces.push_back({StartPacket(10)});
-    second.pieces.push_back({Packet(0x8000, kDataSize)});
-    second.pieces.push_back({SummaryPacket(10)});
-    files_.inputs = {{"/first.tsd", first}, {"/second.tsd", second}};
+    later.pieces.push_back({StartPacket(10)});
+    later.pieces.push_back({Packet(0x8000, kDataSize)});
+    later.pieces.push_back({SummaryPacket(10)});
+    std::vector<std::string> paths = {"/first.tsd"};
+    Add(paths.back(), first);
+    if (!layout.one_file) Add(paths.emplace_back("/second.tsd"), second);
+    files_.KeepOutputs(FakeFileSystem::Keep::kTail, 1 << 20);
 
     ChannelSelection selection{{"EEG", true}};
-    return MergeRecordings("/merged.tsd", nullptr, {"/first.tsd", "/second.tsd"}, selection,
-                           MergeOptions{&files_, &report_});
+    return MergeRecordings(kOutput, nullptr, paths, selection,
+                           MergeOptions{.fileSystem = &files_, .report = &report_});
   }
-  uint32_t U32At(uint64_t packet_offset, size_t size, size_t field) const {
-    const std::vector<uint8_t> packet = files_.OutputAt(packet_offset, size);
-    EXPECT_EQ(packet.size(), size) << "no packet at " << packet_offset;
-    return packet.size() == size ? byte_order::ReadU32(packet.data() + field) : 0;
+  void Add(const std::string& path, const SyntheticRecording& recording) {
+    files_.AddGeneratedFile(path, recording.Length(),
+                            [recording](uint64_t offset, uint8_t* out, size_t count) {
+                              recording.CopyAt(offset, out, count);
+                            });
   }
-  void ExpectFailedWithTrailerAfter(uint64_t last_packet_end) {
-    const std::string text = "/second.tsd: " + std::string(kOffsetsBeyond4GiB);
-    EXPECT_EQ(report_.errorText, text);
-    const std::string trailer = "\n" + std::string(kFatalError) + text + "\n";
-    EXPECT_EQ(files_.output_size, last_packet_end + trailer.size());
-    const std::vector<uint8_t> end = files_.OutputAt(last_packet_end, trailer.size());
-    EXPECT_EQ(std::string(end.begin(), end.end()), trailer);
+  // The packet of `size` bytes that starts at `offset` of the output.
+  std::vector<uint8_t> OutputAt(uint64_t offset, size_t size) const {
+    std::vector<uint8_t> packet = files_.ContentsAt(kOutput, offset, size);
+    EXPECT_EQ(packet.size(), size) << "no packet at " << offset;
+    return packet.size() == size ? packet : std::vector<uint8_t>(size, 0);
+  }
+  uint32_t StartLink(uint64_t offset) const {
+    return PacketView<StartPacketFields, const uint8_t>(OutputAt(offset, 24).data())
+        .previousSummaryOffset();
+  }
+  std::pair<uint32_t, uint32_t> SummaryLinks(uint64_t offset) const {
+    const std::vector<uint8_t> bytes = OutputAt(offset, 64);
+    const PacketView<SummaryFields, const uint8_t> summary(bytes.data());
+    return {summary.startPacketOffset(), summary.previousSummaryOffset()};
   }
 
-  SyntheticFileSystem files_;
+  static constexpr char kOutput[] = "/merged.tsd";
+  FakeFileSystem files_;
   MergeReport report_;
 };
 
-TEST_F(LargeOutputTest, LinksJustBelow4GiBAreExact) {
-  // The second start packet lies at 4 GiB - 1, the last offset a link can hold.
-  const Layout layout{k4GiB - 65, 0};
-  ASSERT_EQ(layout.SecondStart(), k4GiB - 1);
-  ASSERT_TRUE(Merge(layout)) << report_.errorText;
-  EXPECT_EQ(files_.output_size, layout.SecondSummary() + 64);
-  EXPECT_EQ(U32At(layout.first_summary, 64, KorSummary::kStartPacketOffsetOffset), 576u);
-  EXPECT_EQ(U32At(layout.SecondStart(), 24, start_packet::kPreviousSummaryOffsetOffset),
-            k4GiB - 65);
-  EXPECT_EQ(U32At(layout.SecondSummary(), 64, KorSummary::kStartPacketOffsetOffset), k4GiB - 1);
-  EXPECT_EQ(U32At(layout.SecondSummary(), 64, KorSummary::kPreviousSummaryOffsetOffset),
-            k4GiB - 65);
+TEST_P(LargeOutput, LinksBelow4GiBAreExactAndALinkBeyondFailsTheRun) {
+  const Layout& layout = GetParam();
+  const bool merged = Merge(layout);
+  // The first summary is always written, whole and linked to the first start.
+  EXPECT_EQ(SummaryLinks(layout.first_summary), std::make_pair(576u, 0u));
+  if (!layout.fails_after) {
+    ASSERT_TRUE(merged) << report_.errorText;
+    EXPECT_EQ(files_.Size(kOutput), layout.SecondSummary() + 64);
+    EXPECT_EQ(StartLink(layout.SecondStart()), layout.first_summary);
+    EXPECT_EQ(SummaryLinks(layout.SecondSummary()),
+              std::make_pair(static_cast<uint32_t>(layout.SecondStart()),
+                             static_cast<uint32_t>(layout.first_summary)));
+    return;
+  }
+  EXPECT_FALSE(merged);
+  const std::string text =
+      std::string(layout.one_file ? "/first.tsd" : "/second.tsd") + ": " + kOffsetsBeyond4GiB;
+  EXPECT_EQ(report_.errorText, text);
+  const std::string trailer = "\n" + std::string(kFatalError) + text + "\n";
+  EXPECT_EQ(files_.Size(kOutput), *layout.fails_after + trailer.size());
+  const std::vector<uint8_t> end = OutputAt(*layout.fails_after, trailer.size());
+  EXPECT_EQ(std::string(end.begin(), end.end()), trailer);
 }
 
-TEST_F(LargeOutputTest, SummaryThatWouldLinkAStartAt4GiBFails) {
-  // The start packet itself lies at exactly 4 GiB; its summary cannot record that.
-  const Layout layout{k4GiB - 64, 0};
-  ASSERT_EQ(layout.SecondStart(), k4GiB);
-  EXPECT_FALSE(Merge(layout));
-  ExpectFailedWithTrailerAfter(layout.SecondStart() + 24 + kDataSize);
-}
-
-TEST_F(LargeOutputTest, StartThatWouldLinkASummaryAt4GiBFails) {
-  const Layout layout{k4GiB, 1};
-  EXPECT_FALSE(Merge(layout));
-  // The summary at 4 GiB was written; the second file's data before its start too.
-  ExpectFailedWithTrailerAfter(layout.SecondStart());
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LargeOutput,
+    ::testing::Values(
+        // The second start packet lies at 4 GiB - 1, the last offset a link can hold.
+        Layout{"LinksJustBelow4GiB", k4GiB - 65, 0, false, std::nullopt},
+        // The start packet itself lies at exactly 4 GiB; its summary cannot record that.
+        Layout{"SummaryThatWouldLinkAStartAt4GiB", k4GiB - 64, 0, false, k4GiB + 24 + kDataSize},
+        // The summary at 4 GiB was written; the second file's data before its start too.
+        Layout{"StartThatWouldLinkASummaryAt4GiB", k4GiB, 1, false, k4GiB + 64 + kDataSize},
+        // All in one file: the segment after a summary beyond 4 GiB cannot link back to it.
+        Layout{"StartInTheSameFileAfterASummaryBeyond4GiB", k4GiB + 16, 0, true, k4GiB + 80}),
+    [](const ::testing::TestParamInfo<Layout>& row) { return row.param.name; });
+// clang-format on
 
 }  // namespace

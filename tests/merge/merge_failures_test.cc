@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "instrumented_file_system.h"
 #include "merge_test_support.h"
 
 namespace merge_test {
@@ -20,19 +21,27 @@ std::vector<uint8_t> Header() {
   return builder.Build();
 }
 
-std::vector<uint8_t> HeaderWithU32(size_t at, uint32_t value, std::vector<uint8_t> h = Header()) {
-  byte_order::WriteU32(h.data() + at, value);
-  return h;
+// A header-only recording with `edit` applied to its header, and a channel count when given.
+std::vector<uint8_t> Edited(const std::function<void(KorFileHeader&)>& edit,
+                            std::optional<uint32_t> channel_count = std::nullopt) {
+  RecordingBuilder builder;
+  edit(builder.header());
+  if (channel_count) builder.HeaderChannelCount(*channel_count);
+  return builder.Build();
 }
 
-std::vector<uint8_t> HeaderWithU16(size_t at, uint16_t value, std::vector<uint8_t> h = Header()) {
-  byte_order::WriteU16(h.data() + at, value);
-  return h;
+std::vector<uint8_t> WithByteOrder(uint32_t value) {
+  return Edited([=](KorFileHeader& h) { h.setByteOrder(value); });
 }
-
-std::vector<uint8_t> BadMagic(std::vector<uint8_t> h = Header()) {
-  h[3] = '3';
-  return h;
+std::vector<uint8_t> WithTag(uint16_t value) {
+  return Edited([=](KorFileHeader& h) { h.setTag(value); });
+}
+std::vector<uint8_t> WithVersion(uint32_t value) {
+  return Edited([=](KorFileHeader& h) { h.setVersion(value); });
+}
+std::vector<uint8_t> WithChannelCount(uint32_t value) {
+  RecordingBuilder builder;
+  return builder.HeaderChannelCount(value).Build();
 }
 
 std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t size) {
@@ -47,10 +56,8 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 
 // A packet prefix claiming `size`, followed by `body` bytes.
 std::vector<uint8_t> HeaderThenPrefix(uint16_t size, size_t body) {
-  std::vector<uint8_t> prefix(4 + body, 0x11);
-  byte_order::WriteU16(prefix.data(), kTagFilter);
-  byte_order::WriteU16(prefix.data() + 2, size);
-  return Concat(Header(), prefix);
+  RecordingBuilder builder;
+  return builder.PacketWithSize(kTagFilter, size, std::vector<uint8_t>(body, 0x11)).Build();
 }
 
 // The last calls of a failed run: the error as given to ReportError (which logs it), then Finish.
@@ -97,18 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"EmptyFile", {}, "Couldn't read file header"},
         FailureCase{"HeaderOf511Bytes", Truncated(Header(), 511), "Couldn't read file header"},
-        FailureCase{"Magic", BadMagic(), "File header not recognized... This is not a HX-KOR file."},
-        FailureCase{"ByteOrder", HeaderWithU32(4, 0x01020304), "Byte endian mode not supported"},
-        FailureCase{"HeaderTag0101", HeaderWithU16(8, 0x0101), "Illegal header tag"},
-        FailureCase{"Version2", HeaderWithU32(144, 2), "Unsupported file version"},
-        FailureCase{"VersionAllOnes", HeaderWithU32(144, 0xFFFFFFFF), "Unsupported file version"},
-        FailureCase{"Channels22", HeaderWithU32(140, 22), "Too many channels"},
-        FailureCase{"ChannelsHighBit", HeaderWithU32(140, 0x80000000), "Too many channels"},
+        FailureCase{"Magic", Edited([](KorFileHeader& h) { h.setMagic("KOR3"); }), "File header not recognized... This is not a HX-KOR file."},
+        FailureCase{"ByteOrder", WithByteOrder(0x01020304), "Byte endian mode not supported"},
+        FailureCase{"HeaderTag0101", WithTag(0x0101), "Illegal header tag"},
+        FailureCase{"Version2", WithVersion(2), "Unsupported file version"},
+        FailureCase{"VersionAllOnes", WithVersion(0xFFFFFFFF), "Unsupported file version"},
+        FailureCase{"Channels22", WithChannelCount(22), "Too many channels"},
+        FailureCase{"ChannelsHighBit", WithChannelCount(0x80000000), "Too many channels"},
         // With several faults the first check in order names the failure.
-        FailureCase{"MagicBeforeByteOrder", BadMagic(HeaderWithU32(4, 0)), "File header not recognized... This is not a HX-KOR file."},
-        FailureCase{"ByteOrderBeforeTag", HeaderWithU32(4, 0, HeaderWithU16(8, 2)), "Byte endian mode not supported"},
-        FailureCase{"TagBeforeVersion", HeaderWithU16(8, 0, HeaderWithU32(144, 7)), "Illegal header tag"},
-        FailureCase{"VersionBeforeChannels", HeaderWithU32(144, 2, HeaderWithU32(140, 99)), "Unsupported file version"},
+        FailureCase{"MagicBeforeByteOrder", Edited([](KorFileHeader& h) { h.setMagic("KOR3"); h.setByteOrder(0); }), "File header not recognized... This is not a HX-KOR file."},
+        FailureCase{"ByteOrderBeforeTag", Edited([](KorFileHeader& h) { h.setByteOrder(0); h.setTag(2); }), "Byte endian mode not supported"},
+        FailureCase{"TagBeforeVersion", Edited([](KorFileHeader& h) { h.setTag(0); h.setVersion(7); }), "Illegal header tag"},
+        FailureCase{"VersionBeforeChannels", Edited([](KorFileHeader& h) { h.setVersion(2); }, 99), "Unsupported file version"},
         FailureCase{"PacketTagOf1Byte", Concat(Header(), {0x08}), "unexpected end of file; packet tag incomplete (read 1 bytes, needed 4)"},
         FailureCase{"PacketTagOf2Bytes", Concat(Header(), {0x08, 0x00}), "unexpected end of file; packet tag incomplete (read 2 bytes, needed 4)"},
         FailureCase{"PacketTagOf3Bytes", Concat(Header(), {0x08, 0x00, 0x10}), "unexpected end of file; packet tag incomplete (read 3 bytes, needed 4)"},
@@ -124,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MergeTest, HeaderLimitsThatAreAcceptedDoNotFail) {
   std::vector<std::string> files;
-  for (const auto& bytes : {HeaderWithU32(144, 0), HeaderWithU32(140, 21)})
-    files.push_back(Write(bytes));
+  for (const auto& bytes : {WithVersion(0), WithChannelCount(21)}) files.push_back(Write(bytes));
   files.push_back(Write(Concat(Header(), PacketBytes(kTagFilter, std::vector<uint8_t>(16380, 1)))));
   files.push_back(Write(Concat(Header(), PacketBytes(kTagFilter, {}))));
 
@@ -182,10 +188,9 @@ TEST_F(MergeTest, InputThatCannotBeOpenedFailsWithTheFileErrorText) {
 TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
   RecordingBuilder one = OneSegment(0, 0), two = OneSegment(60, 60000);
   const std::string first = Write(one), second = Write(two);
-  InstrumentedFileSystem files(platform::DefaultFileSystem());
-  files.faults.read_error = EIO;
+  FakeFileSystem files(&platform::DefaultFileSystem());
   // Reads ask for the whole buffer: this lets the first file through and fails the second.
-  files.faults.read_error_after = std::filesystem::file_size(first) + (1u << 20) - 1;
+  files.FailReadsAfter(std::filesystem::file_size(first) + (1u << 20) - 1, EIO);
 
   MergeResult result = Merge({first, second}, {{"EEG", true}}, &files);
 
@@ -197,15 +202,18 @@ TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
   EXPECT_EQ(result.report.systemError, EIO);
   EXPECT_TRUE(EndsWith(result.output, Trailer(text)));
   EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
-  EXPECT_EQ(files.OpenInputs(), 0);
+  EXPECT_EQ(files.OpenFiles(), 0);
 }
 
 // A run that never gets an output: it fails with `text` (which starts with ": ", no file being
-// current yet), and its progress calls end there, with no trailer anywhere.
+// current yet), and its progress calls end there, with no trailer anywhere. As data, the error
+// is about the output, so that it can be shown with the output's name.
 void ExpectFailedWithoutOutput(const MergeResult& result, const std::string& output,
                                const std::string& text) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.report.errorText, text);
+  EXPECT_EQ(result.report.errorSubject, output);
+  EXPECT_EQ(result.report.Description(), output + text);
   const std::vector<std::string> calls = {
       "Reset",         "Position 0",  "Add Creating output file: " + output,
       "Error " + text, "Add " + text, "Finish failed"};
@@ -218,7 +226,7 @@ TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
   const std::string output = dir_.Path("existing.tsd");
   WriteBytes(output, {'k', 'e', 'e', 'p'});
   std::filesystem::create_directory(dir_.Path("folder.tsd"));
-  InstrumentedFileSystem files(platform::DefaultFileSystem());
+  FakeFileSystem files(&platform::DefaultFileSystem());
 
   for (const std::string& path : {output, dir_.Path("folder.tsd")}) {
     ChannelSelection selection{{"EEG", true}};
@@ -226,37 +234,26 @@ TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
 
     ExpectFailedWithoutOutput(result, path, ": Aborted: output file already exists");
   }
-  EXPECT_EQ(ReadFileBytes(output), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("folder.tsd")));
   EXPECT_EQ(files.BytesRead(), 0u);
 }
 
 // A file that appears between the existence check and the creation: never opened or truncated.
-class LateOutputFileSystem : public platform::FileSystem {
- public:
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
-    return platform::DefaultFileSystem().OpenInput(path);
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path) override {
-    WriteBytes(path, {'l', 'a', 't', 'e'});
-    return platform::DefaultFileSystem().CreateOutput(path);
-  }
-  bool PathExists(const std::string& path) override {
-    return platform::DefaultFileSystem().PathExists(path);
-  }
-};
-
 TEST_F(MergeTest, OutputThatAppearsAfterTheCheckIsNeverTruncated) {
   RecordingBuilder one = OneSegment(0, 0);
   const std::string input = Write(one);
   const std::string output = dir_.Path("late.tsd");
-  LateOutputFileSystem files;
+  FakeFileSystem files(&platform::DefaultFileSystem());
+  files.before = [](test_support::Operation operation, const std::string& path) {
+    if (operation == test_support::Operation::kCreateOutput) WriteBytes(path, {'l', 'a', 't', 'e'});
+  };
   ChannelSelection selection{{"EEG", true}};
 
   MergeResult result = MergeInto(output, {input}, selection, &files);
 
   ExpectFailedWithoutOutput(result, output, ": Aborted: output file already exists");
-  EXPECT_EQ(ReadFileBytes(output), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
+  EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
 }
 
 TEST_F(MergeTest, OutputThatCannotBeCreatedFails) {
@@ -285,10 +282,11 @@ TEST_F(MergeTest, FailureOfTheLastWriteOrOfTheCloseIsNoSuccess) {
   for (const Case& c :
        {Case{"last write", 0, false, ENOSPC}, Case{"close", UINT64_MAX, true, EIO}}) {
     SCOPED_TRACE(c.name);
-    MemoryOutputFileSystem files;
-    files.output.fail_writes_after = c.fail_writes_after;
-    files.output.fail_close = c.fail_close;
-    files.output.error = c.error;
+    FakeFileSystem files(&platform::DefaultFileSystem());
+    if (c.fail_writes_after != UINT64_MAX) files.FailWritesAfter(c.fail_writes_after, c.error);
+    if (c.fail_close) {
+      files.Fail({.operations = {test_support::Operation::kCloseOutput}, .error = c.error});
+    }
 
     MergeResult result = Merge({first, second}, {{"EEG", true}}, &files);
 
@@ -299,7 +297,7 @@ TEST_F(MergeTest, FailureOfTheLastWriteOrOfTheCloseIsNoSuccess) {
     const std::vector<std::string> calls = CallsWithoutPositions(result.progress.calls);
     EXPECT_EQ(Tail(calls, 3), FailedEnding(text));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Add Ready"), 0);
-    EXPECT_TRUE(files.output.closed);
+    EXPECT_EQ(files.OpenFiles(), 0);
   }
 }
 
@@ -310,9 +308,8 @@ TEST_F(MergeTest, WriteFailureInTheMiddleStopsTheRunAtOnce) {
   for (int i = 0; i < 400; ++i) big.Data(0, 4000);
   RecordingBuilder two = OneSegment(60, 60000);
   const std::string first = Write(big), second = Write(two);
-  MemoryOutputFileSystem files;
-  files.output.fail_writes_after = 1 << 20;
-  files.output.error = ENOSPC;
+  FakeFileSystem files(&platform::DefaultFileSystem());
+  files.FailWritesAfter(1 << 20, ENOSPC);
 
   MergeResult result = Merge({first, second}, {{"EEG", true}}, &files);
 
@@ -320,134 +317,9 @@ TEST_F(MergeTest, WriteFailureInTheMiddleStopsTheRunAtOnce) {
   const std::string text = first + ": ERROR: Couldn't write to output file";
   EXPECT_EQ(result.report.errorText, text);
   EXPECT_EQ(result.report.systemError, ENOSPC);
-  EXPECT_EQ(files.opened, std::vector<std::string>{first});
+  EXPECT_EQ(files.OpenedInputs(), std::vector<std::string>{first});
   EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
-  EXPECT_LE(files.output.bytes.size(), 1u << 20);
-}
-
-// An input made of a prefix, one packet repeated many times, and a suffix, produced as it is
-// read, so a recording of several GiB costs no disk.
-class RepeatingInput : public platform::InputFile {
- public:
-  RepeatingInput(std::vector<uint8_t> prefix, std::vector<uint8_t> packet, uint64_t repeat,
-                 std::vector<uint8_t> suffix)
-      : prefix_(std::move(prefix)),
-        packet_(std::move(packet)),
-        repeat_(repeat),
-        suffix_(std::move(suffix)) {}
-
-  size_t Read(void* buffer, size_t count) override {
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count && position_ < Length()) {
-      const uint64_t repeated_end = prefix_.size() + repeat_ * packet_.size();
-      const uint8_t* from;
-      uint64_t left;
-      if (position_ < prefix_.size()) {
-        from = prefix_.data() + position_;
-        left = prefix_.size() - position_;
-      } else if (position_ < repeated_end) {
-        const uint64_t in_packet = (position_ - prefix_.size()) % packet_.size();
-        from = packet_.data() + in_packet;
-        left = packet_.size() - in_packet;
-      } else {
-        from = suffix_.data() + (position_ - repeated_end);
-        left = suffix_.size() - (position_ - repeated_end);
-      }
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(left, count - done));
-      std::memcpy(out + done, from, n);
-      done += n;
-      position_ += n;
-    }
-    return done;
-  }
-  void Seek(uint64_t offset) override { position_ = offset; }
-  uint64_t Position() const override { return position_; }
-  uint64_t Length() override { return prefix_.size() + repeat_ * packet_.size() + suffix_.size(); }
-  void Close() override {}
-  void Abort() noexcept override {}
-
- private:
-  std::vector<uint8_t> prefix_, packet_;
-  uint64_t repeat_;
-  std::vector<uint8_t> suffix_;
-  uint64_t position_ = 0;
-};
-
-// Counts what is written and keeps only the end of it.
-class CountingOutputFileSystem : public platform::FileSystem {
- public:
-  explicit CountingOutputFileSystem(std::unique_ptr<platform::InputFile> input)
-      : input_(std::move(input)) {}
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string&) override {
-    return std::move(input_);
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
-    return std::make_unique<File>(*this);
-  }
-  bool PathExists(const std::string&) override { return false; }
-
-  uint64_t written = 0;
-  std::vector<uint8_t> tail;
-
- private:
-  class File : public platform::OutputFile {
-   public:
-    explicit File(CountingOutputFileSystem& owner) : owner_(owner) {}
-    bool Write(const void* buffer, size_t count) override {
-      const auto* bytes = static_cast<const uint8_t*>(buffer);
-      owner_.written += count;
-      owner_.tail.insert(owner_.tail.end(), bytes + count - std::min<size_t>(count, 4096),
-                         bytes + count);
-      if (owner_.tail.size() > 4096)
-        owner_.tail.erase(owner_.tail.begin(), owner_.tail.end() - 4096);
-      return true;
-    }
-    bool Close() override { return true; }
-    int SystemError() const override { return 0; }
-
-   private:
-    CountingOutputFileSystem& owner_;
-  };
-
-  std::unique_ptr<platform::InputFile> input_;
-};
-
-// 4 GiB of data in one segment: its summary still links correctly, but the start packet after
-// it would have to record an offset beyond 32 bits, so the run ends there.
-TEST_F(MergeTest, OffsetsBeyond4GiBFailTheRunInsteadOfWritingWrongLinks) {
-  RecordingBuilder prefix;
-  prefix.Channel({.name = "EEG", .index = 0x8000});
-  prefix.Start(0, StampAt(0));
-  std::vector<uint8_t> head = prefix.Build();
-  const std::vector<uint8_t> data = PacketBytes(0x8000, std::vector<uint8_t>(16380, 0x42));
-  constexpr uint64_t kRepeat = (uint64_t{1} << 32) / 16384;
-  std::vector<uint8_t> tail = RecordingBuilder::SummaryBytes(
-      {.tick = 1000, .stopTime = StampAt(1), .epochCount = 1}, 576, 0);
-  std::vector<uint8_t> next_start(24, 0);
-  byte_order::WriteU16(next_start.data(), kTagStart);
-  byte_order::WriteU16(next_start.data() + 2, 24);
-  StampAt(2).ToBytes(next_start.data() + 16);
-  tail.insert(tail.end(), next_start.begin(), next_start.end());
-  CountingOutputFileSystem files(std::make_unique<RepeatingInput>(head, data, kRepeat, tail));
-  ChannelSelection selection{{"EEG", true}};
-
-  const bool ok =
-      MergeRecordings("/nowhere/out.tsd", nullptr, {"big.tsd"}, selection, MergeOptions{&files});
-
-  EXPECT_FALSE(ok);
-  const uint64_t summary_offset = head.size() + kRepeat * data.size();
-  ASSERT_GT(summary_offset, uint64_t{1} << 32);
-  const std::string trailer = Trailer(
-      "big.tsd: ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded");
-  EXPECT_EQ(files.written, summary_offset + 64 + trailer.size());
-  ASSERT_GE(files.tail.size(), 64 + trailer.size());
-  EXPECT_TRUE(EndsWith(files.tail, trailer));
-  // The summary went out whole and correctly linked; the start packet after it did not.
-  const uint8_t* summary = files.tail.data() + files.tail.size() - trailer.size() - 64;
-  EXPECT_EQ(byte_order::ReadU16(summary), kTagSummary);
-  EXPECT_EQ(byte_order::ReadU32(summary + KorSummary::kStartPacketOffsetOffset), 576u);
-  EXPECT_EQ(byte_order::ReadU32(summary + KorSummary::kPreviousSummaryOffsetOffset), 0u);
+  EXPECT_LE(files.Size(result.output_path), 1u << 20);
 }
 
 }  // namespace

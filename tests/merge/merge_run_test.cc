@@ -18,7 +18,7 @@ constexpr char kNoticeStart[] = "Your Windows software should be updated. Please
 std::vector<uint8_t> MergeSilently(const std::string& output, const std::vector<std::string>& files,
                                    ChannelSelection selection, bool& ok) {
   ok = MergeRecordings(output.c_str(), nullptr, files, selection);
-  return ReadFileBytes(output);
+  return ReadBytes(output);
 }
 
 TEST_F(MergeTest, NullProgressGivesTheSameBytes) {
@@ -71,10 +71,10 @@ TEST_F(MergeTest, MergedRecordingLoadsWithTheAddedCounts) {
   ASSERT_TRUE(merged.Load(result.output_path)) << merged.ErrorText();
   EXPECT_EQ(merged.FileSize(), result.output.size());
   // The first file's header, byte for byte, but for the channel count.
-  std::vector<uint8_t> header = ReadFileBytes(files[0]);
-  header.resize(512);
-  byte_order::WriteU32(header.data() + 140, 1);
-  EXPECT_EQ(std::vector<uint8_t>(result.output.begin(), result.output.begin() + 512), header);
+  KorFileHeader header;
+  std::copy_n(ReadBytes(files[0]).begin(), KorFileHeader::kSize, header.bytes.begin());
+  header.setChannelCount(1);
+  EXPECT_EQ(result.Parsed().header.bytes, header.bytes);
   ASSERT_EQ(merged.ChannelCount(), 1u);
   EXPECT_EQ(merged.Channel(0).name(), "ECG");
   EXPECT_EQ(merged.Summary()->epochCount(), 6u);
@@ -165,7 +165,7 @@ TEST_F(MergeTest, NewerReleaseNoticeComesBeforeTheMagicCheck) {
   RecordingBuilder builder;
   builder.Release(0x00010A00);
   std::vector<uint8_t> bytes = builder.Build();
-  bytes[0] = 'X';
+  bytes[KorFileHeader::kMagicOffset] = 'X';
   const std::string path = Write(bytes);
   for (Answer answer : {Answer::kIgnore, Answer::kAbort}) {
     ScriptedAnswers answers({answer});

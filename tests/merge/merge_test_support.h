@@ -20,6 +20,7 @@
 
 #include "merge/merge_engine.h"
 #include "merge/merge_messages.h"
+#include "merge/merge_observer.h"
 #include "merge/progress_interface.h"
 #include "platform/abort_retry_ignore.h"
 #include "platform/file_error.h"
@@ -28,10 +29,24 @@
 #include "recording/byte_order.h"
 #include "recording/channel_selection.h"
 #include "samples/recording_builder.h"
-#include "scoped_time_zone.h"
-#include "temp_dir.h"
+#include "support/fake_file_system.h"
+#include "support/files.h"
+#include "support/packets.h"
+#include "support/scoped_time_zone.h"
+#include "support/temp_dir.h"
 
 namespace merge_test {
+
+using test_support::EndsWith;
+using test_support::FakeFileSystem;
+using test_support::FilePacket;
+using test_support::PacketBytes;
+using test_support::ParsedRecording;
+using test_support::ParseRecording;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::ToText;
+using test_support::WriteBytes;
 
 // Logs every call as one entry: "Reset", "Position <n>", "Add <text>", "Error <text>",
 // "Finish ok" / "Finish failed". The base class behaviour still runs, so Reset and Finish log
@@ -66,18 +81,34 @@ class LoggingProgress : public ProgressInterface {
   int log_only_messages = 0;
 };
 
-// The lines a run's packets gave rise to: every message but the fixed steps of the run.
-inline std::vector<std::string> PacketLines(const std::vector<std::string>& messages) {
-  std::vector<std::string> lines;
-  for (const std::string& line : messages) {
-    if (line.rfind(kCreatingOutputFile, 0) == 0 || line.rfind(kStartMerging, 0) == 0 ||
-        line == kReadingHeader || line == kReadingPackets || line == "Ready") {
-      continue;
-    }
-    lines.push_back(line);
+// What the engine reported as data: each line with its kind, the files started, the tick shift
+// of each start packet and the counts of each summary packet.
+class RecordingObserver : public MergeObserver {
+ public:
+  void OnFileStarted(size_t index, const std::string& path) override {
+    files.push_back(std::to_string(index) + " " + path);
   }
-  return lines;
-}
+  void OnLine(LineKind kind, const std::string& text) override { lines.push_back({kind, text}); }
+  void OnSegmentStarted(uint32_t tick_shift) override { tick_shifts.push_back(tick_shift); }
+  void OnSegmentClosed(const SegmentCounts& as_read, const SegmentCounts& as_written) override {
+    counts_read.push_back(as_read);
+    counts_written.push_back(as_written);
+  }
+
+  // The lines of one kind, in order.
+  std::vector<std::string> Lines(LineKind kind) const {
+    std::vector<std::string> texts;
+    for (const auto& [line_kind, text] : lines) {
+      if (line_kind == kind) texts.push_back(text);
+    }
+    return texts;
+  }
+
+  std::vector<std::string> files;
+  std::vector<std::pair<LineKind, std::string>> lines;
+  std::vector<uint32_t> tick_shifts;
+  std::vector<SegmentCounts> counts_read, counts_written;
+};
 
 // The calls without the positions, for checking the order of the lines and the end of a run.
 inline std::vector<std::string> CallsWithoutPositions(const std::vector<std::string>& calls) {
@@ -88,89 +119,9 @@ inline std::vector<std::string> CallsWithoutPositions(const std::vector<std::str
   return kept;
 }
 
-// One packet of a merged recording, where it lies in the output.
-struct OutputPacket {
-  uint64_t offset = 0;
-  std::vector<uint8_t> bytes;
-
-  uint16_t Tag() const { return byte_order::ReadU16(bytes.data()); }
-  uint16_t Size() const { return byte_order::ReadU16(bytes.data() + 2); }
-  uint32_t U32(size_t at) const { return byte_order::ReadU32(bytes.data() + at); }
-};
-
-// A merged recording cut into its header, its packets, and whatever follows the last packet
-// that is framed completely (the FATAL ERROR trailer of a failed run, for instance).
-struct ParsedOutput {
-  std::vector<uint8_t> header;
-  std::vector<OutputPacket> packets;
-  std::vector<uint8_t> rest;
-
-  uint32_t ChannelCount() const { return byte_order::ReadU32(header.data() + 140); }
-  std::vector<OutputPacket> WithTag(uint16_t tag) const {
-    std::vector<OutputPacket> found;
-    for (const OutputPacket& packet : packets) {
-      if (packet.Tag() == tag) found.push_back(packet);
-    }
-    return found;
-  }
-  std::vector<uint16_t> Tags() const {
-    std::vector<uint16_t> tags;
-    for (const OutputPacket& packet : packets) tags.push_back(packet.Tag());
-    return tags;
-  }
-  bool Contains(const std::vector<uint8_t>& packet_bytes) const {
-    for (const OutputPacket& packet : packets) {
-      if (packet.bytes == packet_bytes) return true;
-    }
-    return false;
-  }
-};
-
-inline ParsedOutput ParseOutput(const std::vector<uint8_t>& bytes) {
-  ParsedOutput parsed;
-  size_t at = std::min<size_t>(bytes.size(), 512);
-  parsed.header.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(at));
-  while (bytes.size() - at >= 4) {
-    const uint16_t size = byte_order::ReadU16(bytes.data() + at + 2);
-    if (size < 4 || size > 16384 || size > bytes.size() - at) break;
-    parsed.packets.push_back(
-        {at, std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(at),
-                                  bytes.begin() + static_cast<ptrdiff_t>(at + size))});
-    at += size;
-  }
-  parsed.rest.assign(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.end());
-  return parsed;
-}
-
-// The bytes of one complete packet, as a builder would write it.
-inline std::vector<uint8_t> PacketBytes(uint16_t tag, const std::vector<uint8_t>& payload) {
-  const auto size = static_cast<uint16_t>(payload.size() + 4);
-  std::vector<uint8_t> bytes{static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
-                             static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)};
-  // Byte by byte: GCC 12 takes a bulk copy of an empty payload for one out of bounds.
-  for (uint8_t byte : payload) bytes.push_back(byte);
-  return bytes;
-}
-
-// The bytes of a regular file; nothing for a folder or a missing file.
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  if (!std::filesystem::is_regular_file(path)) return {};
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string ToText(const std::vector<uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // The bytes a failed run leaves at the end of its output.
 inline std::string Trailer(const std::string& error_text) {
   return "\n" + std::string(kFatalError) + error_text + "\n";
-}
-
-inline bool EndsWith(const std::vector<uint8_t>& bytes, const std::string& tail) {
-  return bytes.size() >= tail.size() &&
-         std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<ptrdiff_t>(tail.size()));
 }
 
 // A clock the tests move by hand; every reading can also advance it by a fixed step.
@@ -223,57 +174,6 @@ class ScriptedAnswers {
   platform::AbortRetryIgnoreHandler previous_;
 };
 
-// Reads inputs from the real files and writes the output into memory, where it can fail the way
-// a full disk or a failing close does. Records which inputs were opened.
-class MemoryOutputFileSystem : public platform::FileSystem {
- public:
-  struct Output {
-    std::vector<uint8_t> bytes;
-    uint64_t fail_writes_after = UINT64_MAX;  // a write that would pass this many bytes fails
-    bool fail_close = false;
-    int error = 0;  // errno given for the failures
-    bool closed = false;
-  };
-
-  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
-    opened.push_back(path);
-    return platform::DefaultFileSystem().OpenInput(path);
-  }
-  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
-    return std::make_unique<File>(output);
-  }
-  bool PathExists(const std::string&) override { return false; }
-
-  Output output;
-  std::vector<std::string> opened;
-
- private:
-  class File : public platform::OutputFile {
-   public:
-    explicit File(Output& output) : output_(output) {}
-    bool Write(const void* buffer, size_t count) override {
-      if (output_.bytes.size() + count > output_.fail_writes_after) {
-        system_error_ = output_.error;
-        return false;
-      }
-      const auto* bytes = static_cast<const uint8_t*>(buffer);
-      output_.bytes.insert(output_.bytes.end(), bytes, bytes + count);
-      return true;
-    }
-    bool Close() override {
-      output_.closed = true;
-      if (!output_.fail_close) return true;
-      system_error_ = output_.error;
-      return false;
-    }
-    int SystemError() const override { return system_error_; }
-
-   private:
-    Output& output_;
-    int system_error_ = 0;
-  };
-};
-
 // Calendar times as seconds from a fixed moment, for recordings that lie a given gap apart.
 // The fixture runs in UTC, so local time and these seconds agree exactly.
 inline constexpr int64_t kBaseSeconds = 1340182800;  // 2012-06-20 09:00:00 UTC
@@ -299,8 +199,11 @@ struct MergeResult {
   LoggingProgress progress;
   MergeReport report;
 
-  ParsedOutput Parsed() const { return ParseOutput(output); }
-  std::vector<std::string> Lines() const { return PacketLines(progress.messages); }
+  ParsedRecording Parsed() const { return ParseRecording(output); }
+  RecordingObserver observer;
+
+  // The lines the run's packets and segments gave rise to: its warnings.
+  std::vector<std::string> Lines() const { return observer.Lines(LineKind::kWarning); }
 };
 
 class MergeTest : public ::testing::Test {
@@ -321,17 +224,20 @@ class MergeTest : public ::testing::Test {
   }
 
   // Merges into a fresh output path with a logging progress object.
+  // With a fake file system, the output is where that keeps it.
   MergeResult Merge(const std::vector<std::string>& files, ChannelSelection selection,
-                    platform::FileSystem* file_system = nullptr) {
+                    FakeFileSystem* file_system = nullptr) {
     return MergeInto(FreshPath("out"), files, selection, file_system);
   }
   MergeResult MergeInto(const std::string& output_path, const std::vector<std::string>& files,
-                        ChannelSelection& selection, platform::FileSystem* file_system = nullptr) {
+                        ChannelSelection& selection, FakeFileSystem* file_system = nullptr) {
     MergeResult result;
     result.output_path = output_path;
-    result.ok = MergeRecordings(output_path.c_str(), &result.progress, files, selection,
-                                MergeOptions{file_system, &result.report});
-    result.output = ReadFileBytes(output_path);
+    result.ok = MergeRecordings(
+        output_path.c_str(), &result.progress, files, selection,
+        MergeOptions{
+            .fileSystem = file_system, .report = &result.report, .observer = &result.observer});
+    result.output = file_system ? file_system->Contents(output_path) : ReadBytes(output_path);
     return result;
   }
 
@@ -357,7 +263,7 @@ class MergeTest : public ::testing::Test {
     return builder;
   }
 
-  ScopedTimeZone utc_{"UTC"};
+  test_support::ScopedTimeZone utc_{"UTC"};
   TempDir dir_;
   int names_ = 0;
 };

@@ -13,9 +13,9 @@ namespace {
 
 // A payload that starts with a 16-bit structure version (tags 6 and 7).
 std::vector<uint8_t> Versioned(uint16_t version, size_t extra = 6) {
-  std::vector<uint8_t> payload(2 + extra, 0x5A);
-  byte_order::WriteU16(payload.data(), version);
-  return payload;
+  std::vector<uint8_t> packet(VersionedPacketView::kMinSize + extra, 0x5A);
+  PacketView<VersionedPacketFields>(packet.data()).setStructureVersion(version);
+  return {packet.begin() + kPacketPrefixSize, packet.end()};
 }
 
 std::vector<uint8_t> Filler(size_t count) {
@@ -55,17 +55,17 @@ TEST_P(PacketTreatment, PassesOnOrDropsWithItsLine) {
   MergeResult result = Merge({Write(first), Write(second)}, {{"EEG", true}, {"ECG", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const ParsedOutput out = result.Parsed();
+  const ParsedRecording out = result.Parsed();
   EXPECT_TRUE(out.rest.empty());
   const auto count = [&](const std::vector<uint8_t>& bytes) {
     return std::count_if(out.packets.begin(), out.packets.end(),
-                         [&](const OutputPacket& p) { return p.bytes == bytes; });
+                         [&](const FilePacket& p) { return p.bytes == bytes; });
   };
   EXPECT_EQ(count(packet), c.written ? 1 : 0);
   ASSERT_EQ(count(kSentinel), 1);
   if (c.written) {
     const auto at = std::find_if(out.packets.begin(), out.packets.end(),
-                                 [&](const OutputPacket& p) { return p.bytes == packet; });
+                                 [&](const FilePacket& p) { return p.bytes == packet; });
     ASSERT_NE(at + 1, out.packets.end());
     EXPECT_EQ((at + 1)->bytes, kSentinel);
   }
@@ -138,7 +138,7 @@ TEST_F(MergeTest, ShortPacketsOfAShiftedFileLeaveTheNextPacketIntact) {
   MergeResult result = Merge({Write(first), Write(shifted)}, {{"EEG", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const ParsedOutput out = result.Parsed();
+  const ParsedRecording out = result.Parsed();
   for (const auto& sentinel : {after_tick, after_summary, after_start}) {
     EXPECT_TRUE(out.Contains(sentinel));
   }
@@ -155,27 +155,29 @@ TEST_F(MergeTest, LongStartAndSummaryPacketsKeepTheirUninterpretedBytes) {
   RecordingBuilder first = OneSegment(0, 0);
   RecordingBuilder second;
   second.StartTime(StampAt(3600));
-  std::vector<uint8_t> start = Filler(36);
-  byte_order::WriteU32(start.data(), 0);           // tick
-  byte_order::WriteU32(start.data() + 4, 0x1234);  // previousSummaryOffset as read
-  StampAt(3600).ToBytes(start.data() + 12);
-  second.Packet(kTagStart, start);
+  std::vector<uint8_t> start = Filler(40);
+  StartPacketView fields(start.data());
+  fields.setTick(0);
+  fields.setPreviousSummaryOffset(0x1234);  // as read
+  fields.setStartTime(StampAt(3600));
+  second.WholePacket(kTagStart, start);
   second.Summary({.tick = 5000, .stopTime = StampAt(3605)});
 
   MergeResult result = Merge({Write(first), Write(second)}, {{"EEG", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const std::vector<OutputPacket> starts = result.Parsed().WithTag(kTagStart);
+  const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
   ASSERT_EQ(starts.size(), 2u);
-  const OutputPacket& edited = starts[1];
+  const FilePacket& edited = starts[1];
   ASSERT_EQ(edited.Size(), 40);
-  const std::vector<OutputPacket> summaries = result.Parsed().WithTag(kTagSummary);
-  EXPECT_EQ(edited.U32(4), 60000u + 3540000u);  // moved onto the calendar gap
-  EXPECT_EQ(edited.U32(8), summaries[0].offset);
-  EXPECT_EQ(std::vector<uint8_t>(edited.bytes.begin() + 12, edited.bytes.begin() + 16),
-            std::vector<uint8_t>(start.begin() + 8, start.begin() + 12));
-  EXPECT_EQ(std::vector<uint8_t>(edited.bytes.begin() + 16, edited.bytes.end()),
-            std::vector<uint8_t>(start.begin() + 12, start.end()));
+  const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
+  EXPECT_EQ(edited.AsStart().tick(), 60000u + 3540000u);  // moved onto the calendar gap
+  EXPECT_EQ(edited.AsStart().previousSummaryOffset(), summaries[0].offset);
+  // Everything after the two edited fields is as read: the bytes between them and the time
+  // stamp, and the time stamp with all after it.
+  constexpr size_t kEditedEnd = StartPacketView::kPreviousSummaryOffsetOffset + 4;
+  EXPECT_EQ(std::vector<uint8_t>(edited.bytes.begin() + kEditedEnd, edited.bytes.end()),
+            std::vector<uint8_t>(start.begin() + kEditedEnd, start.end()));
 }
 
 }  // namespace

@@ -63,18 +63,18 @@ TEST_P(TickAlignment, MovesTheLaterFilesTicksWithItsStartPacket) {
   MergeResult result = Merge({Write(first), Write(second)}, {});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const ParsedOutput out = result.Parsed();
-  const std::vector<OutputPacket> starts = out.WithTag(kTagStart);
-  const std::vector<OutputPacket> ticks = out.WithTag(kTagTickStamped);
-  const std::vector<OutputPacket> summaries = out.WithTag(kTagSummary);
+  const ParsedRecording out = result.Parsed();
+  const std::vector<FilePacket> starts = out.WithTag(kTagStart);
+  const std::vector<FilePacket> ticks = out.WithTag(kTagTickStamped);
+  const std::vector<FilePacket> summaries = out.WithTag(kTagSummary);
   ASSERT_EQ(starts.size(), 2u);
   ASSERT_EQ(ticks.size(), 2u);
   ASSERT_EQ(summaries.size(), 2u);
-  EXPECT_EQ(starts[1].U32(4), c.expected_start_tick);
-  EXPECT_EQ(ticks[0].U32(4), 7u) << "before the start packet nothing moves";
-  EXPECT_EQ(ticks[1].U32(4), c.expected_start_tick + 5u);
-  EXPECT_EQ(summaries[1].U32(4), c.expected_start_tick + 100u);
-  EXPECT_EQ(summaries[0].U32(4), c.summary_tick);
+  EXPECT_EQ(starts[1].AsStart().tick(), c.expected_start_tick);
+  EXPECT_EQ(ticks[0].AsTick().tick(), 7u) << "before the start packet nothing moves";
+  EXPECT_EQ(ticks[1].AsTick().tick(), c.expected_start_tick + 5u);
+  EXPECT_EQ(summaries[1].AsSummary().tick(), c.expected_start_tick + 100u);
+  EXPECT_EQ(summaries[0].AsSummary().tick(), c.summary_tick);
   EXPECT_EQ(result.Lines(), c.lines);
 }
 
@@ -107,19 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
   RecordingBuilder first;
-  std::vector<uint8_t> start(20, 0);
-  byte_order::WriteU32(start.data(), 12345);
-  byte_order::WriteU32(start.data() + 4, 0xDEADBEEF);  // a link that means nothing here
-  StampAt(0).ToBytes(start.data() + 12);
-  first.Packet(kTagStart, start);
+  std::vector<uint8_t> start(StartPacketView::kRecordedSize, 0);
+  StartPacketView fields(start.data());
+  fields.setTick(12345);
+  fields.setPreviousSummaryOffset(0xDEADBEEF);  // a link that means nothing here
+  fields.setStartTime(StampAt(0));
+  first.WholePacket(kTagStart, start);
 
   MergeResult result = Merge({Write(first)}, {});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const std::vector<OutputPacket> starts = result.Parsed().WithTag(kTagStart);
+  const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].U32(4), 12345u);
-  EXPECT_EQ(starts[0].U32(8), 0u);
+  EXPECT_EQ(starts[0].AsStart().tick(), 12345u);
+  EXPECT_EQ(starts[0].AsStart().previousSummaryOffset(), 0u);
   EXPECT_TRUE(result.Lines().empty());
 }
 
@@ -132,14 +133,14 @@ TEST_F(MergeTest, LaterFileAfterFilesWithoutSummaryKeepsItsTicksAndCounts) {
   MergeResult result = Merge({Write(first), Write(second)}, {});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const std::vector<OutputPacket> starts = result.Parsed().WithTag(kTagStart);
-  const std::vector<OutputPacket> summaries = result.Parsed().WithTag(kTagSummary);
+  const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
+  const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
   ASSERT_EQ(starts.size(), 2u);
   ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_EQ(starts[1].U32(4), 77u);
-  EXPECT_EQ(starts[1].U32(8), 0u);
-  EXPECT_EQ(summaries[0].U32(KorSummary::kEpochCountOffset), 7u);
-  EXPECT_EQ(summaries[0].U32(KorSummary::kEventCountOffset), 4u);
+  EXPECT_EQ(starts[1].AsStart().tick(), 77u);
+  EXPECT_EQ(starts[1].AsStart().previousSummaryOffset(), 0u);
+  EXPECT_EQ(summaries[0].AsSummary().epochCount(), 7u);
+  EXPECT_EQ(summaries[0].AsSummary().eventCount(), 4u);
   EXPECT_TRUE(result.Lines().empty());
 }
 
@@ -148,9 +149,9 @@ struct Counts {
   bool operator==(const Counts&) const = default;
 };
 
-Counts CountsOf(const OutputPacket& summary) {
-  return {summary.U32(KorSummary::kEpochCountOffset), summary.U32(KorSummary::kEventCountOffset),
-          summary.U32(KorSummary::kAuxCountOffset)};
+Counts CountsOf(const FilePacket& summary) {
+  const auto fields = summary.AsSummary();
+  return {fields.epochCount(), fields.eventCount(), fields.auxCount()};
 }
 
 void PrintTo(const Counts& c, std::ostream* os) {
@@ -164,7 +165,7 @@ TEST_F(MergeTest, CountsRunOnFromFileToFile) {
   MergeResult result = Merge({Write(first), Write(second)}, {});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const std::vector<OutputPacket> summaries = result.Parsed().WithTag(kTagSummary);
+  const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
   ASSERT_EQ(summaries.size(), 2u);
   EXPECT_EQ(CountsOf(summaries[0]), (Counts{10, 3, 1}));
   EXPECT_EQ(CountsOf(summaries[1]), (Counts{17, 7, 3}));
@@ -196,10 +197,10 @@ TEST_F(MergeTest, CountsAreAddedOnlyToTheFirstSummaryOfALaterFile) {
   MergeResult result = Merge({Write(first), Write(second), Write(third), Write(fourth)}, {});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const std::vector<OutputPacket> summaries = result.Parsed().WithTag(kTagSummary);
+  const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
   ASSERT_EQ(summaries.size(), 6u);
   std::vector<Counts> counts;
-  for (const OutputPacket& summary : summaries) counts.push_back(CountsOf(summary));
+  for (const FilePacket& summary : summaries) counts.push_back(CountsOf(summary));
   EXPECT_EQ(counts, (std::vector<Counts>{{5, 0, 0},
                                          {0xFFFFFFFF, 0, 0},
                                          {2, 1, 0},  // 0xFFFFFFFF + 3, modulo 2^32
@@ -226,8 +227,12 @@ TEST_F(MergeTest, ShiftHoldsFromEachStartPacketToTheEndOfItsFile) {
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
   std::vector<std::pair<uint16_t, uint32_t>> ticks;
-  for (const OutputPacket& packet : result.Parsed().packets)
-    ticks.push_back({packet.Tag(), packet.U32(4)});
+  for (const FilePacket& packet : result.Parsed().packets) {
+    const uint32_t tick = packet.Tag() == kTagStart     ? packet.AsStart().tick()
+                          : packet.Tag() == kTagSummary ? packet.AsSummary().tick()
+                                                        : packet.AsTick().tick();
+    ticks.push_back({packet.Tag(), tick});
+  }
   EXPECT_EQ(ticks, (std::vector<std::pair<uint16_t, uint32_t>>{{kTagStart, 0},
                                                                {kTagSummary, 1000000},
                                                                {kTagTickStamped, 7},
@@ -260,17 +265,20 @@ TEST_F(MergeTest, OffsetsLinkEverySegmentOfTheOutputIntoOneChain) {
   MergeResult result = Merge({Write(first), Write(second), Write(third)}, {{"EEG", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  const ParsedOutput out = result.Parsed();
+  const ParsedRecording out = result.Parsed();
   uint64_t last_start = 0;
   uint64_t last_summary = 0;
   std::vector<uint64_t> summaries;
-  for (const OutputPacket& packet : out.packets) {
+  for (const FilePacket& packet : out.packets) {
     if (packet.Tag() == kTagStart) {
-      EXPECT_EQ(packet.U32(8), last_summary) << "start packet at " << packet.offset;
+      EXPECT_EQ(packet.AsStart().previousSummaryOffset(), last_summary)
+          << "start packet at " << packet.offset;
       last_start = packet.offset;
     } else if (packet.Tag() == kTagSummary) {
-      EXPECT_EQ(packet.U32(36), last_start) << "summary at " << packet.offset;
-      EXPECT_EQ(packet.U32(40), last_summary) << "summary at " << packet.offset;
+      EXPECT_EQ(packet.AsSummary().startPacketOffset(), last_start)
+          << "summary at " << packet.offset;
+      EXPECT_EQ(packet.AsSummary().previousSummaryOffset(), last_summary)
+          << "summary at " << packet.offset;
       last_summary = packet.offset;
       summaries.push_back(packet.offset);
     }
@@ -281,7 +289,8 @@ TEST_F(MergeTest, OffsetsLinkEverySegmentOfTheOutputIntoOneChain) {
   std::vector<uint64_t> visited;
   for (uint64_t at = out.packets.back().offset; at != 0 && visited.size() < 10;) {
     visited.push_back(at);
-    at = byte_order::ReadU32(result.output.data() + at + 40);
+    at =
+        PacketView<SummaryFields, const uint8_t>(result.output.data() + at).previousSummaryOffset();
   }
   EXPECT_EQ(visited, std::vector<uint64_t>(summaries.rbegin(), summaries.rend()));
 }

@@ -10,8 +10,9 @@
 #include <iterator>
 
 #include "platform/file_error.h"
-#include "temp_dir.h"
-#include "unprivileged_user.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ class PosixFileSystemTest : public testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  TempDir dir_;
+  test_support::TempDir dir_;
   platform::PosixFileSystem files_;
 };
 
 TEST_F(PosixFileSystemTest, ReadsSeeksAndMeasures) {
   std::string path = dir_.Path("ten.bin");
-  WriteBytes(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  test_support::WriteBytes(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   auto file = files_.OpenInput(path);
   EXPECT_EQ(file->Length(), 10u);
 
@@ -71,7 +72,7 @@ TEST_F(PosixFileSystemTest, OpenFailuresNameTheFile) {
   EXPECT_EQ(OpenError(folder).Text(), folder + " is a folder, not a file.");
 
   std::string file = dir_.Path("file");
-  WriteBytes(file, {1});
+  test_support::WriteBytes(file, {1});
   EXPECT_EQ(OpenError(file + "/x.tsd").Text(),
             "A folder in the path " + file + "/x.tsd is not a folder.");
 
@@ -81,9 +82,9 @@ TEST_F(PosixFileSystemTest, OpenFailuresNameTheFile) {
 
 TEST_F(PosixFileSystemTest, UnreadableFileIsDenied) {
   std::string path = dir_.Path("mode000");
-  WriteBytes(path, {1});
+  test_support::WriteBytes(path, {1});
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  ScopedUnprivilegedUser user(dir_.Path("."));
+  test_support::ScopedUnprivilegedUser user(dir_.Path("."));
   ASSERT_TRUE(user.Ok());
   EXPECT_EQ(OpenError(path).Text(), "Access to " + path + " was denied.");
 }
@@ -107,7 +108,7 @@ TEST_F(PosixFileSystemTest, CreateOutputNeverReplacesAnExistingFile) {
 
 TEST_F(PosixFileSystemTest, PathExistsForAnythingUnderTheName) {
   std::string file = dir_.Path("file");
-  WriteBytes(file, {});
+  test_support::WriteBytes(file, {});
   std::string folder = dir_.Path("folder");
   std::filesystem::create_directory(folder);
   std::string dangling = dir_.Path("dangling");

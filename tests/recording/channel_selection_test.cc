@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "load_recording.h"
+#include "recording/load_recording.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
       {"a name filling its field", {{At("ABCDEFGH", 4)}}, {{"ABCDEFGH", true}}},
   };
 
-  TempDir dir;
+  test_support::TempDir dir;
   int file_number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +67,7 @@ TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
 }
 
 TEST(BuildChannelSelection, OrdersNamesByUnsignedBytes) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Channel(At("\xC4KG", 4))
       .Channel(At("z", 4, 1))

@@ -10,10 +10,12 @@
 #include <new>
 #include <random>
 
-#include "instrumented_file_system.h"
+#include "platform/file_error.h"
 #include "samples/recording_builder.h"
-#include "temp_dir.h"
-#include "unprivileged_user.h"
+#include "support/fake_file_system.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ KorChannelHeader ChannelWithIndex(uint16_t index) {
 
 KorChannelHeader ChannelWithFraming(uint16_t tag, uint16_t size) {
   KorChannelHeader channel = ChannelWithIndex(0x8000);
-  channel.SetU16At(0, tag);
-  channel.SetU16At(2, size);
+  channel.setTag(tag);
+  channel.setSize(size);
   return channel;
 }
 
@@ -105,12 +107,12 @@ class ReaderTest : public testing::Test {
  protected:
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = dir_.Path(name);
-    WriteBytes(path, bytes);
+    test_support::WriteBytes(path, bytes);
     return path;
   }
 
-  TempDir dir_;
-  InstrumentedFileSystem files_{platform::DefaultFileSystem()};
+  test_support::TempDir dir_;
+  test_support::FakeFileSystem files_{&platform::DefaultFileSystem()};
 };
 
 TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
@@ -128,9 +130,7 @@ TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
 
   std::vector<uint16_t> all21;
   for (uint16_t n = 0; n < 21; ++n) all21.push_back(static_cast<uint16_t>(0x8000 | n));
-  auto version = [](uint32_t v) {
-    return EditHeader([v](KorFileHeader& h) { h.SetU32At(144, v); });
-  };
+  auto version = [](uint32_t v) { return EditHeader([v](KorFileHeader& h) { h.setVersion(v); }); };
   auto count = [](uint32_t n) { return [n](RecordingBuilder& b) { b.HeaderChannelCount(n); }; };
 
   struct Case {
@@ -142,14 +142,13 @@ TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
       {"header and summary only (576 bytes)", Recording(kNothing), nullptr},
       {"empty file", {}, kHeaderRead},
       {"511 header bytes", FirstBytes(Recording(kNothing), 511), kHeaderRead},
-      {"magic KOR1", Recording(EditHeader([](KorFileHeader& h) { h.bytes[3] = '1'; })), kMagic},
-      {"magic kor2", Recording(EditHeader([](KorFileHeader& h) { h.bytes[0] = 'k'; })), kMagic},
+      {"magic KOR1", Recording(EditHeader([](KorFileHeader& h) { h.setMagic("KOR1"); })), kMagic},
+      {"magic kor2", Recording(EditHeader([](KorFileHeader& h) { h.setMagic("kOR2"); })), kMagic},
       {"big-endian marker",
-       Recording(EditHeader([](KorFileHeader& h) { h.SetU32At(4, 0x01020304); })), kByteOrder},
-      {"header tag 0x0101", Recording(EditHeader([](KorFileHeader& h) { h.SetU16At(8, 0x0101); })),
+       Recording(EditHeader([](KorFileHeader& h) { h.setByteOrder(0x01020304); })), kByteOrder},
+      {"header tag 0x0101", Recording(EditHeader([](KorFileHeader& h) { h.setTag(0x0101); })),
        kHeaderTag},
-      {"header tag 2", Recording(EditHeader([](KorFileHeader& h) { h.SetU16At(8, 2); })),
-       kHeaderTag},
+      {"header tag 2", Recording(EditHeader([](KorFileHeader& h) { h.setTag(2); })), kHeaderTag},
       {"version 0", Recording(version(0)), nullptr},
       {"version 2", Recording(version(2)), kVersion},
       {"version 0xFFFFFFFF", Recording(version(0xFFFFFFFF)), kVersion},
@@ -157,8 +156,8 @@ TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
       {"channelCount 22", Recording(count(22)), kTooMany},
       {"channelCount 0x80000000", Recording(count(0x80000000)), kTooMany},
       {"bad magic before bad byte order", Recording(EditHeader([](KorFileHeader& h) {
-         h.bytes[3] = '1';
-         h.SetU32At(4, 0);
+         h.setMagic("KOR1");
+         h.setByteOrder(0);
        })),
        kMagic},
       {"bad version before too many channels", Recording(Then(version(2), count(22))), kVersion},
@@ -204,7 +203,7 @@ TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
       EXPECT_FALSE(parser.Open(path));
       EXPECT_EQ(parser.ErrorText(), path + ": " + c.message);
       EXPECT_FALSE(parser.IsOpen());
-      EXPECT_EQ(files_.OpenInputs(), 0);
+      EXPECT_EQ(files_.OpenFiles(), 0);
     }
   }
   EXPECT_EQ(Recording(kNothing).size(), 576u);
@@ -224,12 +223,12 @@ TEST_F(ReaderTest, MissingFileGivesThePlatformTextAndKeepsThePath) {
   EXPECT_FALSE(used.Open(missing));
   EXPECT_EQ(used.ErrorText(), missing + " was not found.");
   EXPECT_EQ(used.FilePath(), good);
-  EXPECT_EQ(files_.OpenInputs(), 0);
+  EXPECT_EQ(files_.OpenFiles(), 0);
 }
 
 TEST_F(ReaderTest, DeniedFileGivesThePlatformText) {
   std::string path = Write("denied.tsd", Recording(kNothing));
-  files_.faults.open_error = EACCES;
+  files_.Fail({.operations = {test_support::Operation::kOpenInput}, .error = EACCES});
   Parser parser(files_);
   EXPECT_FALSE(parser.Open(path));
   EXPECT_EQ(parser.ErrorText(), "Access to " + path + " was denied.");
@@ -238,7 +237,7 @@ TEST_F(ReaderTest, DeniedFileGivesThePlatformText) {
 TEST_F(ReaderTest, UnreadableModeIsDeniedByTheSystem) {
   std::string path = Write("mode000.tsd", Recording(kNothing));
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  ScopedUnprivilegedUser user(dir_.Path("."));
+  test_support::ScopedUnprivilegedUser user(dir_.Path("."));
   ASSERT_TRUE(user.Ok());
   Parser parser;
   EXPECT_FALSE(parser.Open(path));
@@ -247,8 +246,7 @@ TEST_F(ReaderTest, UnreadableModeIsDeniedByTheSystem) {
 
 TEST_F(ReaderTest, ReadFailureGivesThePlatformTextAndClosesTheFile) {
   std::string path = Write("eio.tsd", Recording(ChannelIndexes({0x8000})));
-  files_.faults.read_error = EIO;
-  files_.faults.read_error_after = kHeaderSize;  // the channel header read fails
+  files_.FailReadsAfter(kHeaderSize, EIO);  // the channel header read fails
   Parser parser(files_);
   EXPECT_FALSE(parser.Open(path));
   EXPECT_EQ(
@@ -256,20 +254,15 @@ TEST_F(ReaderTest, ReadFailureGivesThePlatformTextAndClosesTheFile) {
       platform::FileError::FromErrno(EIO, platform::FileError::Operation::kRead, path).Text());
   EXPECT_EQ(parser.ErrorText().rfind(path + ": ", 0), std::string::npos);
   EXPECT_FALSE(parser.IsOpen());
-  EXPECT_EQ(files_.OpenInputs(), 0);
+  EXPECT_EQ(files_.OpenFiles(), 0);
   ASSERT_NE(parser.Header(), nullptr);  // read before the failure
 }
 
 TEST_F(ReaderTest, ExhaustedMemoryFailsWithoutText) {
-  struct OutOfMemory : platform::FileSystem {
-    std::unique_ptr<platform::InputFile> OpenInput(const std::string&) override {
-      throw std::bad_alloc();
-    }
-    std::unique_ptr<platform::OutputFile> CreateOutput(const std::string&) override {
-      throw std::bad_alloc();
-    }
-    bool PathExists(const std::string&) override { return false; }
-  } out_of_memory;
+  test_support::FakeFileSystem out_of_memory;
+  out_of_memory.before = [](test_support::Operation, const std::string&) {
+    throw std::bad_alloc();
+  };
   Parser parser(out_of_memory);
   EXPECT_FALSE(parser.Open(dir_.Path("any.tsd")));
   EXPECT_EQ(parser.ErrorText(), "");
@@ -278,7 +271,7 @@ TEST_F(ReaderTest, ExhaustedMemoryFailsWithoutText) {
 
 TEST_F(ReaderTest, FailedOpenKeepsWhatItReadBeforeTheFailingCheck) {
   std::string path =
-      Write("v2.tsd", Recording(Then(EditHeader([](KorFileHeader& h) { h.SetU32At(144, 2); }),
+      Write("v2.tsd", Recording(Then(EditHeader([](KorFileHeader& h) { h.setVersion(2); }),
                                      ChannelIndexes({0x8000}))));
   Parser parser(files_);
   EXPECT_FALSE(parser.Open(path));
@@ -293,7 +286,7 @@ TEST_F(ReaderTest, FailedOpenKeepsWhatItReadBeforeTheFailingCheck) {
 
   // A header whose tag failed is there too, but no longer available.
   std::string bad_tag =
-      Write("tag.tsd", Recording(EditHeader([](KorFileHeader& h) { h.SetU16At(8, 2); })));
+      Write("tag.tsd", Recording(EditHeader([](KorFileHeader& h) { h.setTag(2); })));
   EXPECT_FALSE(parser.Open(bad_tag));
   EXPECT_EQ(parser.Header(), nullptr);
   EXPECT_EQ(parser.Summary(), nullptr);
@@ -325,7 +318,7 @@ TEST_F(ReaderTest, CloseKeepsOrClearsTheData) {
 
   parser.Close(false);
   EXPECT_FALSE(parser.IsOpen());
-  EXPECT_EQ(files_.OpenInputs(), 0);
+  EXPECT_EQ(files_.OpenFiles(), 0);
   ASSERT_NE(parser.Header(), nullptr);
   ASSERT_NE(parser.Summary(), nullptr);
   EXPECT_EQ(parser.Summary()->eventCount(), 7u);
@@ -343,7 +336,7 @@ TEST_F(ReaderTest, CloseKeepsOrClearsTheData) {
 
 TEST_F(ReaderTest, ClearingCloseKeepsPathAndErrorText) {
   std::string path =
-      Write("v2.tsd", Recording(EditHeader([](KorFileHeader& h) { h.SetU32At(144, 2); })));
+      Write("v2.tsd", Recording(EditHeader([](KorFileHeader& h) { h.setVersion(2); })));
   Parser parser(files_);
   EXPECT_FALSE(parser.Open(path));
   parser.Close(true);
@@ -361,7 +354,7 @@ TEST_F(ReaderTest, SecondOpenWhileOpenFailsAndClosesTheFirstFile) {
   EXPECT_FALSE(parser.Open(second));
   EXPECT_EQ(parser.ErrorText(), second + ": File is not closed");
   EXPECT_FALSE(parser.IsOpen());
-  EXPECT_EQ(files_.OpenInputs(), 0);
+  EXPECT_EQ(files_.OpenFiles(), 0);
   EXPECT_EQ(parser.FilePath(), first);
   EXPECT_EQ(parser.Header(), nullptr);
   EXPECT_EQ(parser.ChannelCount(), 0u);
@@ -387,9 +380,9 @@ TEST_F(ReaderTest, DestructorClosesAnOpenFile) {
   {
     Parser parser(files_);
     ASSERT_TRUE(parser.Open(path));
-    EXPECT_EQ(files_.OpenInputs(), 1);
+    EXPECT_EQ(files_.OpenFiles(), 1);
   }
-  EXPECT_EQ(files_.OpenInputs(), 0);
+  EXPECT_EQ(files_.OpenFiles(), 0);
 }
 
 TEST_F(ReaderTest, OpenReadsOnlyHeadersAndSummary) {
@@ -418,7 +411,7 @@ TEST_F(ReaderTest, TruncatedFilesAreRejected) {
   for (size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE(length);
     std::string path = dir_.Path("cut" + std::to_string(length) + ".tsd");
-    WriteBytes(path, FirstBytes(whole, length));
+    test_support::WriteBytes(path, FirstBytes(whole, length));
     Parser parser(files_);
     EXPECT_FALSE(parser.Open(path));
     const char* expected = length < kHeaderSize ? "Couldn't read file header"
@@ -426,7 +419,7 @@ TEST_F(ReaderTest, TruncatedFilesAreRejected) {
                                ? "Couldn't read channel header"
                                : "Failed to read Summary information at end of file";
     EXPECT_EQ(parser.ErrorText(), path + ": " + expected);
-    EXPECT_EQ(files_.OpenInputs(), 0);
+    EXPECT_EQ(files_.OpenFiles(), 0);
   }
   Parser parser(files_);
   EXPECT_TRUE(parser.Open(Write("whole.tsd", whole))) << parser.ErrorText();

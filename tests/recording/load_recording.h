@@ -7,10 +7,11 @@
 
 #include "recording/recording_info.h"
 #include "samples/recording_builder.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 // Writes the builder's recording into `dir` as `name` and loads it; a load failure fails the test.
-inline std::unique_ptr<DevERFileInfo> LoadRecording(const TempDir& dir, const std::string& name,
+inline std::unique_ptr<DevERFileInfo> LoadRecording(const test_support::TempDir& dir,
+                                                    const std::string& name,
                                                     RecordingBuilder& builder) {
   std::string path = dir.Path(name);
   builder.WriteFile(path);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "load_recording.h"
+#include "recording/load_recording.h"
 
 namespace {
 
 TEST(RecordingDetailsText, ShowsHeaderSummaryAndOneLinePerChannel) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Subject("Patient 7")
       .StartTime(MakeTimeStamp(2012, 6, 20, 9, 3, 7))
@@ -32,7 +32,7 @@ TEST(RecordingDetailsText, ShowsHeaderSummaryAndOneLinePerChannel) {
 }
 
 TEST(RecordingDetailsText, RecordingWithoutChannelsShowsSevenLines) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Summary({});
   auto recording = LoadRecording(dir, "rec.tsd", builder);
@@ -49,7 +49,7 @@ TEST(RecordingDetailsText, RecordingWithoutChannelsShowsSevenLines) {
 }
 
 TEST(RecordingDetailsText, InfiniteRateAndUnknownNames) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Channel({.name = "RESP", .unit = "", .sampleInterval = 0, .index = 0x8004}).Summary({});
   auto recording = LoadRecording(dir, "rec.tsd", builder);

@@ -8,16 +8,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "instrumented_file_system.h"
-#include "load_recording.h"
+#include "platform/file_error.h"
+#include "recording/load_recording.h"
 #include "samples/recording_builder.h"
-#include "scoped_time_zone.h"
-#include "temp_dir.h"
+#include "support/fake_file_system.h"
+#include "support/scoped_time_zone.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 TEST(DevERFileInfoLoad, MeasuresTheFileAndClosesIt) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Channel({.name = "EEG", .index = 0x8000})
       .Start(0, MakeTimeStamp(2012, 6, 20, 9, 0, 0))
@@ -26,12 +27,12 @@ TEST(DevERFileInfoLoad, MeasuresTheFileAndClosesIt) {
   std::string path = dir.Path("rec.tsd");
   builder.WriteFile(path);
 
-  InstrumentedFileSystem files(platform::DefaultFileSystem());
+  test_support::FakeFileSystem files(&platform::DefaultFileSystem());
   DevERFileInfo recording(files);
   ASSERT_TRUE(recording.Load(path)) << recording.ErrorText();
   EXPECT_EQ(recording.FileSize(), std::filesystem::file_size(path));
   EXPECT_FALSE(recording.IsOpen());
-  EXPECT_EQ(files.OpenInputs(), 0);
+  EXPECT_EQ(files.OpenFiles(), 0);
   ASSERT_NE(recording.Header(), nullptr);
   ASSERT_NE(recording.Summary(), nullptr);
   EXPECT_EQ(recording.Summary()->eventCount(), 3u);
@@ -39,7 +40,7 @@ TEST(DevERFileInfoLoad, MeasuresTheFileAndClosesIt) {
 }
 
 TEST(DevERFileInfoLoad, FailedLoadReportsAndForgetsTheSize) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Summary({});
   std::string good = dir.Path("good.tsd");
@@ -56,14 +57,14 @@ TEST(DevERFileInfoLoad, FailedLoadReportsAndForgetsTheSize) {
 }
 
 TEST(DevERFileInfoLoad, FailureToMeasureIsAFailedLoad) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Summary({});
   std::string path = dir.Path("rec.tsd");
   builder.WriteFile(path);
 
-  InstrumentedFileSystem files(platform::DefaultFileSystem());
-  files.faults.length_error = EIO;
+  test_support::FakeFileSystem files(&platform::DefaultFileSystem());
+  files.Fail({.operations = {test_support::Operation::kLength}, .error = EIO});
   DevERFileInfo recording(files);
   EXPECT_FALSE(recording.Load(path));
   EXPECT_EQ(recording.FileSize(), 0u);
@@ -71,12 +72,12 @@ TEST(DevERFileInfoLoad, FailureToMeasureIsAFailedLoad) {
       recording.ErrorText(),
       platform::FileError::FromErrno(EIO, platform::FileError::Operation::kRead, path).Text());
   EXPECT_FALSE(recording.IsOpen());
-  EXPECT_EQ(files.OpenInputs(), 0);
+  EXPECT_EQ(files.OpenFiles(), 0);
 }
 
 // A 5 GiB file that is all hole between its channel headers and its summary.
 TEST(DevERFileInfoLoad, ReadsOnlyHeadersAndSummaryOfAHugeFile) {
-  TempDir dir;
+  test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Channel({.name = "EEG", .index = 0x8000}).Channel({.name = "EMG", .index = 0x8001});
   std::string path = dir.Path("huge.tsd");
@@ -92,7 +93,7 @@ TEST(DevERFileInfoLoad, ReadsOnlyHeadersAndSummaryOfAHugeFile) {
     ASSERT_TRUE(file.flush());
   }
 
-  InstrumentedFileSystem files(platform::DefaultFileSystem());
+  test_support::FakeFileSystem files(&platform::DefaultFileSystem());
   DevERFileInfo recording(files);
   ASSERT_TRUE(recording.Load(path)) << recording.ErrorText();
   EXPECT_EQ(recording.FileSize(), kLength);
@@ -101,8 +102,8 @@ TEST(DevERFileInfoLoad, ReadsOnlyHeadersAndSummaryOfAHugeFile) {
 }
 
 TEST(StartsBefore, IsAStrictWeakOrderOnStartTimes) {
-  ScopedTimeZone utc("UTC");
-  TempDir dir;
+  test_support::ScopedTimeZone utc("UTC");
+  test_support::TempDir dir;
   auto started = [&dir](const char* name, const KorTimeStamp& time) {
     RecordingBuilder builder;
     builder.StartTime(time).Summary({});

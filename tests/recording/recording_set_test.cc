@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "samples/recording_builder.h"
-#include "scoped_time_zone.h"
-#include "temp_dir.h"
+#include "support/scoped_time_zone.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ class RecordingSetTest : public testing::Test {
     return path;
   }
 
-  ScopedTimeZone utc_{"UTC"};
-  TempDir dir_;
+  test_support::ScopedTimeZone utc_{"UTC"};
+  test_support::TempDir dir_;
 };
 
 TEST_F(RecordingSetTest, OrdersByStartTimeKeepingTheGivenOrderOfEqualTimes) {

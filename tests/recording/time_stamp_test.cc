@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "scoped_time_zone.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(FormatTimeStamp, PrintsFieldsUnnormalised) {
 }
 
 TEST(TimeStampToSeconds, CountsSecondsSince1970InUtc) {
-  ScopedTimeZone utc("UTC");
+  test_support::ScopedTimeZone utc("UTC");
   struct Case {
     KorTimeStamp time;
     int64_t seconds;
@@ -45,7 +45,7 @@ TEST(TimeStampToSeconds, FollowsTheDaylightSavingFlag) {
   if (::access("/usr/share/zoneinfo/Europe/Berlin", R_OK) != 0) {
     GTEST_SKIP() << "no zone data for Europe/Berlin (package tzdata)";
   }
-  ScopedTimeZone berlin("Europe/Berlin");
+  test_support::ScopedTimeZone berlin("Europe/Berlin");
   auto noon = [](uint8_t month, int8_t flag) {
     return KorTimeStamp{112, month, 20, 12, 0, 0, flag};
   };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+namespace test_support {
 // Sets TZ for the life of the object (local-time conversions follow it at once) and restores
 // the previous setting afterwards.
 class ScopedTimeZone {
@@ -28,3 +29,5 @@ class ScopedTimeZone {
  private:
   std::optional<std::string> previous_;
 };
+
+}  // namespace test_support

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+namespace test_support {
 // Root opens files whatever their mode; to see a mode at work, a test running as root acts as
 // the unprivileged user "nobody" while this lives. Other users stay who they are.
 class ScopedUnprivilegedUser {
@@ -32,3 +33,5 @@ class ScopedUnprivilegedUser {
   bool was_root_;
   bool ok_ = false;
 };
+
+}  // namespace test_support

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// The bytes of a regular file; nothing for a folder or a missing file.
+std::vector<uint8_t> ReadBytes(const std::string& path);
+// The same as text.
+std::string ReadText(const std::string& path);
+
+// Creates or replaces the file at `path` with exactly `bytes`; throws when it cannot. Replacing
+// makes ext4 flush the file to disk on close (milliseconds each), so a loop over many cases
+// should use fresh names.
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteText(const std::string& path, const std::string& text);
+
+// The LF-terminated lines of `text`, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace test_support

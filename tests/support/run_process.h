@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when the program did not exit normally
+  int signal = 0;      // the signal that ended it, 0 when it exited
+  std::string out;
+  std::string err;
+};
+
+// A program started with arguments, its standard output and error going to files (never pipes,
+// so that a chatty child cannot block), and standard input empty or a pipe that the test
+// writes. Killed when it is dropped before it has been waited for.
+class ChildProcess {
+ public:
+  enum class Input { kEmpty, kPipe };
+
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               Input input = Input::kEmpty);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // What it has written to standard error so far.
+  std::string ErrorSoFar() const;
+  // Waits until standard error holds `text`; false after `timeout`.
+  bool WaitForError(const std::string& text,
+                    std::chrono::milliseconds timeout = std::chrono::minutes(1)) const;
+  // Writes `text` to the input pipe, then closes it.
+  void WriteInputAndClose(const std::string& text);
+  void Signal(int signal) const;
+  int Pid() const { return pid_; }
+  ProcessResult Wait();
+
+ private:
+  class CaptureFile;
+  std::unique_ptr<CaptureFile> out_;
+  std::unique_ptr<CaptureFile> err_;
+  int pid_ = -1;
+  int input_ = -1;
+  bool waited_ = false;
+};
+
+// Runs `program` with `arguments`, standard input empty, and waits for it.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace test_support

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
 #include "app/selected_files.h"
-#include "app/text_conversion.h"
+#include "mainwindow/dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/text_conversion.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "app/kormerge_app.h"
-#include "app/program_icon.h"
 #include "app/qt_dialogs.h"
+#include "mainwindow/program_icon.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "mainwindow/dialogs.h"
 
 // The real dialogs: Qt's file dialogs and message boxes, the desktop's web browser.
 class QtDialogs : public Dialogs {

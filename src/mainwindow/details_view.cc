@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTextOption>
 
-#include "app/dialog_units.h"
+#include "mainwindow/dialog_units.h"
 
 QList<qreal> DetailsView::TabStops() const {
   // In quarters of the average character width: after "00", after the widest heading

@@ -10,13 +10,15 @@
 #include <QPushButton>
 #include <utility>
 
-#include "app/about_dialog.h"
-#include "app/dialog_units.h"
-#include "app/dialogs.h"
-#include "app/my_progress.h"
-#include "app/program_icon.h"
-#include "app/text_conversion.h"
+#include "mainwindow/about_dialog.h"
+#include "mainwindow/control_ids.h"
 #include "mainwindow/details_view.h"
+#include "mainwindow/dialog_units.h"
+#include "mainwindow/dialogs.h"
+#include "mainwindow/my_progress.h"
+#include "mainwindow/program_icon.h"
+#include "mainwindow/progress_view.h"
+#include "mainwindow/text_conversion.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
 #include "platform/abort_retry_ignore.h"
@@ -29,8 +31,8 @@ namespace {
 
 // Sets a control's identifier as its object name, so tests and tools find it by its id.
 template <typename Widget>
-Widget* Named(Widget* widget, const char* id) {
-  widget->setObjectName(QString::fromLatin1(id));
+Widget* Named(Widget* widget, ControlId id) {
+  widget->setObjectName(ControlName(id));
   return widget;
 }
 
@@ -78,54 +80,54 @@ void CKorMergeDlg::CreateControls() {
   setFixedSize(units.Size(320, 382));
 
   // Created in tab order.
-  m_mergeButton = Named(new QPushButton(QStringLiteral("Merge"), this), "1");
+  m_mergeButton = Named(new QPushButton(QStringLiteral("Merge"), this), kMergeButton);
   m_mergeButton->setGeometry(units.Rect(259, 359, 50, 16));
   m_mergeButton->setDefault(true);
 
-  m_closeButton = Named(new QPushButton(QStringLiteral("Close"), this), "2");
+  m_closeButton = Named(new QPushButton(QStringLiteral("Close"), this), kCloseButton);
   m_closeButton->setGeometry(units.Rect(201, 359, 50, 16));
   // Enter always means Merge, whichever button has the focus.
   m_closeButton->setAutoDefault(false);
 
-  m_recordingList = Named(new QListWidget(this), "1000");
+  m_recordingList = Named(new QListWidget(this), kRecordingList);
   m_recordingList->setGeometry(units.Rect(7, 7, 302, 82));
   m_recordingList->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  m_log = Named(new QPlainTextEdit(this), "1003");
+  m_log = Named(new QPlainTextEdit(this), kLog);
   m_log->setGeometry(units.Rect(8, 92, 301, 205));
   m_log->setReadOnly(true);
   m_log->setFocusPolicy(Qt::ClickFocus);
   m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_log->hide();
 
-  m_progress = Named(new QProgressBar(this), "1001");
+  m_progress = Named(new QProgressBar(this), kProgress);
   m_progress->setGeometry(units.Rect(7, 304, 302, 11));
   m_progress->setRange(0, 100);
   m_progress->setValue(0);
   m_progress->setTextVisible(false);
   m_progress->hide();
 
-  m_infoText = Named(new DetailsView(QStringLiteral("File info:"), this), "1008");
+  m_infoText = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
   m_infoText->setGeometry(units.Rect(80, 92, 230, 221));
   m_infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_infoText->setWordWrap(true);
   m_infoText->setTextFormat(Qt::PlainText);
 
-  m_status = Named(new QLabel(this), "1002");
+  m_status = Named(new QLabel(this), kStatus);
   m_status->setGeometry(units.Rect(7, 319, 303, 11));
   m_status->setTextFormat(Qt::PlainText);
 
-  m_outputFile = Named(new QLineEdit(this), "1004");
+  m_outputFile = Named(new QLineEdit(this), kOutputFile);
   m_outputFile->setGeometry(units.Rect(53, 335, 231, 14));
 
-  m_channelList = Named(new QListWidget(this), "1005");
+  m_channelList = Named(new QListWidget(this), kChannelList);
   m_channelList->setGeometry(units.Rect(8, 95, 67, 220));
   m_channelList->setSelectionMode(QAbstractItemView::NoSelection);
 
-  auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), "-1");
+  auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), kOutputFileLabel);
   outputLabel->setGeometry(units.Rect(9, 337, 42, 8));
 
-  m_browseButton = Named(new QPushButton(QStringLiteral("..."), this), "1006");
+  m_browseButton = Named(new QPushButton(QStringLiteral("..."), this), kBrowseButton);
   m_browseButton->setGeometry(units.Rect(288, 335, 20, 14));
   m_browseButton->setAutoDefault(false);
 
@@ -255,7 +257,8 @@ void CKorMergeDlg::OnMerge() {
 
   if (m_fileList->size() >= 2) {
     m_merging = true;
-    MyProgress progress(this);
+    ProgressWidgets view(*m_log, *m_status, *m_progress);
+    MyProgress progress(view);
     const std::string outputPath = ToPath(m_outputFile->text());
     const NewerReleaseQuestion question(m_dialogs, this);
     if (MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection)) {

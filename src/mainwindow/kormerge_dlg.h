@@ -40,19 +40,7 @@ class CKorMergeDlg : public QDialog {
 
   std::vector<std::string>* m_fileList;
   ChannelSelection m_channelSelection;
-  QIcon m_icon;
   std::vector<std::unique_ptr<DevERFileInfo>> m_recordings;
-
-  QListWidget* m_recordingList;
-  QLabel* m_infoText;
-  QPlainTextEdit* m_log;
-  QLabel* m_status;
-  QProgressBar* m_progress;
-  QPushButton* m_mergeButton;
-  QPushButton* m_closeButton;
-  QLineEdit* m_outputFile;
-  QListWidget* m_channelList;
-  QPushButton* m_browseButton;
 
  public slots:
   // Ends the window, except while a merge runs: the merge owns the window until it returns.
@@ -68,6 +56,19 @@ class CKorMergeDlg : public QDialog {
   void OnBrowseOutputFile();
   void OnOutputFileChange();
 
+  QIcon m_icon;
   Dialogs& m_dialogs;
   bool m_merging = false;
+
+  // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
+  QListWidget* m_recordingList;
+  QLabel* m_infoText;
+  QPlainTextEdit* m_log;
+  QLabel* m_status;
+  QProgressBar* m_progress;
+  QPushButton* m_mergeButton;
+  QPushButton* m_closeButton;
+  QLineEdit* m_outputFile;
+  QListWidget* m_channelList;
+  QPushButton* m_browseButton;
 };

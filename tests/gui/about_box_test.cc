@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/about_dialog.h"
-#include "gui/gui_test.h"
+#include "gui/controls.h"
 #include "gui/scripted_dialogs.h"
+#include "mainwindow/about_dialog.h"
 #include "version_info.h"
 
 class AboutBoxTest : public QObject {
@@ -17,7 +17,8 @@ class AboutBoxTest : public QObject {
     CAboutDlg about(nullptr, dialogs);
     QCOMPARE(about.windowTitle(), QStringLiteral("About this ZIRuzi application"));
     QCOMPARE(about.minimumSize(), about.maximumSize());
-    const QStringList lines = about.m_info->text().split('\n');
+    const QLabel* info = Control<QLabel>(about, kAboutInfo);
+    const QStringList lines = info->text().split('\n');
     QCOMPARE(lines.size(), 5);  // four lines, each ending with a line feed
     QCOMPARE(lines[0], QStringLiteral("KOR tsd file merge utility"));
     QCOMPARE(lines[1], QStringLiteral("Version: 1.1.6.0"));
@@ -33,16 +34,15 @@ class AboutBoxTest : public QObject {
                                            "\nBuild date: Jun 20 2012\n");
 
     // The four lines fit the text field.
-    QVERIFY(about.m_info->sizeHint().height() <= about.m_info->height());
-    QVERIFY(about.m_info->sizeHint().width() <= about.m_info->width());
+    QVERIFY(info->sizeHint().height() <= info->height());
+    QVERIFY(info->sizeHint().width() <= info->width());
   }
 
   void homePageButtonOpensOurAddressAndCloses() {
     ScriptedDialogs dialogs;
     CAboutDlg about(nullptr, dialogs);
     about.show();
-    auto* homePage = about.findChild<QPushButton*>("302");
-    QVERIFY(homePage);
+    auto* homePage = Control<QPushButton>(about, kHomePageButton);
     QCOMPARE(homePage->text(), QStringLiteral("Go to KOR home page on the WWW"));
     QTest::mouseClick(homePage, Qt::LeftButton);
     QCOMPARE(dialogs.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(version_info::kHomePage))});
@@ -54,8 +54,8 @@ class AboutBoxTest : public QObject {
     ScriptedDialogs dialogs;
     CAboutDlg about(nullptr, dialogs);
     about.show();
-    auto* ok = about.findChild<QPushButton*>("1");
-    QVERIFY(ok && ok->isDefault());
+    const auto* ok = Control<QPushButton>(about, kAboutOkButton);
+    QVERIFY(ok->isDefault());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QTest::keyClick(&about, Qt::Key_Return);
     QVERIFY(!about.isVisible());
@@ -63,6 +63,6 @@ class AboutBoxTest : public QObject {
   }
 };
 
-KORMERGE_GUI_TEST(AboutBoxTest);
+QTEST_MAIN(AboutBoxTest)
 
 #include "about_box_test.moc"

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/controls.h"
 #include "gui/fixtures.h"
-#include "gui/gui_test.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 
@@ -82,25 +82,29 @@ class DetailsViewTest : public QObject {
 
     Click(row);
     const qint64 size = QFileInfo(m_dir.filePath(file)).size();
-    QCOMPARE(m_window->m_infoText->text(), expected.arg(size));
+    QCOMPARE(Details(), expected.arg(size));
     // A selection changes nothing else.
     QCOMPARE(Channels(), channelsBefore);
-    QVERIFY(!m_window->m_channelList->isEnabled());
+    QVERIFY(!ChannelList()->isEnabled());
   }
 
   void noSelectionShowsThePromptAsWritten() {
     Click(1);
-    QTest::mouseClick(
-        m_window->m_recordingList->viewport(), Qt::LeftButton, Qt::ControlModifier,
-        m_window->m_recordingList->visualItemRect(m_window->m_recordingList->item(1)).center());
-    QVERIFY(m_window->m_recordingList->selectedItems().isEmpty());
-    QCOMPARE(m_window->m_infoText->text(),
+    QListWidget* list = RecordingList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(1)).center());
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(Details(),
              QStringLiteral("Select on of the file in the list above to display recording info"));
   }
 
  private:
+  QListWidget* RecordingList() const { return Control<QListWidget>(*m_window, kRecordingList); }
+  QListWidget* ChannelList() const { return Control<QListWidget>(*m_window, kChannelList); }
+  QString Details() const { return Control<QLabel>(*m_window, kInfoText)->text(); }
+
   void Click(int row) {
-    QListWidget* list = m_window->m_recordingList;
+    QListWidget* list = RecordingList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(row)).center());
     QCOMPARE(list->currentRow(), row);
@@ -108,8 +112,9 @@ class DetailsViewTest : public QObject {
 
   QStringList Channels() const {
     QStringList channels;
-    for (int row = 0; row < m_window->m_channelList->count(); ++row) {
-      const QListWidgetItem* item = m_window->m_channelList->item(row);
+    const QListWidget* list = ChannelList();
+    for (int row = 0; row < list->count(); ++row) {
+      const QListWidgetItem* item = list->item(row);
       channels << item->text() + (item->checkState() == Qt::Checked ? " [x]" : " [ ]");
     }
     return channels;
@@ -122,6 +127,6 @@ class DetailsViewTest : public QObject {
   std::unique_ptr<CKorMergeDlg> m_window;
 };
 
-KORMERGE_GUI_TEST(DetailsViewTest);
+QTEST_MAIN(DetailsViewTest)
 
 #include "details_view_test.moc"

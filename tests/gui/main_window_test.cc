@@ -10,8 +10,8 @@
 #include <QTest>
 #include <memory>
 
+#include "gui/controls.h"
 #include "gui/fixtures.h"
-#include "gui/gui_test.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 
@@ -58,37 +58,37 @@ class MainWindowTest : public QObject {
     QVERIFY(!window->windowIcon().isNull());
 
     struct Expected {
-      const char* id;
+      ControlId id;
       const char* text;
       bool hidden;
       bool enabled;
     };
     const Expected expected[] = {
-        {"1", "Merge", false, true},
-        {"2", "Close", false, true},
-        {"1000", "", false, true},
-        {"1003", "", true, true},
-        {"1001", "", true, true},
-        {"1002", "", false, true},
-        {"1004", nullptr, false, true},
-        {"1005", nullptr, false, false},
-        {"-1", "Output file:", false, true},
-        {"1006", "...", false, true},
+        {kMergeButton, "Merge", false, true},
+        {kCloseButton, "Close", false, true},
+        {kRecordingList, "", false, true},
+        {kLog, "", true, true},
+        {kProgress, "", true, true},
+        {kStatus, "", false, true},
+        {kOutputFile, nullptr, false, true},
+        {kChannelList, nullptr, false, false},
+        {kOutputFileLabel, "Output file:", false, true},
+        {kBrowseButton, "...", false, true},
     };
     for (const Expected& control : expected) {
-      auto* widget = window->findChild<QWidget*>(QString::fromLatin1(control.id));
-      QVERIFY2(widget, control.id);
+      const QWidget* widget = Control<QWidget>(*window, control.id);
       QCOMPARE(widget->isHidden(), control.hidden);
       QCOMPARE(widget->isEnabled(), control.enabled);
       if (!control.text) continue;
       QString text;
-      if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
-      if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+      if (auto* button = qobject_cast<const QPushButton*>(widget)) text = button->text();
+      if (auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
       QCOMPARE(text, QString::fromLatin1(control.text));
     }
-    QVERIFY(window->m_mergeButton->isDefault());
-    QCOMPARE(window->m_progress->minimum(), 0);
-    QCOMPARE(window->m_progress->maximum(), 100);
+    QVERIFY(Control<QPushButton>(*window, kMergeButton)->isDefault());
+    const QProgressBar* progress = Control<QProgressBar>(*window, kProgress);
+    QCOMPARE(progress->minimum(), 0);
+    QCOMPARE(progress->maximum(), 100);
   }
 
   void tabOrderFollowsTheLayout() {
@@ -99,7 +99,11 @@ class MainWindowTest : public QObject {
       if ((widget->focusPolicy() & Qt::TabFocus) && widget->parentWidget() == window.get())
         order << widget->objectName();
     }
-    QCOMPARE(order, (QStringList{"1", "2", "1000", "1004", "1005", "1006"}));
+    QStringList expected;
+    for (const ControlId id :
+         {kMergeButton, kCloseButton, kRecordingList, kOutputFile, kChannelList, kBrowseButton})
+      expected << ControlName(id);
+    QCOMPARE(order, expected);
   }
 
   // What a person sees: every control inside the window, the texts fit their controls, and
@@ -128,8 +132,10 @@ class MainWindowTest : public QObject {
       }
     }
     // The progress view: the log and the bar take the place of the check list and details.
-    QVERIFY(!window->m_log->geometry().intersects(window->m_progress->geometry()));
-    QVERIFY(!window->m_progress->geometry().intersects(window->m_status->geometry()));
+    const QRect log = Control<QPlainTextEdit>(*window, kLog)->geometry();
+    const QRect progress = Control<QProgressBar>(*window, kProgress)->geometry();
+    QVERIFY(!log.intersects(progress));
+    QVERIFY(!progress.intersects(Control<QLabel>(*window, kStatus)->geometry()));
   }
 
   void loadsInStartOrderAndListsFailures() {
@@ -138,27 +144,30 @@ class MainWindowTest : public QObject {
     WriteText(garbage, "not a recording");
     auto window = Open({m_rec3, missing, m_rec1, garbage, m_rec2});
 
-    QCOMPARE(ItemTexts(*window->m_recordingList), (QStringList{m_rec1, m_rec2, m_rec3}));
+    QListWidget* recordings = Control<QListWidget>(*window, kRecordingList);
+    const QLabel* details = Control<QLabel>(*window, kInfoText);
+    QCOMPARE(ItemTexts(*recordings), (QStringList{m_rec1, m_rec2, m_rec3}));
     QCOMPARE(*window->m_fileList, Paths({m_rec1, m_rec2, m_rec3}));
     QCOMPARE(window->m_recordings.size(), size_t{3});
-    QVERIFY(window->m_recordingList->selectedItems().isEmpty());
-    QCOMPARE(window->m_infoText->text(),
+    QVERIFY(recordings->selectedItems().isEmpty());
+    QCOMPARE(details->text(),
              "The following file(s) failed to load:\n\r" + missing + "\n\r" + garbage + "\n\r");
-    QCOMPARE(window->m_outputFile->text(), m_dir->filePath(QStringLiteral("rec1_merged.tsd")));
-    QCOMPARE(window->m_status->text(), QString());
+    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
+             m_dir->filePath(QStringLiteral("rec1_merged.tsd")));
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QString());
     // Why they failed, in the reader's words, on hover; gone with the list.
-    const QStringList reasons = window->m_infoText->toolTip().split('\n');
+    const QStringList reasons = details->toolTip().split('\n');
     QCOMPARE(reasons.size(), 2);
     QVERIFY2(reasons[0].contains(missing) && reasons[0].contains("not found"),
              qPrintable(reasons[0]));
     QVERIFY2(reasons[1].contains(garbage), qPrintable(reasons[1]));
-    window->m_recordingList->setCurrentRow(0);
-    QCOMPARE(window->m_infoText->toolTip(), QString());
+    recordings->setCurrentRow(0);
+    QCOMPARE(details->toolTip(), QString());
   }
 
   void withoutFailuresShowsThePrompt() {
     auto window = Open({m_rec2, m_rec1});
-    QCOMPARE(window->m_infoText->text(),
+    QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
              QStringLiteral("Select a file from the list above to display recording information"));
   }
 
@@ -166,12 +175,12 @@ class MainWindowTest : public QObject {
     const QString missing = m_dir->filePath(QStringLiteral("missing.tsd"));
     const QString folder = m_dir->path();
     auto window = Open({missing, folder});
-    QCOMPARE(window->m_recordingList->count(), 0);
-    QCOMPARE(window->m_channelList->count(), 0);
+    QCOMPARE(Control<QListWidget>(*window, kRecordingList)->count(), 0);
+    QCOMPARE(Control<QListWidget>(*window, kChannelList)->count(), 0);
     QVERIFY(window->m_fileList->empty());
     QVERIFY(window->m_channelSelection.empty());
-    QCOMPARE(window->m_outputFile->text(), QString());
-    QCOMPARE(window->m_infoText->text(),
+    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), QString());
+    QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
              "The following file(s) failed to load:\n\r" + missing + "\n\r" + folder + "\n\r");
   }
 
@@ -179,14 +188,16 @@ class MainWindowTest : public QObject {
     const QString b = WriteRecording(*m_dir, QStringLiteral("b.tsd"), 9, 0, TwoChannels());
     const QString a = WriteRecording(*m_dir, QStringLiteral("a.tsd"), 9, 0, TwoChannels());
     auto window = Open({m_rec2, b, a});
-    QCOMPARE(ItemTexts(*window->m_recordingList), (QStringList{b, a, m_rec2}));
-    QCOMPARE(window->m_outputFile->text(), m_dir->filePath(QStringLiteral("b_merged.tsd")));
+    QCOMPARE(ItemTexts(*Control<QListWidget>(*window, kRecordingList)),
+             (QStringList{b, a, m_rec2}));
+    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
+             m_dir->filePath(QStringLiteral("b_merged.tsd")));
   }
 
   void existingDefaultOutputWarnsAtOnce() {
     WriteText(m_dir->filePath(QStringLiteral("rec1_merged.tsd")), "old");
     auto window = Open({m_rec2, m_rec1});
-    QCOMPARE(window->m_status->text(),
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
              QStringLiteral("WARNING: Output file exists and will be replaced!"));
   }
 
@@ -209,20 +220,20 @@ class MainWindowTest : public QObject {
     const ChannelSelection derived = {
         {"Alpha", false}, {"EMG", true}, {"Resp", false}, {"Zeta", true}, {"eeg", false}};
     QCOMPARE(window->m_channelSelection, derived);
-    QCOMPARE(ItemTexts(*window->m_channelList),
-             (QStringList{"Alpha", "eeg", "EMG", "Resp", "Zeta"}));
-    QCOMPARE(CheckedItems(*window->m_channelList), (QStringList{"EMG", "Zeta"}));
-    QVERIFY(!window->m_channelList->isEnabled());
+    QListWidget* channels = Control<QListWidget>(*window, kChannelList);
+    QCOMPARE(ItemTexts(*channels), (QStringList{"Alpha", "eeg", "EMG", "Resp", "Zeta"}));
+    QCOMPARE(CheckedItems(*channels), (QStringList{"EMG", "Zeta"}));
+    QVERIFY(!channels->isEnabled());
 
     window->ExchangeChannelList(true);
     QCOMPARE(window->m_channelSelection, derived);
 
     // An indeterminate item is left out of the selection.
-    window->m_channelList->item(4)->setCheckState(Qt::PartiallyChecked);
+    channels->item(4)->setCheckState(Qt::PartiallyChecked);
     window->ExchangeChannelList(true);
     QCOMPARE(window->m_channelSelection,
              (ChannelSelection{{"Alpha", false}, {"EMG", true}, {"Resp", false}, {"eeg", false}}));
-    QVERIFY(!window->m_channelList->isEnabled());
+    QVERIFY(!channels->isEnabled());
   }
 
   void enterMergesWhateverHasTheFocus() {
@@ -230,10 +241,11 @@ class MainWindowTest : public QObject {
     auto window = Open({m_rec1, m_dir->filePath(QStringLiteral("missing.tsd"))});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->m_closeButton->setFocus();
-    QTest::keyClick(window->m_closeButton, Qt::Key_Return);
-    QVERIFY(window->m_log->isVisible());
-    QVERIFY(!window->m_mergeButton->isEnabled());
+    QPushButton* close = Control<QPushButton>(*window, kCloseButton);
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Return);
+    QVERIFY(Control<QPlainTextEdit>(*window, kLog)->isVisible());
+    QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
     QVERIFY(window->isVisible());
   }
 
@@ -250,7 +262,8 @@ class MainWindowTest : public QObject {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     if (how == QLatin1String("escape")) QTest::keyClick(window.get(), Qt::Key_Escape);
-    if (how == QLatin1String("button")) QTest::mouseClick(window->m_closeButton, Qt::LeftButton);
+    if (how == QLatin1String("button"))
+      QTest::mouseClick(Control<QPushButton>(*window, kCloseButton), Qt::LeftButton);
     if (how == QLatin1String("close")) window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
@@ -287,6 +300,6 @@ class MainWindowTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-KORMERGE_GUI_TEST(MainWindowTest);
+QTEST_MAIN(MainWindowTest)
 
 #include "main_window_test.moc"

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "gui/controls.h"
 #include "gui/fixtures.h"
-#include "gui/gui_test.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 #include "samples/sample_recordings.h"
@@ -29,11 +29,13 @@ struct ViewState {
 };
 
 ViewState StateOf(const CKorMergeDlg& window) {
-  return {window.m_mergeButton->isEnabled(),   window.m_closeButton->isEnabled(),
-          window.m_recordingList->isEnabled(), window.m_outputFile->isEnabled(),
-          window.m_browseButton->isEnabled(),  !window.m_channelList->isHidden(),
-          !window.m_infoText->isHidden(),      !window.m_status->isHidden(),
-          !window.m_progress->isHidden(),      !window.m_log->isHidden()};
+  const auto enabled = [&](ControlId id) { return Control<QWidget>(window, id)->isEnabled(); };
+  const auto shown = [&](ControlId id) { return !Control<QWidget>(window, id)->isHidden(); };
+  return {enabled(kMergeButton),   enabled(kCloseButton),
+          enabled(kRecordingList), enabled(kOutputFile),
+          enabled(kBrowseButton),  shown(kChannelList),
+          shown(kInfoText),        shown(kStatus),
+          shown(kProgress),        shown(kLog)};
 }
 
 char* toString(const ViewState& s) {
@@ -49,7 +51,7 @@ constexpr ViewState kRunning = {false, false, false, false, false, false, false,
 constexpr ViewState kFinal = {false, true, false, false, false, false, false, false, false, true};
 
 QStringList LogLines(const CKorMergeDlg& window) {
-  QStringList lines = window.m_log->toPlainText().split('\n');
+  QStringList lines = Control<QPlainTextEdit>(window, kLog)->toPlainText().split('\n');
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   return lines;
 }
@@ -88,11 +90,11 @@ class MergeTest : public QObject {
     // Chosen out of order; merged oldest first, as the command-line tool does.
     auto window = Open({m_parts[1], m_parts[2], m_parts[0]});
     const QString output = m_out->filePath("window.tsd");
-    window->m_outputFile->setText(output);
-    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    Control<QLineEdit>(*window, kOutputFile)->setText(output);
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
 
     QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(window->m_closeButton->text(), QStringLiteral("Finish"));
+    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Finish"));
     const QStringList log = LogLines(*window);
     QCOMPARE(log.front(), "Creating output file: " + output);
     QCOMPARE(log.back(), QStringLiteral("Ready"));
@@ -115,8 +117,8 @@ class MergeTest : public QObject {
     auto window = Open({m_parts[0], m_parts[1]});
     const QString output = m_out->filePath("exists.tsd");
     WriteText(output, "keep me");
-    window->m_outputFile->setText(output);
-    QCOMPARE(window->m_status->text(),
+    Control<QLineEdit>(*window, kOutputFile)->setText(output);
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
              QStringLiteral("WARNING: Output file exists and will be replaced!"));
 
     window->show();
@@ -124,8 +126,8 @@ class MergeTest : public QObject {
     QTest::keyClick(window.get(), Qt::Key_Return);
 
     QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(window->m_closeButton->text(), QStringLiteral("Close"));
-    QCOMPARE(window->m_status->text(), QStringLiteral("FAILED!"));
+    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Close"));
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QStringLiteral("FAILED!"));
     const QStringList log = LogLines(*window);
     QCOMPARE(log.back(), QStringLiteral("FAILED!"));
     QVERIFY2(log.at(log.size() - 2).contains("Aborted: output file already exists"),
@@ -135,11 +137,11 @@ class MergeTest : public QObject {
 
   void fewerThanTwoRecordingsGoStraightToTheEnd() {
     auto window = Open({m_parts[0], m_out->filePath("missing.tsd")});
-    const QString output = window->m_outputFile->text();
-    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    const QString output = Control<QLineEdit>(*window, kOutputFile)->text();
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
     QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(window->m_log->toPlainText(), QString());
-    QCOMPARE(window->m_closeButton->text(), QStringLiteral("Close"));
+    QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->toPlainText(), QString());
+    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Close"));
     QVERIFY(!QFile::exists(output));
   }
 
@@ -161,7 +163,7 @@ class MergeTest : public QObject {
         WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
     for (int answer : answers) m_dialogs->answers.push_back(platform::Answer(answer));
     auto window = Open({older, newer});
-    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->questions.size(), answers.size());
     QVERIFY2(m_dialogs->questions.front().startsWith("Your Windows software should be updated."),
@@ -175,19 +177,20 @@ class MergeTest : public QObject {
   // window cannot be closed under the merge; the about box still opens.
   void controlsDuringTheRun() {
     auto window = Open({m_parts[0], m_parts[1], m_parts[2]});
-    window->m_outputFile->setText(m_out->filePath("run.tsd"));
+    Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("run.tsd"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     std::optional<ViewState> during;
-    QObject::connect(window->m_progress, &QProgressBar::valueChanged, window.get(), [&](int value) {
-      if (during || value < 10) return;
-      during = StateOf(*window);
-      QTest::keyClick(window.get(), Qt::Key_Escape);
-      window->close();
-      window->reject();
-      QTest::keyClick(window.get(), Qt::Key_F1);
-    });
-    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
+                     window.get(), [&](int value) {
+                       if (during || value < 10) return;
+                       during = StateOf(*window);
+                       QTest::keyClick(window.get(), Qt::Key_Escape);
+                       window->close();
+                       window->reject();
+                       QTest::keyClick(window.get(), Qt::Key_F1);
+                     });
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
 
     QVERIFY(during.has_value());
     QCOMPARE(*during, kRunning);
@@ -197,7 +200,7 @@ class MergeTest : public QObject {
     QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
 
     // Afterwards the window closes as usual.
-    QTest::mouseClick(window->m_closeButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, kCloseButton), Qt::LeftButton);
     QVERIFY(!window->isVisible());
   }
 
@@ -214,7 +217,7 @@ class MergeTest : public QObject {
       parts << QFile::decodeName(sample.path.c_str());
 
     auto window = Open(parts);
-    window->m_outputFile->setText(large.filePath("merged.tsd"));
+    Control<QLineEdit>(*window, kOutputFile)->setText(large.filePath("merged.tsd"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -224,14 +227,14 @@ class MergeTest : public QObject {
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (window->m_closeButton->isEnabled()) return;  // not merging
+      if (Control<QPushButton>(*window, kCloseButton)->isEnabled()) return;  // not merging
       if (ticksDuringRun++ > 0) longestGap = std::max(longestGap, sinceLastTick.elapsed());
       sinceLastTick.start();
     });
     timer.start();
     QElapsedTimer run;
     run.start();
-    QTest::mouseClick(window->m_mergeButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
     const qint64 runMs = run.elapsed();
     timer.stop();
 
@@ -255,6 +258,6 @@ class MergeTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-KORMERGE_GUI_TEST(MergeTest);
+QTEST_MAIN(MergeTest)
 
 #include "merge_test.moc"

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/controls.h"
 #include "gui/fixtures.h"
-#include "gui/gui_test.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 
@@ -34,55 +34,59 @@ class OutputFileTest : public QObject {
   }
 
   void proposesTheEarliestNameWithMergedBeforeItsExtension() {
-    QCOMPARE(m_window->m_outputFile->text(), m_dir->filePath("a.rec_merged.tsd"));
-    QCOMPARE(m_window->m_status->text(), QString());
+    QCOMPARE(Output()->text(), m_dir->filePath("a.rec_merged.tsd"));
+    QCOMPARE(Status(), QString());
   }
 
   void typingAnExistingNameWarnsAndTheWarningStays() {
     WriteText(m_dir->filePath("old"), "x");
-    QLineEdit* edit = m_window->m_outputFile;
+    QLineEdit* edit = Output();
     edit->clear();
-    QCOMPARE(m_window->m_status->text(), QString());  // an empty name never warns
+    QCOMPARE(Status(), QString());  // an empty name never warns
 
     edit->insert(m_dir->filePath("ol"));  // pasted: typed, "/" on its own would exist
-    QCOMPARE(m_window->m_status->text(), QString());
+    QCOMPARE(Status(), QString());
     QTest::keyClicks(edit, "d");
-    QCOMPARE(m_window->m_status->text(), kWarning);
+    QCOMPARE(Status(), kWarning);
     QTest::keyClicks(edit, "er.tsd");
-    QCOMPARE(m_window->m_status->text(), kWarning);
+    QCOMPARE(Status(), kWarning);
   }
 
   void aFolderCountsAsExisting() {
     QVERIFY(QDir(m_dir->path()).mkdir("out.tsd"));
-    m_window->m_outputFile->selectAll();
-    m_window->m_outputFile->insert(m_dir->filePath("out.ts"));
-    QCOMPARE(m_window->m_status->text(), QString());
-    QTest::keyClicks(m_window->m_outputFile, "d");
-    QCOMPARE(m_window->m_status->text(), kWarning);
+    Output()->selectAll();
+    Output()->insert(m_dir->filePath("out.ts"));
+    QCOMPARE(Status(), QString());
+    QTest::keyClicks(Output(), "d");
+    QCOMPARE(Status(), kWarning);
   }
 
   void browsingStartsAtTheTextAndTakesTheChoice() {
-    const QString before = m_window->m_outputFile->text();
+    const QString before = Output()->text();
     const QString existing = m_dir->filePath("b.rec.tsd");
     m_dialogs->outputChoices = {std::nullopt, existing};
 
-    QTest::mouseClick(m_window->m_browseButton, Qt::LeftButton);  // cancelled
-    QCOMPARE(m_window->m_outputFile->text(), before);
-    QCOMPARE(m_window->m_status->text(), QString());
+    QTest::mouseClick(Browse(), Qt::LeftButton);  // cancelled
+    QCOMPARE(Output()->text(), before);
+    QCOMPARE(Status(), QString());
 
-    QTest::mouseClick(m_window->m_browseButton, Qt::LeftButton);
+    QTest::mouseClick(Browse(), Qt::LeftButton);
     QCOMPARE(m_dialogs->outputDialogStarts, (QStringList{before, before}));
-    QCOMPARE(m_window->m_outputFile->text(), existing);
-    QCOMPARE(m_window->m_status->text(), kWarning);
+    QCOMPARE(Output()->text(), existing);
+    QCOMPARE(Status(), kWarning);
   }
 
  private:
+  QLineEdit* Output() const { return Control<QLineEdit>(*m_window, kOutputFile); }
+  QPushButton* Browse() const { return Control<QPushButton>(*m_window, kBrowseButton); }
+  QString Status() const { return Control<QLabel>(*m_window, kStatus)->text(); }
+
   std::unique_ptr<QTemporaryDir> m_dir;
   std::vector<std::string> m_files;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
   std::unique_ptr<CKorMergeDlg> m_window;
 };
 
-KORMERGE_GUI_TEST(OutputFileTest);
+QTEST_MAIN(OutputFileTest)
 
 #include "output_file_test.moc"

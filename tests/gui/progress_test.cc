@@ -6,11 +6,12 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "app/my_progress.h"
+#include "gui/controls.h"
 #include "gui/fixtures.h"
-#include "gui/gui_test.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/my_progress.h"
+#include "mainwindow/progress_view.h"
 
 // What the merge reports, as the window shows it: log lines, status line and progress bar.
 class ProgressTest : public QObject {
@@ -22,35 +23,39 @@ class ProgressTest : public QObject {
     m_files = {
         QFile::encodeName(WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels())).toStdString()};
     m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
-    m_window->m_log->show();
+    QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
+    log->show();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The window's controls, as the Merge command hands them to its progress.
+    m_view = std::make_unique<ProgressWidgets>(*log, *Control<QLabel>(*m_window, kStatus),
+                                               *Control<QProgressBar>(*m_window, kProgress));
   }
 
   void eachMessageIsALogLineAndTheStatus() {
-    MyProgress progress(m_window.get());
+    MyProgress progress(*m_view);
     progress.AddMessage("Reading header", 0);
     QCOMPARE(Log(), QStringLiteral("Reading header\n"));
-    QCOMPARE(m_window->m_status->text(), QStringLiteral("Reading header"));
+    QCOMPARE(Status(), QStringLiteral("Reading header"));
 
     // A line break inside a message makes two log lines; the status shows the text unchanged.
     progress.AddMessage("two\r\nlines", 0);
     QCOMPARE(Log(), QStringLiteral("Reading header\ntwo\nlines\n"));
-    QCOMPARE(m_window->m_status->text(), QStringLiteral("two\r\nlines"));
+    QCOMPARE(Status(), QStringLiteral("two\r\nlines"));
 
     progress.AddMessage("log only", 1);
-    QCOMPARE(m_window->m_status->text(), QStringLiteral("two\r\nlines"));
+    QCOMPARE(Status(), QStringLiteral("two\r\nlines"));
 
     progress.AddMessage("", 0);
     QCOMPARE(Log(), QStringLiteral("Reading header\ntwo\nlines\nlog only\n\n"));
-    QCOMPARE(m_window->m_status->text(), QString());
+    QCOMPARE(Status(), QString());
   }
 
   void aClickIntoTheLogMovesWhereLinesGo() {
-    MyProgress progress(m_window.get());
+    MyProgress progress(*m_view);
     progress.AddMessage("first", 0);
     progress.AddMessage("second", 0);
-    QPlainTextEdit* log = m_window->m_log;
+    QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
     QTextCursor secondLine(log->document()->findBlockByNumber(1));
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {},
                       log->cursorRect(secondLine).center() + QPoint(1, 0));
@@ -59,38 +64,40 @@ class ProgressTest : public QObject {
   }
 
   void showingAPositionHandlesWhatIsPending() {
-    MyProgress progress(m_window.get());
+    MyProgress progress(*m_view);
     bool timerRan = false;
     bool postedRan = false;
     QTimer::singleShot(0, this, [&] { timerRan = true; });
     QMetaObject::invokeMethod(
         this, [&] { postedRan = true; }, Qt::QueuedConnection);
     progress.SetPosition(37);
-    QCOMPARE(m_window->m_progress->value(), 37);
+    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 37);
     QVERIFY(timerRan);
     QVERIFY(postedRan);
   }
 
   void finishedRunEndsWithReadyAtOneHundred() {
-    MyProgress progress(m_window.get());
+    MyProgress progress(*m_view);
     progress.Reset();
-    QCOMPARE(m_window->m_progress->value(), 0);
+    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 0);
     progress.Finish(true);
     QCOMPARE(Log(), QString());
     progress.Finish(false);
     QCOMPARE(Log(), QStringLiteral("Ready\n"));
-    QCOMPARE(m_window->m_progress->value(), 100);
+    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 100);
   }
 
  private:
-  QString Log() const { return m_window->m_log->toPlainText(); }
+  QString Log() const { return Control<QPlainTextEdit>(*m_window, kLog)->toPlainText(); }
+  QString Status() const { return Control<QLabel>(*m_window, kStatus)->text(); }
 
   std::unique_ptr<QTemporaryDir> m_dir;
   std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
   std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<ProgressWidgets> m_view;
 };
 
-KORMERGE_GUI_TEST(ProgressTest);
+QTEST_MAIN(ProgressTest)
 
 #include "progress_test.moc"

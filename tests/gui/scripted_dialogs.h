@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "mainwindow/dialogs.h"
 
 // Dialogs that answer from a script and remember what they were asked; a file dialog with
 // nothing left in its script is cancelled, a modal dialog without a handler is closed at once.

@@ -5,7 +5,6 @@
 
 #include "app/kormerge_app.h"
 #include "gui/fixtures.h"
-#include "gui/gui_test.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 
@@ -127,6 +126,6 @@ class StartUpTest : public QObject {
   QTemporaryDir m_dir;
 };
 
-KORMERGE_GUI_TEST(StartUpTest);
+QTEST_MAIN(StartUpTest)
 
 #include "start_up_test.moc"

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/about_dialog.h"
-#include "app/program_icon.h"
 #include "app/qt_dialogs.h"
+#include "gui/controls.h"
 #include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/program_icon.h"
 #include "samples/sample_recordings.h"
 
 namespace {
@@ -79,14 +79,15 @@ int main(int argc, char* argv[]) {
   PhotographingDialogs dialogs(output.filePath(QStringLiteral("kormerge-about.png")));
   CKorMergeDlg window(&files, dialogs);
   window.show();
-  window.m_recordingList->setCurrentRow(0);
+  Control<QListWidget>(window, kRecordingList)->setCurrentRow(0);
   bool ok = Save(window, output.filePath(QStringLiteral("kormerge-window.png")));
 
   // Halfway through the second recording.
   bool during = false;
-  QObject::connect(window.m_progress, &QProgressBar::valueChanged, [&](int value) {
-    if (!during && value >= 50 &&
-        window.m_log->toPlainText().count(QStringLiteral("Start merging")) == 2) {
+  const QPlainTextEdit* log = Control<QPlainTextEdit>(window, kLog);
+  const QProgressBar* progress = Control<QProgressBar>(window, kProgress);
+  QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+    if (!during && value >= 50 && log->toPlainText().count(QStringLiteral("Start merging")) == 2) {
       during = true;
       ok = Save(window, output.filePath(QStringLiteral("kormerge-merging.png"))) && ok;
     }

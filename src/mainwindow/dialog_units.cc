@@ -1,4 +1,4 @@
-#include "app/dialog_units.h"
+#include "mainwindow/dialog_units.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -13,11 +13,10 @@ class CAboutDlg : public QDialog {
  public:
   CAboutDlg(QWidget* parent, Dialogs& dialogs);
 
-  QLabel* m_info;
-
  private:
   void OnHomePage();
 
+  QLabel* m_info;
   Dialogs& m_dialogs;
 };
 

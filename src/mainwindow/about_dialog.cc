@@ -1,11 +1,12 @@
-#include "app/about_dialog.h"
+#include "mainwindow/about_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/dialog_units.h"
-#include "app/dialogs.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/dialog_units.h"
+#include "mainwindow/dialogs.h"
 #include "version_info.h"
 
 QString AboutText(const char* buildDate) {
@@ -19,20 +20,20 @@ CAboutDlg::CAboutDlg(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dia
   setFixedSize(units.Size(217, 89));
 
   m_info = new QLabel(AboutText(__DATE__), this);
-  m_info->setObjectName(QStringLiteral("301"));
+  m_info->setObjectName(ControlName(kAboutInfo));
   m_info->setGeometry(units.Rect(9, 9, 202, 55));
   m_info->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_info->setWordWrap(true);
 
   auto* homePage = new QPushButton(QStringLiteral("Go to KOR home page on the WWW"), this);
-  homePage->setObjectName(QStringLiteral("302"));
+  homePage->setObjectName(ControlName(kHomePageButton));
   homePage->setGeometry(units.Rect(12, 71, 152, 12));
   homePage->setAutoDefault(false);
   connect(homePage, &QPushButton::clicked, this, &CAboutDlg::OnHomePage);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("1"));
+  ok->setObjectName(ControlName(kAboutOkButton));
   ok->setGeometry(units.Rect(176, 70, 32, 14));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

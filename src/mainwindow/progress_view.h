@@ -1,0 +1,36 @@
+#pragma once
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QString;
+
+// What the progress of a merge drives in the window: the activity log, the status line and the
+// progress bar, and nothing else of it.
+class ProgressView {
+ public:
+  // Adds `line` to the log as typed text: where the log's cursor is, the end unless the user
+  // clicked elsewhere. A line break inside `line` starts a new log line.
+  virtual void AddLogLine(const QString& line) = 0;
+  virtual void SetStatus(const QString& text) = 0;
+  virtual void SetProgress(int position) = 0;
+
+ protected:
+  ~ProgressView() = default;
+};
+
+// The view on the window's own log, status line and progress bar.
+class ProgressWidgets final : public ProgressView {
+ public:
+  ProgressWidgets(QPlainTextEdit& log, QLabel& status, QProgressBar& progress)
+      : m_log(log), m_status(status), m_progress(progress) {}
+
+  void AddLogLine(const QString& line) override;
+  void SetStatus(const QString& text) override;
+  void SetProgress(int position) override;
+
+ private:
+  QPlainTextEdit& m_log;
+  QLabel& m_status;
+  QProgressBar& m_progress;
+};

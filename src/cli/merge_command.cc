@@ -95,11 +95,6 @@ bool PlanFromRecordings(const MergeCommandOptions& options, MergePlan& plan) {
   return true;
 }
 
-std::string DisplayedError(const std::string& error_text, const std::string& output) {
-  // Errors about the output come without a path; name it for the reader.
-  return error_text.rfind(": ", 0) == 0 ? output + error_text : error_text;
-}
-
 }  // namespace
 
 int RunMergeCommand(const MergeCommandOptions& options) {
@@ -137,14 +132,14 @@ int RunMergeCommand(const MergeCommandOptions& options) {
   TerminalProgress progress(show_bar, plan.sizes, log.get());
   MergeReport report;
   const bool merged = MergeRecordings(output.c_str(), &progress, plan.files, plan.selection,
-                                      MergeOptions{nullptr, &report});
+                                      MergeOptions{.report = &report, .observer = &progress});
   progress.ClearBar();
   if (merged) {
     std::cout << "Merged " << plan.files.size() << " recordings into " << output << "\n";
     return kMerged;
   }
   progress.AddLogLine("FAILED!");
-  std::cerr << "kormerge-cli merge: FAILED: " << DisplayedError(report.errorText, output) << "\n";
+  std::cerr << "kormerge-cli merge: FAILED: " << report.Description() << "\n";
   if (report.systemError != 0) {
     std::cerr << "kormerge-cli merge: " << std::strerror(report.systemError) << "\n";
   } else if (IsFolder(output)) {

@@ -1,9 +1,5 @@
 #include "cli/terminal_progress.h"
 
-#include <cstring>
-
-#include "merge/merge_messages.h"
-
 TerminalProgress::TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, std::FILE* log)
     : show_bar_(show_bar), file_sizes_(std::move(file_sizes)), log_(log) {}
 
@@ -11,28 +7,23 @@ TerminalProgress::~TerminalProgress() {
   ClearBar();
 }
 
-bool TerminalProgress::IsStepLine(const std::string& text) {
-  return text.rfind(kCreatingOutputFile, 0) == 0 || text.rfind(kStartMerging, 0) == 0 ||
-         text == kReadingHeader || text == kReadingPackets || text == "Ready";
+void TerminalProgress::AddMessage(const char* text, int32_t /*logOnly*/) {
+  AddLogLine(text);
 }
 
-void TerminalProgress::AddMessage(const char* text, int32_t /*logOnly*/) {
-  const std::string line = text;
-  if (log_) std::fprintf(log_, "%s\n", text);
-  if (line.rfind(kStartMerging, 0) == 0) {
-    ++file_number_;
-    current_file_ = line.substr(std::strlen(kStartMerging));
-  }
-  if (IsStepLine(line)) return;
+void TerminalProgress::OnFileStarted(size_t index, const std::string& path) {
+  file_number_ = index + 1;
+  current_file_ = path;
+}
+
+void TerminalProgress::OnLine(LineKind kind, const std::string& text) {
+  // Steps only move the bar; the command's final line tells the error.
+  if (kind != LineKind::kWarning) return;
   ClearBar();
   // Name the file: the engine's lines say what happened, not where.
-  std::fprintf(stderr, "%s%s%s\n", current_file_.c_str(), current_file_.empty() ? "" : ": ", text);
+  std::fprintf(stderr, "%s%s%s\n", current_file_.c_str(), current_file_.empty() ? "" : ": ",
+               text.c_str());
   DrawBar();
-}
-
-void TerminalProgress::ReportError(const char* text) {
-  // The command's final line tells the error; here it only goes into the log.
-  AddLogLine(text);
 }
 
 void TerminalProgress::AddLogLine(const std::string& text) {

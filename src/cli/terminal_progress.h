@@ -6,20 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "merge/merge_observer.h"
 #include "merge/progress_interface.h"
 
 // The merge's progress on a terminal: a one-line bar on standard error (file i of n, percentage
-// of the current file, throughput), the engine's warning and error lines as they happen, and
-// every line into an optional log file.
-class TerminalProgress : public ProgressInterface {
+// of the current file, throughput), the engine's warnings as they happen, and every line into
+// an optional log file.
+class TerminalProgress : public ProgressInterface, public MergeObserver {
  public:
   // `file_sizes` in merge order, for the throughput; `log` may be null.
   TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, std::FILE* log);
   ~TerminalProgress();
 
   void AddMessage(const char* text, int32_t logOnly) override;
-  void ReportError(const char* text) override;
   void SetPosition(int32_t position) override;
+
+  void OnFileStarted(size_t index, const std::string& path) override;
+  void OnLine(LineKind kind, const std::string& text) override;
 
   // A line of our own for the log only (e.g. "FAILED!").
   void AddLogLine(const std::string& text);
@@ -27,7 +30,6 @@ class TerminalProgress : public ProgressInterface {
   void ClearBar();
 
  private:
-  static bool IsStepLine(const std::string& text);
   void DrawBar();
 
   const bool show_bar_;

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "cli/load_failures.h"
 #include "cli/newer_release_answer.h"
 #include "cli/terminal_progress.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
+#include "platform/same_file.h"
 #include "recording/recording_set.h"
 
 namespace {
@@ -34,21 +34,6 @@ struct MergePlan {
 int Usage(const std::string& text) {
   std::cerr << "kormerge-cli merge: " << text << "\n";
   return kUsageError;
-}
-
-// A file named twice, by the same text or through another path to the same file.
-std::string FindRepeatedFile(const std::vector<std::string>& files) {
-  std::set<std::string> texts;
-  std::set<std::pair<dev_t, ino_t>> identities;
-  for (const std::string& file : files) {
-    if (!texts.insert(file).second) return file;
-    struct stat status {};
-    if (::stat(file.c_str(), &status) == 0 &&
-        !identities.insert({status.st_dev, status.st_ino}).second) {
-      return file;
-    }
-  }
-  return {};
 }
 
 bool IsFolder(const std::string& path) {
@@ -99,8 +84,8 @@ bool PlanFromRecordings(const MergeCommandOptions& options, MergePlan& plan) {
 
 int RunMergeCommand(const MergeCommandOptions& options) {
   if (options.files.size() < 2) return Usage("at least two recordings are needed");
-  if (std::string repeated = FindRepeatedFile(options.files); !repeated.empty()) {
-    return Usage("file given twice: " + repeated);
+  if (const auto repeated = platform::FindRepeatedFile(options.files)) {
+    return Usage("file given twice: " + *repeated);
   }
   if (options.raw && !options.channels_given) return Usage("--raw needs --channels");
 

@@ -29,6 +29,7 @@ struct MergePlan {
   std::vector<std::string> files;
   ChannelSelection selection;
   std::vector<uint64_t> sizes;
+  std::vector<platform::FileIdentity> loaded;  // empty when nothing was loaded (--raw)
 };
 
 int Usage(const std::string& text) {
@@ -77,6 +78,7 @@ bool PlanFromRecordings(const MergeCommandOptions& options, MergePlan& plan) {
   plan.files = set.FileList();
   plan.selection = std::move(set.selection);
   for (const auto& recording : set.recordings) plan.sizes.push_back(recording->FileSize());
+  plan.loaded = set.Identities();
   return true;
 }
 
@@ -116,8 +118,11 @@ int RunMergeCommand(const MergeCommandOptions& options) {
   const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
   TerminalProgress progress(show_bar, plan.sizes, log.get());
   MergeReport report;
-  const bool merged = MergeRecordings(output.c_str(), &progress, plan.files, plan.selection,
-                                      MergeOptions{.report = &report, .observer = &progress});
+  const bool merged =
+      MergeRecordings(output.c_str(), &progress, plan.files, plan.selection,
+                      MergeOptions{.report = &report,
+                                   .observer = &progress,
+                                   .expectedInputs = options.raw ? nullptr : &plan.loaded});
   progress.ClearBar();
   if (merged) {
     std::cout << "Merged " << plan.files.size() << " recordings into " << output << "\n";

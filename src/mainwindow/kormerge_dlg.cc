@@ -261,7 +261,11 @@ void CKorMergeDlg::OnMerge() {
     MyProgress progress(view);
     const std::string outputPath = ToPath(m_outputFile->text());
     const NewerReleaseQuestion question(m_dialogs, this);
-    if (MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection)) {
+    // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
+    std::vector<platform::FileIdentity> loaded;
+    for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
+    if (MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection,
+                        MergeOptions{.expectedInputs = &loaded})) {
       m_closeButton->setText(QStringLiteral("Finish"));
     } else {
       progress.AddMessage("FAILED!", 0);

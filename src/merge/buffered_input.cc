@@ -1,25 +1,46 @@
 #include "merge/buffered_input.h"
 
+#include <algorithm>
 #include <cstring>
 
-BufferedInput::BufferedInput(std::unique_ptr<platform::InputFile> file, size_t capacity)
-    : file_(std::move(file)),
-      buffers_{std::vector<uint8_t>(capacity), std::vector<uint8_t>(capacity)} {}
+BufferedInput::BufferedInput(size_t capacity)
+    : capacity_(capacity),
+      buffers_{std::unique_ptr<uint8_t[]>(new uint8_t[capacity]),
+               std::unique_ptr<uint8_t[]>(new uint8_t[capacity])} {}
+
+void BufferedInput::Start(std::unique_ptr<platform::InputFile> file) {
+  file_ = std::move(file);
+  current_ = 0;
+  next_ = 0;
+  end_ = 0;
+  file_position_ = 0;
+  at_end_ = false;
+}
 
 size_t BufferedInput::Peek(size_t count) {
   size_t available = end_ - next_;
   if (available >= count || at_end_) return std::min(available, count);
   if (before_refill_) before_refill_();
-  std::vector<uint8_t>& from = buffers_[current_];
+  const uint8_t* from = buffers_[current_].get();
   current_ ^= 1;
-  std::vector<uint8_t>& to = buffers_[current_];
-  std::memcpy(to.data(), from.data() + next_, available);
+  uint8_t* to = buffers_[current_].get();
+  std::memcpy(to, from + next_, available);
   next_ = 0;
   end_ = available;
-  const size_t wanted = to.size() - end_;
-  const size_t read = file_->Read(to.data() + end_, wanted);
+  const size_t wanted = capacity_ - end_;
+  const size_t read = file_->Read(to + end_, wanted);
   at_end_ = read < wanted;
   end_ += read;
   file_position_ += read;
   return std::min(end_, count);
+}
+
+void BufferedInput::Close() {
+  std::unique_ptr<platform::InputFile> file = std::move(file_);
+  if (file) file->Close();
+}
+
+void BufferedInput::Abort() noexcept {
+  if (file_) file_->Abort();
+  file_.reset();
 }

@@ -41,6 +41,8 @@ class MergeRun {
   void CopyPackets();
   bool ReadPacket(uint16_t& tag, uint16_t& size);
   void TreatPacket(uint16_t tag, uint16_t size);
+  // Whether the packet just read is a complete, signed summary packet.
+  bool IsFinalSummary(uint16_t tag, uint16_t size) const;
   void TreatStructure(uint16_t tag, uint16_t size);
   void TreatChannelHeader(uint16_t size);
   void TreatDataPacket(uint16_t tag, uint16_t size);
@@ -63,6 +65,7 @@ class MergeRun {
   platform::FileSystem& file_system_;
   MergeReport* const report_;
   MergeObserver* const observer_;
+  const std::vector<platform::FileIdentity>* const expected_inputs_;
   const size_t buffer_capacity_;
 
   uint32_t selected_count_ = 0;
@@ -70,7 +73,7 @@ class MergeRun {
   bool first_file_ = true;
   std::string current_path_;
   std::unique_ptr<BufferedOutput> output_;
-  std::unique_ptr<BufferedInput> input_;
+  BufferedInput input_;
   uint64_t input_length_ = 0;
   uint32_t release_ = 0;
   std::array<bool, 65536> keep_channel_{};  // by data packet tag, for the current file
@@ -86,9 +89,15 @@ MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
       file_system_(options.fileSystem ? *options.fileSystem : platform::DefaultFileSystem()),
       report_(options.report),
       observer_(options.observer),
+      expected_inputs_(options.expectedInputs),
       buffer_capacity_(options.bufferCapacity == 0
                            ? BufferedInput::kDefaultCapacity
-                           : std::max<size_t>(options.bufferCapacity, kMaxPacketSize)) {}
+                           : std::max<size_t>(options.bufferCapacity, kMaxPacketSize)),
+      input_(buffer_capacity_) {
+  // Packets are passed on from the input's buffers; the last buffer's packets go out while the
+  // next is read, and must be out before that buffer is read into again.
+  input_.OnRefill([this] { output_->HandOver(); });
+}
 
 bool MergeRun::Run(const std::vector<std::string>& file_list) {
   for (const auto& [name, selected] : selection_) selected_count_ += selected ? 1 : 0;
@@ -132,11 +141,14 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
   if (progress_) progress_->Reset();
   if (observer_) observer_->OnFileStarted(index, path);
   Step(kStartMerging + path);
-  input_ = std::make_unique<BufferedInput>(file_system_.OpenInput(path), buffer_capacity_);
-  // Packets are passed on from the input's buffers; the last buffer's packets go out while the
-  // next is read, and must be out before that buffer is read into again.
-  input_->OnRefill([this] { output_->HandOver(); });
-  input_length_ = input_->Length();
+  input_.Start(file_system_.OpenInput(path));
+  const platform::FileIdentity opened = input_.File()->Identity();
+  // What the caller loaded and showed must be what is merged.
+  if (expected_inputs_ &&
+      (index >= expected_inputs_->size() || opened != (*expected_inputs_)[index])) {
+    throw EngineError{kChangedSinceLoaded};
+  }
+  input_length_ = opened.size;
   KorFileHeader header;
   ReadAndCheckHeader(header);
   release_ = header.release();
@@ -144,20 +156,21 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
   if (first_file_) output_->Write(header.data(), KorFileHeader::kSize);
   Step(kReadingPackets);
   CopyPackets();
+  if (input_.File()->Identity() != opened) throw EngineError{kChangedWhileRead};
   if (headers_written_ < selected_count_) Warn(kMissingChannelHeaders);
+  // The next file is read into the same buffers.
   output_->Settle();
-  std::unique_ptr<BufferedInput> input = std::move(input_);
-  input->Close();
+  input_.Close();
   first_file_ = false;
 }
 
 void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
   Step(kReadingHeader);
-  if (input_->Peek(KorFileHeader::kSize) < KorFileHeader::kSize) {
+  if (input_.Peek(KorFileHeader::kSize) < KorFileHeader::kSize) {
     throw EngineError{kCouldntReadHeader};
   }
-  std::copy_n(input_->Data(), KorFileHeader::kSize, header.data());
-  input_->Consume(KorFileHeader::kSize);
+  std::copy_n(input_.Data(), KorFileHeader::kSize, header.data());
+  input_.Consume(KorFileHeader::kSize);
   // Asked before anything else is checked: whatever the rest holds, it may be a newer format.
   if (release_rules::IsNewerThanKnown(header.release())) AskAboutNewerRelease();
   if (const auto broken = BrokenHeaderRule(header)) throw EngineError{EngineMessage(*broken)};
@@ -178,15 +191,19 @@ void MergeRun::AskAboutNewerRelease() {
 }
 
 void MergeRun::CopyPackets() {
+  bool ends_with_summary = false;
   for (;;) {
-    const uint64_t before = input_->Position();
+    const uint64_t before = input_.Position();
     uint16_t tag = 0;
     uint16_t size = 0;
     if (!ReadPacket(tag, size)) {
       // Ending early on a packet boundary would look like success with the rest of it lost.
-      if (input_->Position() < input_length_) throw EngineError{kInputShrank};
+      if (input_.Position() < input_length_) throw EngineError{kInputShrank};
+      // A recording ends with its summary: anything else is a cut or a foreign file.
+      if (!ends_with_summary) throw EngineError{kNoSummaryAtEnd};
       return;
     }
+    ends_with_summary = IsFinalSummary(tag, size);
     TreatPacket(tag, size);
     if (output_->Failed()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
     if (progress_) {
@@ -199,12 +216,12 @@ void MergeRun::CopyPackets() {
 }
 
 bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
-  const size_t prefix = input_->Peek(kPacketPrefixSize);
+  const size_t prefix = input_.Peek(kPacketPrefixSize);
   if (prefix == 0) return false;
   if (prefix < kPacketPrefixSize) {
     throw EngineError{FormatMessage(kPacketTagIncomplete, prefix, kPacketPrefixSize)};
   }
-  const PacketPrefixView packet(input_->Data());
+  const PacketPrefixView packet(input_.Data());
   tag = packet.tag();
   size = packet.size();
   // In 16 bits, as the size field is: sizes below the prefix wrap to large bodies.
@@ -212,13 +229,18 @@ bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
   if (body > kMaxPacketSize - kPacketPrefixSize) {
     throw EngineError{FormatMessage(kInvalidPacketSize, size)};
   }
-  const size_t available = input_->Peek(size);
+  const size_t available = input_.Peek(size);
   if (available < size) {
     throw EngineError{FormatMessage(kPacketIncomplete, available - kPacketPrefixSize, body)};
   }
-  packet_ = input_->Data();
-  input_->Consume(size);
+  packet_ = input_.Data();
+  input_.Consume(size);
   return true;
+}
+
+bool MergeRun::IsFinalSummary(uint16_t tag, uint16_t size) const {
+  return tag == kTagSummary && size == KorSummary::kSize &&
+         PacketView<SummaryFields, const uint8_t>(packet_).signature() == kSummarySignature;
 }
 
 void MergeRun::TreatPacket(uint16_t tag, uint16_t size) {
@@ -331,8 +353,7 @@ void MergeRun::Fail(const platform::FileError& error) {
 void MergeRun::Report(const std::string& error_text, const std::string& subject,
                       const std::string& message, int system_error) {
   if (output_) output_->Settle();
-  if (input_) input_->Abort();
-  input_.reset();
+  input_.Abort();
   if (output_) {
     const std::string trailer[] = {"\n", std::string(kFatalError) + error_text + "\n"};
     for (const std::string& part : trailer) {

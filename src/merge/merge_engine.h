@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "recording/channel_selection.h"
 
 class MergeObserver;
 class ProgressInterface;
-namespace platform {
-class FileSystem;
-}
 
 // What a run tells beyond its result, for callers that want more than the bool.
 struct MergeReport {
@@ -28,6 +26,9 @@ struct MergeOptions {
   platform::FileSystem* fileSystem = nullptr;  // null: the operating system's files
   MergeReport* report = nullptr;               // null: not wanted
   MergeObserver* observer = nullptr;           // null: not wanted
+  // The inputs as they were loaded, in list order: an input that is not that file any more
+  // (another file, another size or modification time) fails the run. Null: not checked.
+  const std::vector<platform::FileIdentity>* expectedInputs = nullptr;
   // Bytes of the input and output buffers; 0: the default. Small ones (at least the largest
   // packet) make tests and fuzzing reach the refills that large files need.
   size_t bufferCapacity = 0;

@@ -34,6 +34,9 @@ inline constexpr char kPacketIncomplete[] =
 inline constexpr char kInputShrank[] =
     "unexpected end of file; the file became shorter while it was read";
 inline constexpr char kInvalidPacketSize[] = "invalid packet size: %d bytes";
+inline constexpr char kNoSummaryAtEnd[] = "the file does not end with its summary packet";
+inline constexpr char kChangedSinceLoaded[] = "changed since it was loaded";
+inline constexpr char kChangedWhileRead[] = "the file changed while it was read";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 

@@ -5,14 +5,14 @@
 #include "recording/time_stamp.h"
 
 bool DevERFileInfo::Load(const std::string& path) {
-  file_size_ = 0;
+  identity_ = {};
   if (!Open(path)) return false;
   try {
-    file_size_ = File() ? File()->Length() : 0;
+    if (File()) identity_ = File()->Identity();
     Close(false);
   } catch (const platform::FileError& error) {
     // Measuring or closing the open file failed: a failed load, never a throw.
-    file_size_ = 0;
+    identity_ = {};
     Abandon(error.Text());
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_system.h"
 #include "recording/file_stream_parser.h"
 
 // A recording whose header, channel headers and summary have been loaded, with the file's
@@ -16,10 +17,12 @@ class DevERFileInfo : public KorFileStreamParserUnbuffered {
 
   // Opens, validates, measures and closes; false with ErrorText() set on failure.
   bool Load(const std::string& path);
-  uint64_t FileSize() const { return file_size_; }
+  uint64_t FileSize() const { return identity_.size; }
+  // Which file was loaded, and how it was then, so that a merge can tell it is still that.
+  const platform::FileIdentity& Identity() const { return identity_; }
 
  private:
-  uint64_t file_size_ = 0;
+  platform::FileIdentity identity_;
 };
 
 // Chronological order of loaded recordings by their start time in calendar seconds; a start

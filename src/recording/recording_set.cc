@@ -16,6 +16,12 @@ std::vector<std::string> RecordingSet::FileList() const {
   return result;
 }
 
+std::vector<platform::FileIdentity> RecordingSet::Identities() const {
+  std::vector<platform::FileIdentity> result;
+  for (const auto& recording : recordings) result.push_back(recording->Identity());
+  return result;
+}
+
 RecordingSet LoadRecordingSet(const std::vector<std::string>& paths, MergeOrder order,
                               platform::FileSystem& file_system) {
   RecordingSet set;

@@ -26,6 +26,8 @@ struct RecordingSet {
   std::vector<const DevERFileInfo*> Recordings() const;
   // Paths of the loaded recordings in merge order, exactly as given.
   std::vector<std::string> FileList() const;
+  // What each of them was when it was loaded, in merge order.
+  std::vector<platform::FileIdentity> Identities() const;
 };
 
 enum class MergeOrder { kByStartTime, kAsGiven };

@@ -19,11 +19,10 @@ std::vector<uint8_t> HeaderBytes(const Fields& fields) {
 
 // The data packet that RecordingBuilder::Data writes.
 std::vector<uint8_t> DataBytes(uint16_t tag, size_t samples, uint16_t first_value) {
-  std::vector<uint8_t> payload(samples * 2);
-  for (size_t i = 0; i < samples; ++i) {
-    byte_order::WriteU16(payload.data() + 2 * i, static_cast<uint16_t>(first_value + i * 7));
-  }
-  return PacketBytes(tag, payload);
+  RecordingBuilder builder;
+  builder.Data(static_cast<uint16_t>(tag & ~kDataPacketBit), samples, first_value);
+  const std::vector<uint8_t> file = builder.Build();
+  return {file.begin() + KorFileHeader::kSize, file.end()};
 }
 
 class ChannelFilter : public MergeTest {};
@@ -34,12 +33,14 @@ TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
   RecordingBuilder first;
   first.Channel(a).Channel(b).Channel(c).Channel(d);
   for (uint16_t n = 0; n < 4; ++n) first.Data(n, 3, 100);
+  first.Summary({});
   // The later file has the same names under other channel numbers, and one name more.
   const Fields d2{.name = "D", .index = 0x8000}, c2{.name = "C", .index = 0x8001},
       a2{.name = "A", .index = 0x8002}, e2{.name = "E", .index = 0x8003};
   RecordingBuilder second;
   second.Channel(d2).Channel(c2).Channel(a2).Channel(e2);
   for (uint16_t n = 0; n < 4; ++n) second.Data(n, 3, 200);
+  second.Summary({});
   ChannelSelection selection{{"A", true}, {"B", false}, {"C", true}, {"D", true}};
 
   MergeResult result = MergeInto(FreshPath("out"), {Write(first), Write(second)}, selection);
@@ -69,9 +70,9 @@ TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
 
 TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
   RecordingBuilder first;
-  first.Channel({.name = "A", .index = 0x8000}).Data(0, 2);
+  first.Channel({.name = "A", .index = 0x8000}).Data(0, 2).Summary({});
   RecordingBuilder second;
-  second.Channel({.name = "A", .index = 0x8000}).Data(0, 2);
+  second.Channel({.name = "A", .index = 0x8000}).Data(0, 2).Summary({});
 
   MergeResult result =
       Merge({Write(first), Write(second)}, {{"A", true}, {"Nowhere", true}, {"Off", false}});
@@ -87,13 +88,13 @@ TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
 TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
   RecordingBuilder first;
   first.Channel({.name = "A", .index = 0x8000}).Channel({.name = "A", .index = 0x8001});
-  first.Data(0, 2, 10).Data(1, 2, 20);
+  first.Data(0, 2, 10).Data(1, 2, 20).Summary({});
 
   MergeResult result = Merge({Write(first)}, {{"A", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
   const ParsedRecording out = result.Parsed();
-  EXPECT_EQ(out.Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000, 0x8001}));
+  EXPECT_EQ(out.Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000, 0x8001, kTagSummary}));
   EXPECT_EQ(out.packets[0].bytes, HeaderBytes({.name = "A", .index = 0x8000}));
   EXPECT_EQ(result.Lines(), std::vector<std::string>{"ERROR: too many channel headers packets"});
 }
@@ -101,28 +102,30 @@ TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept)
 TEST_F(ChannelFilter, TheLastHeaderOfAnIndexDecidesItsData) {
   RecordingBuilder unselected_last;
   unselected_last.Channel({.name = "A", .index = 0x8000}).Channel({.name = "B", .index = 0x8000});
-  unselected_last.Data(0, 2, 10);
+  unselected_last.Data(0, 2, 10).Summary({});
   RecordingBuilder selected_last;
   selected_last.Channel({.name = "B", .index = 0x8000}).Channel({.name = "A", .index = 0x8000});
-  selected_last.Data(0, 2, 20);
+  selected_last.Data(0, 2, 20).Summary({});
 
   MergeResult result = Merge({Write(unselected_last), Write(selected_last)}, {{"A", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  EXPECT_EQ(result.Parsed().Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000}));
-  EXPECT_EQ(result.Parsed().packets[1].bytes, DataBytes(0x8000, 2, 20));
+  EXPECT_EQ(result.Parsed().Tags(),
+            (std::vector<uint16_t>{kTagChannelHeader, kTagSummary, 0x8000, kTagSummary}));
+  EXPECT_EQ(result.Parsed().packets[2].bytes, DataBytes(0x8000, 2, 20));
 }
 
 TEST_F(ChannelFilter, EveryFileStartsWithNoChannelKept) {
   RecordingBuilder first;
-  first.Channel({.name = "A", .index = 0x8000}).Data(0, 2, 10);
+  first.Channel({.name = "A", .index = 0x8000}).Data(0, 2, 10).Summary({});
   RecordingBuilder without_headers;
-  without_headers.Data(0, 2, 20);
+  without_headers.Data(0, 2, 20).Summary({});
 
   MergeResult result = Merge({Write(first), Write(without_headers)}, {{"A", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  EXPECT_EQ(result.Parsed().Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000}));
+  EXPECT_EQ(result.Parsed().Tags(),
+            (std::vector<uint16_t>{kTagChannelHeader, 0x8000, kTagSummary, kTagSummary}));
   EXPECT_EQ(result.Parsed().packets[1].bytes, DataBytes(0x8000, 2, 10));
 }
 
@@ -144,7 +147,7 @@ TEST_P(DataPacketRule, KeepsOrDropsWithItsLine) {
   RecordingBuilder file;
   file.Channel({.name = c.channel_name, .index = c.index});
   const std::vector<uint8_t> packet = PacketBytes(c.tag, std::vector<uint8_t>(c.payload, 0x77));
-  file.Bytes(packet);
+  file.Bytes(packet).Summary({});
 
   MergeResult result = Merge({Write(file)}, {{"Chan", c.selected}});
 
@@ -180,12 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelFilter, NameOfEightCharactersIsLookedUpWhole) {
   RecordingBuilder file;
-  file.Channel({.name = "ChanChan", .index = 0x8000}).Data(0, 2);
+  file.Channel({.name = "ChanChan", .index = 0x8000}).Data(0, 2).Summary({});
 
   MergeResult result = Merge({Write(file)}, {{"ChanChan", true}, {"ChanCha", true}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  EXPECT_EQ(result.Parsed().Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000}));
+  EXPECT_EQ(result.Parsed().Tags(),
+            (std::vector<uint16_t>{kTagChannelHeader, 0x8000, kTagSummary}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "merge_test_support.h"
+#include "recording/recording_set.h"
 
 namespace merge_test {
 namespace {
@@ -130,15 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST_F(MergeTest, HeaderLimitsThatAreAcceptedDoNotFail) {
+  const std::vector<uint8_t> summary = RecordingBuilder::SummaryBytes({}, 0, 0);
   std::vector<std::string> files;
-  for (const auto& bytes : {WithVersion(0), WithChannelCount(21)}) files.push_back(Write(bytes));
-  files.push_back(Write(Concat(Header(), PacketBytes(kTagFilter, std::vector<uint8_t>(16380, 1)))));
-  files.push_back(Write(Concat(Header(), PacketBytes(kTagFilter, {}))));
+  for (const auto& bytes : {WithVersion(0), WithChannelCount(21)}) {
+    files.push_back(Write(Concat(bytes, summary)));
+  }
+  files.push_back(Write(
+      Concat(Concat(Header(), PacketBytes(kTagFilter, std::vector<uint8_t>(16380, 1))), summary)));
+  files.push_back(Write(Concat(Concat(Header(), PacketBytes(kTagFilter, {})), summary)));
 
   MergeResult result = Merge(files, {});
 
   EXPECT_TRUE(result.ok) << result.report.errorText;
-  EXPECT_EQ(result.output.size(), 512u + 16384u + 4u);
+  EXPECT_EQ(result.output.size(), 512u + 16384u + 4u + 4 * summary.size());
 }
 
 TEST_F(MergeTest, FailureInTheFirstFileLeavesOnlyTheTrailer) {
@@ -320,6 +325,87 @@ TEST_F(MergeTest, WriteFailureInTheMiddleStopsTheRunAtOnce) {
   EXPECT_EQ(files.OpenedInputs(), std::vector<std::string>{first});
   EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
   EXPECT_LE(files.Size(result.output_path), 1u << 20);
+}
+
+// An input must still be the file that was loaded, must not change while it is read, and must
+// end with its summary packet: otherwise the merge would report success for a result that is
+// cut short, longer than shown, or made of another recording.
+TEST_F(MergeTest, InputsThatAreNotWhatWasLoadedFailTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeFileSystem&, const std::string&)> change;  // after loading
+    std::function<void(FakeFileSystem&, const std::string&)> while_read;
+    std::string text;
+  };
+  const std::vector<uint8_t> later = OneSegment(60, 60000).Build();
+  const Case cases[] = {
+      {"replaced by another file",
+       [&](FakeFileSystem& files, const std::string& path) { files.AddFile(path, later); }, nullptr,
+       kChangedSinceLoaded},
+      {"cut to its last whole packet before the summary",
+       [](FakeFileSystem& files, const std::string& path) {
+         files.Resize(path, files.Size(path) - KorSummary::kSize);
+       },
+       nullptr, kChangedSinceLoaded},
+      {"grown while it is read", nullptr,
+       [&](FakeFileSystem& files, const std::string& path) {
+         // Another summary: the file still ends as a recording does, only later.
+         files.Append(path, std::vector<uint8_t>(later.end() - KorSummary::kSize, later.end()));
+       },
+       kChangedWhileRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    const std::vector<std::string> paths = {"/first.tsd", "/second.tsd"};
+    files.AddFile(paths[0], OneSegment(0, 0).Build());
+    files.AddFile(paths[1], later);
+    RecordingSet set = LoadRecordingSet(paths, MergeOrder::kAsGiven, files);
+    ASSERT_TRUE(set.failures.empty());
+    const std::vector<platform::FileIdentity> loaded = set.Identities();
+    if (c.change) c.change(files, paths[1]);
+    bool grown = false;
+    files.before = [&](test_support::Operation operation, const std::string& path) {
+      if (!c.while_read || grown || operation != test_support::Operation::kRead ||
+          path != paths[1]) {
+        return;
+      }
+      grown = true;
+      c.while_read(files, path);
+    };
+    MergeReport report;
+
+    const bool merged = MergeRecordings(
+        "/out.tsd", nullptr, paths, set.selection,
+        MergeOptions{.fileSystem = &files, .report = &report, .expectedInputs = &loaded});
+
+    EXPECT_FALSE(merged);
+    EXPECT_EQ(report.errorText, paths[1] + ": " + c.text);
+    EXPECT_TRUE(EndsWith(files.Contents("/out.tsd"), Trailer(report.errorText)));
+  }
+}
+
+TEST_F(MergeTest, InputThatDoesNotEndWithItsSummaryFails) {
+  const std::vector<uint8_t> good = OneSegment(0, 0).Build();
+  const std::vector<uint8_t> whole = OneSegment(60, 60000).Build();
+  std::vector<uint8_t> unsigned_summary = whole;
+  unsigned_summary.back() = 'X';  // "SUMX"
+  std::vector<uint8_t> short_summary(whole.begin(), whole.end() - KorSummary::kSize);
+  short_summary = Concat(short_summary, PacketBytes(kTagSummary, std::vector<uint8_t>(56, 0)));
+  const std::vector<std::vector<uint8_t>> broken = {
+      std::vector<uint8_t>(whole.begin(), whole.end() - KorSummary::kSize),  // cut before it
+      unsigned_summary,
+      Concat(whole, PacketBytes(kTagFilter, {1, 2})),  // a packet after it
+      short_summary,
+  };
+  for (const std::vector<uint8_t>& bytes : broken) {
+    const std::string first = Write(good), second = Write(bytes);
+
+    MergeResult result = Merge({first, second}, {{"EEG", true}});
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.report.errorText, second + ": " + kNoSummaryAtEnd);
+  }
 }
 
 }  // namespace

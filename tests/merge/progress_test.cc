@@ -156,11 +156,12 @@ TEST_F(MergeTest, EngineReportsEveryStepInOrder) {
   EXPECT_EQ(calls.back(), "Position 100");
 }
 
-// 512 header bytes and 61 packets of 8 bytes make 1000 bytes: the packets start at 51.2 %,
-// 52.0 %, ... 99.2 % of the file.
+// 512 header bytes, 53 packets of 8 bytes and the 64-byte summary make 1000 bytes: the packets
+// start at 51.2 %, 52.0 %, ... 93.6 % of the file.
 std::vector<uint8_t> ThousandByteFile() {
   RecordingBuilder builder;
-  for (int i = 0; i < 61; ++i) builder.Packet(kTagFilter, {1, 2, 3, 4});
+  for (int i = 0; i < 53; ++i) builder.Packet(kTagFilter, {1, 2, 3, 4});
+  builder.Summary({});
   return builder.Build();
 }
 
@@ -179,7 +180,7 @@ TEST_F(MergeTest, EngineForwardsEachNewPositionOnceWhileTheClockStands) {
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
   std::vector<int32_t> expected{0, 0};  // the run's Reset and the file's
-  for (int32_t p : Range(51, 99)) expected.push_back(p);
+  for (int32_t p : Range(51, 93)) expected.push_back(p);
   expected.push_back(100);  // Finish
   EXPECT_EQ(result.progress.positions, expected);
 }
@@ -191,7 +192,7 @@ TEST_F(MergeTest, EngineRepeatsAPositionWhenMoreThan500MsHavePassed) {
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
   std::vector<int32_t> expected{0, 0};
-  for (int i = 0; i < 61; ++i) expected.push_back((512 + 8 * i) * 100 / 1000);
+  for (int i = 0; i < 54; ++i) expected.push_back((512 + 8 * i) * 100 / 1000);
   expected.push_back(100);
   EXPECT_EQ(result.progress.positions, expected);
 }

@@ -112,7 +112,7 @@ TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
   fields.setTick(12345);
   fields.setPreviousSummaryOffset(0xDEADBEEF);  // a link that means nothing here
   fields.setStartTime(StampAt(0));
-  first.WholePacket(kTagStart, start);
+  first.WholePacket(kTagStart, start).Summary({});
 
   MergeResult result = Merge({Write(first)}, {});
 
@@ -124,23 +124,19 @@ TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
   EXPECT_TRUE(result.Lines().empty());
 }
 
-// Without any summary before it, a later file starts the chain as if it were the first.
-TEST_F(MergeTest, LaterFileAfterFilesWithoutSummaryKeepsItsTicksAndCounts) {
+// A file without a summary at its end is no recording: the run ends there, before a later file
+// could start the chain as if it were the first.
+TEST_F(MergeTest, FileWithoutSummaryEndsTheRunBeforeTheNextFile) {
   RecordingBuilder first;
   first.Start(0, StampAt(0)).TickStamped(5);
   RecordingBuilder second = Segment(999999, 77, {.epochCount = 7, .eventCount = 4});
+  const std::vector<std::string> files = {Write(first), Write(second)};
 
-  MergeResult result = Merge({Write(first), Write(second)}, {});
+  MergeResult result = Merge(files, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
-  const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
-  const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
-  ASSERT_EQ(starts.size(), 2u);
-  ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_EQ(starts[1].AsStart().tick(), 77u);
-  EXPECT_EQ(starts[1].AsStart().previousSummaryOffset(), 0u);
-  EXPECT_EQ(summaries[0].AsSummary().epochCount(), 7u);
-  EXPECT_EQ(summaries[0].AsSummary().eventCount(), 4u);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.report.errorText, files[0] + ": " + kNoSummaryAtEnd);
+  EXPECT_EQ(result.observer.files, std::vector<std::string>{"0 " + files[0]});
   EXPECT_TRUE(result.Lines().empty());
 }
 

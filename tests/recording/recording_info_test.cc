@@ -63,16 +63,21 @@ TEST(DevERFileInfoLoad, FailureToMeasureIsAFailedLoad) {
   std::string path = dir.Path("rec.tsd");
   builder.WriteFile(path);
 
-  test_support::FakeFileSystem files(&platform::DefaultFileSystem());
-  files.Fail({.operations = {test_support::Operation::kLength}, .error = EIO});
-  DevERFileInfo recording(files);
-  EXPECT_FALSE(recording.Load(path));
-  EXPECT_EQ(recording.FileSize(), 0u);
-  EXPECT_EQ(
-      recording.ErrorText(),
-      platform::FileError::FromErrno(EIO, platform::FileError::Operation::kRead, path).Text());
-  EXPECT_FALSE(recording.IsOpen());
-  EXPECT_EQ(files.OpenFiles(), 0);
+  // Measuring fails while the summary is read, or when the loaded file is measured at the end.
+  for (test_support::Operation operation :
+       {test_support::Operation::kLength, test_support::Operation::kIdentity}) {
+    test_support::FakeFileSystem files(&platform::DefaultFileSystem());
+    files.Fail({.operations = {operation}, .error = EIO});
+    DevERFileInfo recording(files);
+    EXPECT_FALSE(recording.Load(path));
+    EXPECT_EQ(recording.FileSize(), 0u);
+    EXPECT_EQ(
+        recording.ErrorText(),
+        platform::FileError::FromErrno(EIO, platform::FileError::Operation::kRead, path).Text());
+    EXPECT_FALSE(recording.IsOpen());
+    EXPECT_EQ(files.OpenFiles(), 0);
+    EXPECT_TRUE(files.FaultInjected());
+  }
 }
 
 // A 5 GiB file that is all hole between its channel headers and its summary.

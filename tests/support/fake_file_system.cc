@@ -199,6 +199,14 @@ void FakeFileSystem::Resize(const std::string& path, uint64_t length) {
   file.modified = ++clock_;
 }
 
+void FakeFileSystem::Append(const std::string& path, const Bytes& bytes) {
+  std::lock_guard lock(mutex_);
+  File& file = *files_.at(path);
+  file.bytes.insert(file.bytes.end(), bytes.begin(), bytes.end());
+  file.length += bytes.size();
+  file.modified = ++clock_;
+}
+
 void FakeFileSystem::Remove(const std::string& path) {
   std::lock_guard lock(mutex_);
   files_.erase(path);

@@ -59,8 +59,10 @@ class FakeFileSystem : public platform::FileSystem {
   // Files.
   void AddFile(const std::string& path, Bytes bytes);
   void AddGeneratedFile(const std::string& path, uint64_t length, Generator generate);
-  // Cuts or extends a held file; open files see the change at their next read.
+  // Cuts or extends (with zeros) a held file, or adds bytes at its end; open files see the
+  // change at their next read.
   void Resize(const std::string& path, uint64_t length);
+  void Append(const std::string& path, const Bytes& bytes);
   void Remove(const std::string& path);
   bool Holds(const std::string& path) const;
   // The bytes of a held file (an output too); with Keep::kTail only the last bytes.

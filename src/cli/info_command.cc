@@ -1,9 +1,7 @@
 #include "cli/info_command.h"
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <deque>
-#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -111,11 +109,11 @@ void PrintText(const std::vector<std::string>& paths, const std::vector<Describe
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& paths, bool json, std::ostream& out,
-            std::ostream& err) {
+int RunInfo(const InfoCommandOptions& options, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string>& paths = options.files;
   RecordingSet set = LoadRecordingSet(paths, MergeOrder::kByStartTime);
   const std::vector<Described> described = InGivenOrder(paths, set);
-  if (json) {
+  if (options.json) {
     PrintJson(paths, described, set.selection, out);
   } else {
     PrintText(paths, described, set.selection, out);
@@ -123,17 +121,4 @@ int RunInfo(const std::vector<std::string>& paths, bool json, std::ostream& out,
   out.flush();
   PrintLoadFailures(set.failures, err);
   return set.failures.empty() ? 0 : 2;
-}
-
-void RegisterInfoCommand(CLI::App& app, int& exit_code) {
-  CLI::App* info = app.add_subcommand(
-      "info",
-      "Describe recordings: size, subject, start and stop, counts, channels, and which "
-      "channels a merge of all FILEs would include");
-  auto paths = std::make_shared<std::vector<std::string>>();
-  auto json = std::make_shared<bool>(false);
-  info->add_flag("--json", *json, "Print one JSON array instead of text");
-  info->add_option("FILE", *paths, "Recordings (.tsd)")->required();
-  info->callback(
-      [paths, json, &exit_code] { exit_code = RunInfo(*paths, *json, std::cout, std::cerr); });
 }

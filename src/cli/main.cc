@@ -1,24 +1,76 @@
 // kormerge-cli: merges consecutive recordings in scripts and on machines without a screen.
+// The only file that knows the command-line parser: it fills each command's options and runs
+// the command; the commands themselves take plain structs.
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
+#include "version/version.h"
+
+namespace {
+
+void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code) {
+  CLI::App* merge =
+      app.add_subcommand("merge", "Merge consecutive recordings of one subject into one recording");
+  merge->add_option("FILE", options.files, "Recordings to merge (at least two)")->required();
+  merge->add_option("-o,--output", options.output,
+                    "Output path (default: the earliest recording's path with \"_merged\" "
+                    "before its extension); never overwritten");
+  merge->add_flag("--keep-order", options.keep_order,
+                  "Merge in the order given instead of by start time");
+  merge
+      ->add_option("--channels", options.channels,
+                   "Comma-separated channel names to merge instead of the derived selection")
+      ->delimiter(',')
+      // One list per --channels, so the recordings after it stay recordings.
+      ->allow_extra_args(false)
+      ->each([&options](const std::string&) { options.channels_given = true; });
+  merge->add_flag("--raw", options.raw,
+                  "Pass the files straight to the merge engine in the given order, without "
+                  "loading or ordering them (needs --channels)");
+  merge->add_option("--log", options.log, "Write every activity-log line to this file");
+  merge
+      ->add_option("--newer-release", options.newer_release,
+                   "Answer to the notice about a newer recorder release (default: ask when "
+                   "standard input is a terminal, otherwise abort)")
+      ->check(CLI::IsMember({"ask", "abort", "ignore"}));
+  merge->add_flag("-q,--quiet", options.quiet, "No progress bar");
+  merge->footer(
+      "Exit codes: 0 merged; 1 the merge ran and failed (the partial output ends with a FATAL "
+      "ERROR line); 2 usage error, a file failed to load, or fewer than two recordings.\n");
+  merge->callback([&options, &exit_code] { exit_code = RunMergeCommand(options); });
+}
+
+void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) {
+  CLI::App* info = app.add_subcommand(
+      "info",
+      "Describe recordings: size, subject, start and stop, counts, channels, and which "
+      "channels a merge of all FILEs would include");
+  info->add_flag("--json", options.json, "Print one JSON array instead of text");
+  info->add_option("FILE", options.files, "Recordings (.tsd)")->required();
+  info->callback([&options, &exit_code] { exit_code = RunInfo(options, std::cout, std::cerr); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
                "kormerge-cli"};
-  app.set_version_flag("--version", KORMERGE_VERSION);
+  app.set_version_flag("--version", kKorMergeVersion);
   app.require_subcommand(1);
   app.footer(
       "Run 'kormerge-cli COMMAND --help' for the options of a command.\n"
       "Exit codes: 0 done; 1 the merge ran and failed; 2 usage error or a file failed to "
       "load.");
 
-  // Each command sets the exit code from its callback. Add a command here, one line each.
+  // Each command runs from its callback and sets the exit code. Add a command here.
   int exit_code = 0;
-  RegisterMergeCommand(app, exit_code);
-  RegisterInfoCommand(app, exit_code);
+  MergeCommandOptions merge_options;
+  InfoCommandOptions info_options;
+  AddMergeCommand(app, merge_options, exit_code);
+  AddInfoCommand(app, info_options, exit_code);
 
   try {
     app.parse(argc, argv);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -137,37 +136,4 @@ int RunMergeCommand(const MergeCommandOptions& options) {
     std::cerr << "kormerge-cli merge: " << std::strerror(EISDIR) << "\n";
   }
   return kMergeFailed;
-}
-
-void RegisterMergeCommand(CLI::App& app, int& exit_code) {
-  auto options = std::make_shared<MergeCommandOptions>();
-  CLI::App* merge =
-      app.add_subcommand("merge", "Merge consecutive recordings of one subject into one recording");
-  merge->add_option("FILE", options->files, "Recordings to merge (at least two)")->required();
-  merge->add_option("-o,--output", options->output,
-                    "Output path (default: the earliest recording's path with \"_merged\" "
-                    "before its extension); never overwritten");
-  merge->add_flag("--keep-order", options->keep_order,
-                  "Merge in the order given instead of by start time");
-  merge
-      ->add_option("--channels", options->channels,
-                   "Comma-separated channel names to merge instead of the derived selection")
-      ->delimiter(',')
-      // One list per --channels, so the recordings after it stay recordings.
-      ->allow_extra_args(false)
-      ->each([options](const std::string&) { options->channels_given = true; });
-  merge->add_flag("--raw", options->raw,
-                  "Pass the files straight to the merge engine in the given order, without "
-                  "loading or ordering them (needs --channels)");
-  merge->add_option("--log", options->log, "Write every activity-log line to this file");
-  merge
-      ->add_option("--newer-release", options->newer_release,
-                   "Answer to the notice about a newer recorder release (default: ask when "
-                   "standard input is a terminal, otherwise abort)")
-      ->check(CLI::IsMember({"ask", "abort", "ignore"}));
-  merge->add_flag("-q,--quiet", options->quiet, "No progress bar");
-  merge->footer(
-      "Exit codes: 0 merged; 1 the merge ran and failed (the partial output ends with a FATAL "
-      "ERROR line); 2 usage error, a file failed to load, or fewer than two recordings.\n");
-  merge->callback([options, &exit_code] { exit_code = RunMergeCommand(*options); });
 }

@@ -3,10 +3,6 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
-
 struct MergeCommandOptions {
   std::vector<std::string> files;
   std::string output;
@@ -18,9 +14,6 @@ struct MergeCommandOptions {
   std::string newer_release;  // "ask", "abort", "ignore"; empty: ask on a terminal, else abort
   bool quiet = false;
 };
-
-// Adds `merge` to `app`; on use, runs it and stores its exit code in `exit_code`.
-void RegisterMergeCommand(CLI::App& app, int& exit_code);
 
 // 0 merged, 1 the merge ran and failed, 2 usage error, a file failed to load, or fewer than
 // two recordings.

@@ -1,0 +1,32 @@
+# The warnings our own code is held to. Every target links kormerge_warnings PRIVATE, so the
+# flags reach our sources and never the code of whoever links one of our libraries.
+option(KORMERGE_WERROR "Treat compiler warnings as errors" ON)
+
+add_library(kormerge_warnings INTERFACE)
+target_compile_options(kormerge_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  $<$<BOOL:${KORMERGE_WERROR}>:-Werror>)
+
+# Fails the configure step when a compiled target under `folder` does not link the warnings, so
+# that a new target cannot quietly build without them.
+function(kormerge_require_warnings folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    # Qt's resource compiler makes an object library of generated code: not ours to hold.
+    if(target MATCHES "_resources_[0-9]+$")
+      continue()
+    endif()
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      if(NOT kormerge_warnings IN_LIST libraries)
+        message(FATAL_ERROR "${target} does not link kormerge_warnings: add "
+                            "target_link_libraries(${target} PRIVATE kormerge_warnings)")
+      endif()
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    kormerge_require_warnings(${subfolder})
+  endforeach()
+endfunction()

@@ -62,6 +62,12 @@ bool BufferedOutput::Flush() {
   return !Failed();
 }
 
+bool BufferedOutput::Sync() {
+  if (!Flush()) return false;
+  if (!file_->Sync()) failed_ = true;
+  return !Failed();
+}
+
 bool BufferedOutput::Close() {
   if (closed_) return !Failed();
   closed_ = true;
@@ -100,7 +106,9 @@ void BufferedOutput::WaitIdle() {
 }
 
 void BufferedOutput::WriteToFile(const uint8_t* data, size_t count) {
-  if (!Failed() && !file_->Write(data, count)) failed_.store(true, std::memory_order_release);
+  if (Failed()) return;
+  if (!file_->Write(data, count)) return failed_.store(true, std::memory_order_release);
+  if (tap_) tap_(data, count);
 }
 
 void BufferedOutput::WriteBlocks() {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,8 +38,14 @@ class BufferedOutput {
   void Settle();
   // Writes everything given so far; false when the stream is (now) failed.
   bool Flush();
+  // Flushes, then waits until the file's data is on the disk; false when anything was lost.
+  bool Sync();
   // Flushes and closes; false when anything was lost.
   bool Close();
+
+  // Sees every block after it reached the file, in order, on the thread that wrote it (the
+  // writer thread when there is one): set it before the first write.
+  void Tap(std::function<void(const uint8_t* data, size_t count)> tap) { tap_ = std::move(tap); }
 
   uint64_t Position() const { return position_; }
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
@@ -71,4 +78,5 @@ class BufferedOutput {
   bool busy_ = false;
   bool stopping_ = false;
   std::thread writer_;
+  std::function<void(const uint8_t*, size_t)> tap_;
 };

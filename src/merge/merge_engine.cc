@@ -12,6 +12,8 @@
 #include "merge/merge_observer.h"
 #include "merge/progress_interface.h"
 #include "merge/segment_chain.h"
+#include "merge/staged_output.h"
+#include "merge/stop_request.h"
 #include "platform/abort_retry_ignore.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -20,10 +22,13 @@
 
 namespace {
 
-// A failure of the run; its text follows the current path and ": ".
+// A failure of the run; its text follows the current path and ": ", or stands alone for a
+// run that was stopped (no file is at fault then).
 struct EngineError {
   std::string text;
   int system_error = 0;
+  bool names_no_file = false;
+  bool output_complete = false;  // about the output, which is whole: no trailer goes after it
 };
 
 // One run of MergeRecordings: the state that lives from set-up to the end of the run.
@@ -50,7 +55,11 @@ class MergeRun {
   void TreatChainPacket(uint16_t tag, uint16_t size);
   void TreatStartPacket(uint64_t offset);
   void TreatSummaryPacket(uint64_t offset);
-  void Write(uint16_t size) { output_->WriteBorrowed(packet_, size); }
+  void Write(uint16_t size) { Out().WriteBorrowed(packet_, size); }
+  BufferedOutput& Out() { return output_.Stream(); }
+  void ThrowIfStopped() const;
+  void CompleteOutput();
+  void WriteTrailer(const std::string& error_text);
   void Step(const std::string& text) { Line(LineKind::kStep, text); }
   void Warn(const char* text) { Line(LineKind::kWarning, text); }
   void Line(LineKind kind, const std::string& text);
@@ -72,13 +81,16 @@ class MergeRun {
   uint32_t headers_written_ = 0;
   bool first_file_ = true;
   std::string current_path_;
-  std::unique_ptr<BufferedOutput> output_;
+  StagedOutput output_;
+  const StopRequest* const stop_;
   BufferedInput input_;
   uint64_t input_length_ = 0;
   uint32_t release_ = 0;
   std::array<bool, 65536> keep_channel_{};  // by data packet tag, for the current file
   SegmentChain chain_;
   uint8_t* packet_ = nullptr;  // the current packet, in the input's buffer
+  std::string kept_at_;        // a failed run's output that could not take the output's name
+  bool output_whole_ = false;  // the failure came after the output was complete
 };
 
 MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
@@ -93,10 +105,12 @@ MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
       buffer_capacity_(options.bufferCapacity == 0
                            ? BufferedInput::kDefaultCapacity
                            : std::max<size_t>(options.bufferCapacity, kMaxPacketSize)),
+      output_(file_system_, output_path_, buffer_capacity_),
+      stop_(options.stop),
       input_(buffer_capacity_) {
   // Packets are passed on from the input's buffers; the last buffer's packets go out while the
   // next is read, and must be out before that buffer is read into again.
-  input_.OnRefill([this] { output_->HandOver(); });
+  input_.OnRefill([this] { Out().HandOver(); });
 }
 
 bool MergeRun::Run(const std::vector<std::string>& file_list) {
@@ -107,9 +121,7 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
   try {
     CreateOutput();
     for (size_t index = 0; index < file_list.size(); ++index) MergeFile(index, file_list[index]);
-    // A buffered stream can still fail at its last write: the run succeeds only once all is on
-    // disk.
-    if (!output_->Close()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
+    CompleteOutput();
   } catch (const EngineError& error) {
     Fail(error);
     return false;
@@ -125,13 +137,35 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
 void MergeRun::CreateOutput() {
   if (file_system_.PathExists(output_path_)) throw EngineError{kOutputExists};
   try {
-    output_ =
-        std::make_unique<BufferedOutput>(file_system_.CreateOutput(output_path_), buffer_capacity_);
+    output_.Create();
   } catch (const platform::FileError& error) {
-    // Something appeared after the check: it is never opened, let alone truncated.
-    if (error.SystemError() == EEXIST) throw EngineError{kOutputExists, EEXIST};
     throw EngineError{kCannotOpenOutput, error.SystemError()};
   }
+}
+
+// The run succeeds only once every byte is on the disk under the output's name.
+void MergeRun::CompleteOutput() {
+  ThrowIfStopped();
+  if (!output_.Complete()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
+  ThrowIfStopped();
+  try {
+    output_.Rename();
+  } catch (const platform::FileError& error) {
+    // Something took the name during the run: it stays, and so does the merged file.
+    const char* text = error.SystemError() == EEXIST ? kOutputAppeared : kCannotRenameOutput;
+    kept_at_ = output_.StagedPath();
+    throw EngineError{text + kept_at_, error.SystemError(), false, true};
+  }
+  try {
+    output_.SyncFolder();
+  } catch (const platform::FileError& error) {
+    // The file is whole under its name, but the name may not survive a power loss.
+    throw EngineError{kCouldntWriteOutput, error.SystemError(), false, true};
+  }
+}
+
+void MergeRun::ThrowIfStopped() const {
+  if (stop_ && stop_->Requested()) throw EngineError{StopMessage(stop_->Reason()), 0, true};
 }
 
 void MergeRun::MergeFile(size_t index, const std::string& path) {
@@ -153,13 +187,13 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
   ReadAndCheckHeader(header);
   release_ = header.release();
   header.setChannelCount(selected_count_);
-  if (first_file_) output_->Write(header.data(), KorFileHeader::kSize);
+  if (first_file_) Out().Write(header.data(), KorFileHeader::kSize);
   Step(kReadingPackets);
   CopyPackets();
   if (input_.File()->Identity() != opened) throw EngineError{kChangedWhileRead};
   if (headers_written_ < selected_count_) Warn(kMissingChannelHeaders);
   // The next file is read into the same buffers.
-  output_->Settle();
+  Out().Settle();
   input_.Close();
   first_file_ = false;
 }
@@ -205,7 +239,8 @@ void MergeRun::CopyPackets() {
     }
     ends_with_summary = IsFinalSummary(tag, size);
     TreatPacket(tag, size);
-    if (output_->Failed()) throw EngineError{kCouldntWriteOutput, output_->SystemError()};
+    if (Out().Failed()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
+    ThrowIfStopped();
     if (progress_) {
       double fraction = input_length_
                             ? static_cast<double>(before * 100) / static_cast<double>(input_length_)
@@ -310,7 +345,7 @@ void MergeRun::TreatChainPacket(uint16_t tag, uint16_t size) {
   // Without its fields the packet cannot be linked or aligned; written, it would break the chain.
   if (size < needed) return Warn(kStructureTooShort);
   if (!chain_.OffsetsFit(tag)) throw EngineError{kOffsetsBeyond4GiB};
-  const uint64_t offset = output_->Position();
+  const uint64_t offset = Out().Position();
   if (tag == kTagTickStamped) chain_.TickStep(TickPacketView(packet_));
   if (tag == kTagStart) TreatStartPacket(offset);
   if (tag == kTagSummary) TreatSummaryPacket(offset);
@@ -340,6 +375,11 @@ void MergeRun::Line(LineKind kind, const std::string& text) {
 }
 
 void MergeRun::Fail(const EngineError& error) {
+  if (error.names_no_file) return Report(error.text, "", error.text, error.system_error);
+  if (error.output_complete) {
+    output_whole_ = true;
+    return Report(output_path_ + ": " + error.text, output_path_, error.text, error.system_error);
+  }
   // Before the first input the only file there is to be wrong about is the output.
   const std::string& subject = current_path_.empty() ? output_path_ : current_path_;
   Report(current_path_ + ": " + error.text, subject, error.text, error.system_error);
@@ -352,17 +392,9 @@ void MergeRun::Fail(const platform::FileError& error) {
 
 void MergeRun::Report(const std::string& error_text, const std::string& subject,
                       const std::string& message, int system_error) {
-  if (output_) output_->Settle();
   input_.Abort();
-  if (output_) {
-    const std::string trailer[] = {"\n", std::string(kFatalError) + error_text + "\n"};
-    for (const std::string& part : trailer) {
-      output_->Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
-      output_->Flush();
-    }
-    output_->Close();
-  }
-  if (report_) *report_ = {error_text, subject, message, system_error};
+  if (output_.Created() && !output_whole_) WriteTrailer(error_text);
+  if (report_) *report_ = {error_text, subject, message, system_error, kept_at_};
   if (observer_) observer_->OnLine(LineKind::kError, error_text);
   if (progress_) {
     progress_->ReportError(error_text.c_str());
@@ -370,10 +402,33 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
   }
 }
 
+// A failed run's partial output ends with the error and takes the output's name, so that the
+// name never holds what looks like a whole recording. When the disk refuses the trailer, or
+// something took the name meanwhile, the partial output stays under its own name, and says so.
+void MergeRun::WriteTrailer(const std::string& error_text) {
+  BufferedOutput& out = Out();
+  out.Settle();
+  const std::string trailer[] = {"\n", std::string(kFatalError) + error_text + "\n"};
+  for (const std::string& part : trailer) {
+    out.Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+    out.Flush();
+  }
+  if (!out.Close()) {
+    kept_at_ = output_.StagedPath();
+    return;
+  }
+  try {
+    output_.Rename();
+  } catch (const platform::FileError&) {
+    kept_at_ = output_.StagedPath();
+  }
+}
+
 }  // namespace
 
 std::string MergeReport::Description() const {
-  return errorMessage.empty() ? errorText : errorSubject + ": " + errorMessage;
+  return errorMessage.empty() || errorSubject.empty() ? errorText
+                                                      : errorSubject + ": " + errorMessage;
 }
 
 bool MergeRecordings(const char* outputPath, ProgressInterface* progress,

@@ -27,3 +27,7 @@ const char* EngineMessage(HeaderRule rule) {
   }
   return "";
 }
+
+const char* StopMessage(StopReason reason) {
+  return reason == StopReason::kStoppedByUser ? kStoppedByUser : kInterrupted;
+}

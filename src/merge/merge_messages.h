@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "merge/stop_request.h"
 #include "recording/header_rules.h"
 
 // The merge engine's texts, as users and log readers know them: every line the engine gives to
@@ -37,6 +38,12 @@ inline constexpr char kInvalidPacketSize[] = "invalid packet size: %d bytes";
 inline constexpr char kNoSummaryAtEnd[] = "the file does not end with its summary packet";
 inline constexpr char kChangedSinceLoaded[] = "changed since it was loaded";
 inline constexpr char kChangedWhileRead[] = "the file changed while it was read";
+inline constexpr char kOutputAppeared[] =
+    "Aborted: output file appeared during the merge; the merged recording is in ";
+inline constexpr char kCannotRenameOutput[] =
+    "Cannot give the merged recording the output's name; it is in ";
+inline constexpr char kInterrupted[] = "interrupted";
+inline constexpr char kStoppedByUser[] = "stopped by the user";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 
@@ -69,3 +76,6 @@ std::string FormatMessage(const char* format, size_t first, size_t second = 0);
 
 // The engine's words for a broken header rule (after "<path>: ").
 const char* EngineMessage(HeaderRule rule);
+
+// Why a run was stopped, as its error (no file is named).
+const char* StopMessage(StopReason reason);

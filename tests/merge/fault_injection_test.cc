@@ -59,7 +59,7 @@ std::unique_ptr<FakeFileSystem> FaultyFileSystem(Fault fault, uint64_t fail_at, 
     case Fault::kShortWrite:
     case Fault::kNoSpace:
     case Fault::kTooLarge:
-      plan.operations = {Operation::kWrite, Operation::kCloseOutput};
+      plan.operations = {Operation::kWrite, Operation::kSync, Operation::kCloseOutput};
       plan.error = fault == Fault::kTooLarge ? EFBIG : ENOSPC;
       plan.partial = fault == Fault::kShortWrite;
       break;
@@ -118,6 +118,8 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
     bool merged = false;
     MergeReport report;
     std::vector<uint8_t> output;
+    bool at_output_name = false;
+    std::vector<uint8_t> kept;  // what stayed under its own name
   };
   Run Merge(FakeFileSystem& file_system) {
     Run run;
@@ -128,6 +130,8 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
                                               .report = &run.report,
                                               .bufferCapacity = GetParam().buffer});
     run.output = file_system.Contents(output);
+    run.at_output_name = file_system.Holds(output);
+    if (!run.report.keptAt.empty()) run.kept = file_system.Contents(run.report.keptAt);
     return run;
   }
   static bool IsPrefix(const std::vector<uint8_t>& part, const std::vector<uint8_t>& whole) {
@@ -176,8 +180,11 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
     if (IsWriteFault(c.fault)) {
       EXPECT_EQ(text, input + ": " + kCouldntWriteOutput);
       EXPECT_EQ(run.report.systemError, c.fault == Fault::kTooLarge ? EFBIG : ENOSPC);
-      // The disk refused: nothing after the refusal, not even the trailer, reaches it.
-      EXPECT_TRUE(IsPrefix(run.output, good.output));
+      // The disk refused: nothing after the refusal, not even the trailer, reaches it, and
+      // without its trailer the partial output never takes the output's name.
+      EXPECT_FALSE(run.at_output_name);
+      EXPECT_FALSE(run.report.keptAt.empty());
+      EXPECT_TRUE(IsPrefix(run.kept, good.output));
       continue;
     }
     if (c.fault == Fault::kReadError) {

@@ -244,21 +244,30 @@ TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
   EXPECT_EQ(files.BytesRead(), 0u);
 }
 
-// A file that appears between the existence check and the creation: never opened or truncated.
-TEST_F(MergeTest, OutputThatAppearsAfterTheCheckIsNeverTruncated) {
+// A file that appears at the output's name during the run is never opened, truncated or
+// replaced: the run fails and says where the merged recording is, whole and without a trailer.
+TEST_F(MergeTest, OutputThatAppearsDuringTheRunIsNeverReplaced) {
   RecordingBuilder one = OneSegment(0, 0);
   const std::string input = Write(one);
   const std::string output = dir_.Path("late.tsd");
+  MergeResult alone = Merge({input}, {{"EEG", true}});
+  ASSERT_TRUE(alone.ok);
   FakeFileSystem files(&platform::DefaultFileSystem());
-  files.before = [](test_support::Operation operation, const std::string& path) {
-    if (operation == test_support::Operation::kCreateOutput) WriteBytes(path, {'l', 'a', 't', 'e'});
+  files.before = [&](test_support::Operation operation, const std::string&) {
+    if (operation == test_support::Operation::kCreateOutput)
+      WriteBytes(output, {'l', 'a', 't', 'e'});
   };
   ChannelSelection selection{{"EEG", true}};
 
   MergeResult result = MergeInto(output, {input}, selection, &files);
 
-  ExpectFailedWithoutOutput(result, output, ": Aborted: output file already exists");
+  EXPECT_FALSE(result.ok);
+  const std::string staged = output + ".kormerge-partial";
+  EXPECT_EQ(result.report.errorText, output + ": " + kOutputAppeared + staged);
+  EXPECT_EQ(result.report.systemError, EEXIST);
+  EXPECT_EQ(result.report.keptAt, staged);
   EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
+  EXPECT_EQ(files.Contents(staged), alone.output);
 }
 
 TEST_F(MergeTest, OutputThatCannotBeCreatedFails) {

@@ -1,0 +1,63 @@
+#include "merge/staged_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_error.h"
+
+namespace {
+
+constexpr int kAttempts = 100;
+constexpr char kSuffix[] = ".kormerge-partial";
+
+}  // namespace
+
+StagedOutput::StagedOutput(platform::FileSystem& file_system, std::string output_path,
+                           size_t buffer_capacity)
+    : file_system_(file_system),
+      output_path_(std::move(output_path)),
+      buffer_capacity_(buffer_capacity) {}
+
+std::string StagedOutput::Candidate(int attempt, bool short_name) const {
+  const std::string number = attempt == 0 ? "" : "-" + std::to_string(attempt + 1);
+  if (!short_name) return output_path_ + kSuffix + number;
+  // An output name near the file system's limit leaves no room for the suffix.
+  const size_t slash = output_path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : output_path_.substr(0, slash + 1);
+  return folder + "kormerge-" + std::to_string(::getpid()) + kSuffix + number;
+}
+
+void StagedOutput::Create() {
+  bool short_name = false;
+  for (int attempt = 0;; ++attempt) {
+    staged_path_ = Candidate(attempt, short_name);
+    try {
+      stream_ = std::make_unique<BufferedOutput>(file_system_.CreateOutput(staged_path_),
+                                                 buffer_capacity_);
+      return;
+    } catch (const platform::FileError& error) {
+      // A name left by a run that was killed is never reused: the next one is tried.
+      const bool taken = error.SystemError() == EEXIST && attempt + 1 < kAttempts;
+      const bool too_long = error.SystemError() == ENAMETOOLONG && !short_name;
+      if (!taken && !too_long) throw;
+      if (too_long) {
+        short_name = true;
+        attempt = -1;
+      }
+    }
+  }
+}
+
+bool StagedOutput::Complete() {
+  const bool written = stream_->Flush();
+  return written && stream_->Sync() && stream_->Close();
+}
+
+void StagedOutput::Rename() {
+  file_system_.RenameWithoutReplacing(staged_path_, output_path_);
+}
+
+void StagedOutput::SyncFolder() {
+  file_system_.SyncFolderOf(output_path_);
+}

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/exit_codes.h"
 #include "cli/load_failures.h"
+#include "cli/terminal_text.h"
 #include "recording/recording_details.h"
 #include "recording/recording_set.h"
 #include "recording/time_stamp.h"
@@ -103,7 +105,8 @@ void PrintText(const std::vector<std::string>& paths, const std::vector<Describe
     if (described[i].recording == nullptr) continue;
     if (!first) out << '\n';
     first = false;
-    out << paths[i] << '\n' << RecordingDetailsText(*described[i].recording, selection, "\n");
+    out << Escaped(paths[i]) << '\n'
+        << RecordingDetailsText(*described[i].recording, selection, "\n", &Escaped);
   }
 }
 
@@ -120,5 +123,5 @@ int RunInfo(const InfoCommandOptions& options, std::ostream& out, std::ostream& 
   }
   out.flush();
   PrintLoadFailures(set.failures, err);
-  return set.failures.empty() ? 0 : 2;
+  return set.failures.empty() ? kExitDone : kExitUsage;
 }

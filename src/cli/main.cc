@@ -5,8 +5,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
+#include "cli/standard_output.h"
+#include "platform/standard_streams.h"
 #include "version/version.h"
 
 namespace {
@@ -15,22 +18,31 @@ void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code
   CLI::App* merge =
       app.add_subcommand("merge", "Merge consecutive recordings of one subject into one recording");
   merge->add_option("FILE", options.files, "Recordings to merge (at least two)")->required();
-  merge->add_option("-o,--output", options.output,
-                    "Output path (default: the earliest recording's path with \"_merged\" "
-                    "before its extension); never overwritten");
+  merge
+      ->add_option("-o,--output", options.output,
+                   "Output path (default: the earliest recording's path with \"_merged\" "
+                   "before its extension); never overwritten")
+      ->each([&options](const std::string&) { options.output_given = true; });
   merge->add_flag("--keep-order", options.keep_order,
                   "Merge in the order given instead of by start time");
   merge
-      ->add_option("--channels", options.channels,
-                   "Comma-separated channel names to merge instead of the derived selection")
-      ->delimiter(',')
+      ->add_option("--channels", options.channel_lists,
+                   "Comma-separated channel names to merge instead of the derived selection; "
+                   "write a comma inside a name as \\, (or use --channel)")
       // One list per --channels, so the recordings after it stay recordings.
-      ->allow_extra_args(false)
-      ->each([&options](const std::string&) { options.channels_given = true; });
+      ->allow_extra_args(false);
+  merge
+      ->add_option("--channel", options.channel_names,
+                   "A channel to merge, by its whole name (commas included); may be repeated")
+      ->allow_extra_args(false);
   merge->add_flag("--raw", options.raw,
                   "Pass the files straight to the merge engine in the given order, without "
-                  "loading or ordering them (needs --channels)");
-  merge->add_option("--log", options.log, "Write every activity-log line to this file");
+                  "loading or ordering them (needs --channels or --channel)");
+  merge
+      ->add_option("--log", options.log,
+                   "Append every activity-log line to this file as it happens (never an input "
+                   "or the output)")
+      ->each([&options](const std::string&) { options.log_given = true; });
   merge
       ->add_option("--newer-release", options.newer_release,
                    "Answer to the notice about a newer recorder release (default: ask when "
@@ -38,8 +50,9 @@ void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code
       ->check(CLI::IsMember({"ask", "abort", "ignore"}));
   merge->add_flag("-q,--quiet", options.quiet, "No progress bar");
   merge->footer(
-      "Exit codes: 0 merged; 1 the merge ran and failed (the partial output ends with a FATAL "
-      "ERROR line); 2 usage error, a file failed to load, or fewer than two recordings.\n");
+      "Exit codes: 0 merged (complete, verified and on disk); 1 the merge ran and failed (the "
+      "partial output ends with a FATAL ERROR line); 2 usage error, a file failed to load, or "
+      "fewer than two recordings; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP).\n");
   merge->callback([&options, &exit_code] { exit_code = RunMergeCommand(options); });
 }
 
@@ -56,14 +69,16 @@ void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed descriptor would be taken by the first file.
+  const platform::ClosedStandardStreams closed = platform::OpenClosedStandardStreams();
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
                "kormerge-cli"};
   app.set_version_flag("--version", kKorMergeVersion);
   app.require_subcommand(1);
   app.footer(
       "Run 'kormerge-cli COMMAND --help' for the options of a command.\n"
-      "Exit codes: 0 done; 1 the merge ran and failed; 2 usage error or a file failed to "
-      "load.");
+      "Exit codes: 0 done; 1 the merge ran and failed, or what was asked for could not be "
+      "written; 2 usage error or a file failed to load.");
 
   // Each command runs from its callback and sets the exit code. Add a command here.
   int exit_code = 0;
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // --help and --version end here with 0; every usage error is 2.
-    return app.exit(error) == 0 ? 0 : 2;
+    exit_code = app.exit(error) == 0 ? kExitDone : kExitUsage;
   }
-  return exit_code;
+  return FinishStandardOutput(exit_code, closed.output);
 }

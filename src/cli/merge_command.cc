@@ -1,139 +1,124 @@
 #include "cli/merge_command.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
+#include "cli/activity_log.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt_signals.h"
 #include "cli/load_failures.h"
 #include "cli/newer_release_answer.h"
 #include "cli/terminal_progress.h"
-#include "merge/default_output_path.h"
+#include "cli/terminal_text.h"
 #include "merge/merge_engine.h"
-#include "platform/same_file.h"
-#include "recording/recording_set.h"
+#include "merge/merge_setup.h"
+#include "merge/stop_request.h"
 
 namespace {
 
-constexpr int kMerged = 0;
-constexpr int kMergeFailed = 1;
-constexpr int kUsageError = 2;
-
-// What the engine gets: files in merge order, the selection, and sizes for the progress bar.
-struct MergePlan {
-  std::vector<std::string> files;
-  ChannelSelection selection;
-  std::vector<uint64_t> sizes;
-  std::vector<platform::FileIdentity> loaded;  // empty when nothing was loaded (--raw)
-};
-
 int Usage(const std::string& text) {
-  std::cerr << "kormerge-cli merge: " << text << "\n";
-  return kUsageError;
+  std::cerr << "kormerge-cli merge: " << Escaped(text) << "\n";
+  return kExitUsage;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-uint64_t SizeOnDisk(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
-}
-
-// Names in `wanted` become merged, all others not; unknown names are a usage error.
-bool ApplyChannelList(const std::vector<std::string>& wanted, bool check_names,
-                      ChannelSelection& selection, std::string& error) {
-  for (const std::string& name : wanted) {
-    if (check_names && selection.find(name) == selection.end()) {
-      std::string known;
-      for (const auto& [channel, merged] : selection)
-        known += (known.empty() ? "" : ", ") + channel;
-      error = "no recording has a channel named '" + name +
-              "'; channels: " + (known.empty() ? "(none)" : known);
-      return false;
+MergeRequest RequestOf(const MergeCommandOptions& options) {
+  MergeRequest request;
+  request.files = options.files;
+  request.keep_order = options.keep_order;
+  request.raw = options.raw;
+  request.output = options.output;
+  if (!options.channel_lists.empty() || !options.channel_names.empty()) {
+    std::vector<std::string> names;
+    for (const std::string& list : options.channel_lists) {
+      for (std::string& name : SplitChannelList(list)) names.push_back(std::move(name));
     }
+    names.insert(names.end(), options.channel_names.begin(), options.channel_names.end());
+    request.channels = std::move(names);
   }
-  for (auto& [channel, merged] : selection) merged = false;
-  for (const std::string& name : wanted) selection[name] = true;
-  return true;
+  return request;
 }
 
-// Loads and orders the recordings as the window does; failures are reported here.
-bool PlanFromRecordings(const MergeCommandOptions& options, MergePlan& plan) {
-  RecordingSet set = LoadRecordingSet(
-      options.files, options.keep_order ? MergeOrder::kAsGiven : MergeOrder::kByStartTime);
-  PrintLoadFailures(set.failures, std::cerr);
-  if (!set.failures.empty()) {
-    std::cerr << "kormerge-cli merge: nothing merged: " << set.failures.size()
-              << " file(s) failed to load\n";
-    return false;
+// What the user reads at the end of a run that failed, after the engine's own lines.
+void ReportFailure(const MergeReport& report, int signal_received) {
+  std::cerr << "kormerge-cli merge: FAILED: " << Escaped(report.Description()) << "\n";
+  if (report.systemError != 0) {
+    std::cerr << "kormerge-cli merge: " << std::strerror(report.systemError) << "\n";
   }
-  plan.files = set.FileList();
-  plan.selection = std::move(set.selection);
-  for (const auto& recording : set.recordings) plan.sizes.push_back(recording->FileSize());
-  plan.loaded = set.Identities();
-  return true;
+  if (!report.keptAt.empty()) {
+    std::cerr << "kormerge-cli merge: what was written is in " << Escaped(report.keptAt) << "\n";
+  }
+  if (signal_received != 0) {
+    std::cerr << "kormerge-cli merge: stopped by SIG" << ::sigabbrev_np(signal_received) << "\n";
+  }
+}
+
+int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* log) {
+  InstallNewerReleaseAnswer(options.newer_release);
+  // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
+  ::signal(SIGXFSZ, SIG_IGN);
+  StopRequest stop;
+  const InterruptSignals signals(stop);
+  const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
+  TerminalProgress progress(show_bar, setup.sizes, log, &stop);
+  MergeReport report;
+  const bool merged =
+      MergeRecordings(setup.output.c_str(), &progress, setup.files, setup.selection,
+                      MergeOptions{.report = &report,
+                                   .observer = &progress,
+                                   .expectedInputs = options.raw ? nullptr : &setup.loaded,
+                                   .stop = &stop});
+  progress.ClearBar();
+  if (merged) {
+    std::cout << "Merged " << setup.files.size() << " recordings into " << Escaped(setup.output)
+              << "\n";
+    return kExitDone;
+  }
+  progress.AddLogLine("FAILED!");
+  ReportFailure(report, signals.Received());
+  if (log != nullptr && log->Failed()) {
+    std::cerr << "kormerge-cli merge: cannot write the log " << Escaped(log->Path()) << ": "
+              << log->Reason() << "\n";
+  }
+  return signals.Received() != 0 ? kExitSignalBase + signals.Received() : kExitFailed;
 }
 
 }  // namespace
 
+std::vector<std::string> SplitChannelList(const std::string& list) {
+  std::vector<std::string> names(1);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == '\\' && i + 1 < list.size() && (list[i + 1] == ',' || list[i + 1] == '\\')) {
+      names.back() += list[++i];
+    } else if (list[i] == ',') {
+      names.emplace_back();
+    } else {
+      names.back() += list[i];
+    }
+  }
+  return names;
+}
+
 int RunMergeCommand(const MergeCommandOptions& options) {
-  if (options.files.size() < 2) return Usage("at least two recordings are needed");
-  if (const auto repeated = platform::FindRepeatedFile(options.files)) {
-    return Usage("file given twice: " + *repeated);
+  if (options.output_given && options.output.empty()) return Usage("-o: the output name is empty");
+  if (options.log_given && options.log.empty()) return Usage("--log: the log's name is empty");
+  MergeSetup setup = SetUpMerge(RequestOf(options));
+  if (!setup.set.failures.empty()) {
+    PrintLoadFailures(setup.set.failures, std::cerr);
+    std::cerr << "kormerge-cli merge: nothing merged: " << setup.set.failures.size()
+              << " file(s) failed to load\n";
+    return kExitUsage;
   }
-  if (options.raw && !options.channels_given) return Usage("--raw needs --channels");
+  if (!setup.error.empty()) return Usage(setup.error);
 
-  MergePlan plan;
-  if (options.raw) {
-    plan.files = options.files;
-    for (const std::string& file : plan.files) plan.sizes.push_back(SizeOnDisk(file));
-  } else if (!PlanFromRecordings(options, plan)) {
-    return kUsageError;
-  }
-  if (options.channels_given) {
+  std::unique_ptr<ActivityLog> log;
+  if (options.log_given) {
     std::string error;
-    if (!ApplyChannelList(options.channels, !options.raw, plan.selection, error))
-      return Usage(error);
+    log = ActivityLog::Open(options.log, options.files, setup.output, error);
+    if (!log) return Usage(error);
   }
-  const std::string output =
-      options.output.empty() ? DefaultOutputPath(plan.files.front()) : options.output;
-
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, &std::fclose);
-  if (!options.log.empty()) {
-    log.reset(std::fopen(options.log.c_str(), "w"));
-    if (!log) return Usage("cannot write the log " + options.log + ": " + std::strerror(errno));
-  }
-  InstallNewerReleaseAnswer(options.newer_release);
-  // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
-  ::signal(SIGXFSZ, SIG_IGN);
-
-  const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
-  TerminalProgress progress(show_bar, plan.sizes, log.get());
-  MergeReport report;
-  const bool merged =
-      MergeRecordings(output.c_str(), &progress, plan.files, plan.selection,
-                      MergeOptions{.report = &report,
-                                   .observer = &progress,
-                                   .expectedInputs = options.raw ? nullptr : &plan.loaded});
-  progress.ClearBar();
-  if (merged) {
-    std::cout << "Merged " << plan.files.size() << " recordings into " << output << "\n";
-    return kMerged;
-  }
-  progress.AddLogLine("FAILED!");
-  std::cerr << "kormerge-cli merge: FAILED: " << report.Description() << "\n";
-  if (report.systemError != 0) {
-    std::cerr << "kormerge-cli merge: " << std::strerror(report.systemError) << "\n";
-  } else if (IsFolder(output)) {
-    // Refused before the system was asked; "already exists" alone does not say it is a folder.
-    std::cerr << "kormerge-cli merge: " << std::strerror(EISDIR) << "\n";
-  }
-  return kMergeFailed;
+  return Merge(setup, options, log.get());
 }

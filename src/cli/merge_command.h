@@ -6,15 +6,20 @@
 struct MergeCommandOptions {
   std::vector<std::string> files;
   std::string output;
+  bool output_given = false;
   bool keep_order = false;
-  std::vector<std::string> channels;
-  bool channels_given = false;
+  std::vector<std::string> channel_lists;  // each --channels: names split at unescaped commas
+  std::vector<std::string> channel_names;  // each --channel: one name, commas and all
   bool raw = false;
   std::string log;
+  bool log_given = false;
   std::string newer_release;  // "ask", "abort", "ignore"; empty: ask on a terminal, else abort
   bool quiet = false;
 };
 
-// 0 merged, 1 the merge ran and failed, 2 usage error, a file failed to load, or fewer than
-// two recordings.
+// Loads, checks and merges; see exit_codes.h for what it returns.
 int RunMergeCommand(const MergeCommandOptions& options);
+
+// The names of a --channels list: split at commas; "\," is a comma inside a name, "\\" a
+// backslash.
+std::vector<std::string> SplitChannelList(const std::string& list);

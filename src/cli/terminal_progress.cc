@@ -1,7 +1,11 @@
 #include "cli/terminal_progress.h"
 
-TerminalProgress::TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, std::FILE* log)
-    : show_bar_(show_bar), file_sizes_(std::move(file_sizes)), log_(log) {}
+#include "cli/terminal_text.h"
+#include "merge/stop_request.h"
+
+TerminalProgress::TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes,
+                                   ActivityLog* log, StopRequest* stop)
+    : show_bar_(show_bar), file_sizes_(std::move(file_sizes)), log_(log), stop_(stop) {}
 
 TerminalProgress::~TerminalProgress() {
   ClearBar();
@@ -21,13 +25,15 @@ void TerminalProgress::OnLine(LineKind kind, const std::string& text) {
   if (kind != LineKind::kWarning) return;
   ClearBar();
   // Name the file: the engine's lines say what happened, not where.
-  std::fprintf(stderr, "%s%s%s\n", current_file_.c_str(), current_file_.empty() ? "" : ": ",
-               text.c_str());
+  std::fprintf(stderr, "%s%s%s\n", Escaped(current_file_).c_str(),
+               current_file_.empty() ? "" : ": ", text.c_str());
   DrawBar();
 }
 
 void TerminalProgress::AddLogLine(const std::string& text) {
-  if (log_) std::fprintf(log_, "%s\n", text.c_str());
+  if (log_ == nullptr) return;
+  log_->Line(text);
+  if (log_->Failed() && stop_ != nullptr) stop_->Request(StopReason::kLogFailed);
 }
 
 void TerminalProgress::SetPosition(int32_t position) {

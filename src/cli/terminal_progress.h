@@ -6,16 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/activity_log.h"
 #include "merge/merge_observer.h"
 #include "merge/progress_interface.h"
 
 // The merge's progress on a terminal: a one-line bar on standard error (file i of n, percentage
 // of the current file, throughput), the engine's warnings as they happen, and every line into
 // an optional log file.
+class StopRequest;
+
 class TerminalProgress : public ProgressInterface, public MergeObserver {
  public:
-  // `file_sizes` in merge order, for the throughput; `log` may be null.
-  TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, std::FILE* log);
+  // `file_sizes` in merge order, for the throughput; `log` may be null. When the log can no
+  // longer be written, `stop` is asked to end the run.
+  TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, ActivityLog* log,
+                   StopRequest* stop);
   ~TerminalProgress();
 
   void AddMessage(const char* text, int32_t logOnly) override;
@@ -34,7 +39,8 @@ class TerminalProgress : public ProgressInterface, public MergeObserver {
 
   const bool show_bar_;
   const std::vector<uint64_t> file_sizes_;
-  std::FILE* const log_;
+  ActivityLog* const log_;
+  StopRequest* const stop_;
   std::string current_file_;
   size_t file_number_ = 0;  // 1-based once the first file has started
   int32_t position_ = 0;

@@ -135,6 +135,7 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
 }
 
 void MergeRun::CreateOutput() {
+  ThrowIfStopped();
   if (file_system_.PathExists(output_path_)) throw EngineError{kOutputExists};
   try {
     output_.Create();
@@ -219,6 +220,8 @@ void MergeRun::AskAboutNewerRelease() {
       case platform::Answer::kIgnore:
         return;
       case platform::Answer::kAbort:
+        // A signal that cut the question short is what ended the run.
+        ThrowIfStopped();
         throw EngineError{text};
     }
   }

@@ -29,5 +29,12 @@ const char* EngineMessage(HeaderRule rule) {
 }
 
 const char* StopMessage(StopReason reason) {
-  return reason == StopReason::kStoppedByUser ? kStoppedByUser : kInterrupted;
+  switch (reason) {
+    case StopReason::kStoppedByUser:
+      return kStoppedByUser;
+    case StopReason::kLogFailed:
+      return kLogFailed;
+    default:
+      return kInterrupted;
+  }
 }

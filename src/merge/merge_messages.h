@@ -44,6 +44,7 @@ inline constexpr char kCannotRenameOutput[] =
     "Cannot give the merged recording the output's name; it is in ";
 inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kStoppedByUser[] = "stopped by the user";
+inline constexpr char kLogFailed[] = "stopped: the activity log cannot be written";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 

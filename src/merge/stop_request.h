@@ -7,6 +7,7 @@ enum class StopReason : int {
   kNone = 0,
   kInterrupted,    // a signal (the command-line tool)
   kStoppedByUser,  // the window's Stop
+  kLogFailed,      // the caller's activity log can no longer be written
 };
 
 // Asks a running merge to stop: the run ends as a failure at the next packet, with its trailer.

@@ -30,9 +30,7 @@ const char* Verb(FileError::Operation operation) {
 }  // namespace
 
 FileError::FileError(int system_error, std::string text)
-    : system_error_(system_error), text_(std::move(text)) {
-  if (text_.size() > kMaxTextLength) text_.resize(kMaxTextLength);
-}
+    : system_error_(system_error), text_(std::move(text)) {}
 
 FileError FileError::FromErrno(int system_error, Operation operation, const std::string& path) {
   std::string text;

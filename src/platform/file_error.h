@@ -11,8 +11,6 @@ class FileError : public std::exception {
  public:
   enum class Operation { kOpen, kRead, kSeek, kWrite, kCreate, kRename, kSync };
 
-  static constexpr size_t kMaxTextLength = 511;
-
   FileError(int system_error, std::string text);
 
   // The description of `system_error` (an errno value) for `operation` on `path`.

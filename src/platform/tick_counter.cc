@@ -10,7 +10,8 @@ uint32_t MonotonicMilliseconds() {
   struct timespec now {};
   // The coarse clock (a few ms resolution) is read once per packet; it costs next to nothing.
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  uint64_t ms =
+      static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<uint32_t>(ms);
 }
 
@@ -18,7 +19,9 @@ TickSource current_source = &MonotonicMilliseconds;
 
 }  // namespace
 
-uint32_t TickCount() { return current_source(); }
+uint32_t TickCount() {
+  return current_source();
+}
 
 TickSource SetTickSource(TickSource source) {
   TickSource previous = current_source;

@@ -8,24 +8,26 @@
 
 namespace {
 
-std::string ChannelLine(size_t position, const KorChannelHeader& channel, bool merged) {
+std::string ChannelLine(size_t position, const KorChannelHeader& channel, bool merged,
+                        const ShownText& shown) {
   char rate[64];
   std::snprintf(rate, sizeof rate, "@%6lgHz", SampleRateHz(channel));
   char number[16];
   std::snprintf(number, sizeof number, "%02d", static_cast<int>(position));
-  return std::string(number) + "\t" + channel.name() + "\t" + channel.unit() + "\t" + rate + "\t" +
-         (merged ? "" : " (NOT MERGED)");
+  return std::string(number) + "\t" + shown(channel.name()) + "\t" + shown(channel.unit()) + "\t" +
+         rate + "\t" + (merged ? "" : " (NOT MERGED)");
 }
 
 }  // namespace
 
 std::string RecordingDetailsText(const DevERFileInfo& recording, ChannelSelection& selection,
-                                 const std::string& line_end) {
+                                 const std::string& line_end, const ShownText& shown_text) {
+  const ShownText shown = shown_text ? shown_text : [](const std::string& text) { return text; };
   const KorFileHeader& header = *recording.Header();
   const KorSummary& summary = *recording.Summary();
   std::string text;
   text += "File size:\t" + std::to_string(recording.FileSize()) + " bytes" + line_end;
-  text += "Subject ID:\t" + header.subjectId() + line_end;
+  text += "Subject ID:\t" + shown(header.subjectId()) + line_end;
   text += "Started at:\t" + FormatTimeStamp(header.startTime()) + line_end;
   text += "Stopped at:\t" + FormatTimeStamp(summary.stopTime()) + line_end;
   text += "#events:\t" + std::to_string(summary.eventCount()) + line_end;
@@ -33,7 +35,7 @@ std::string RecordingDetailsText(const DevERFileInfo& recording, ChannelSelectio
   text += line_end;
   for (size_t i = 0; i < recording.ChannelCount(); ++i) {
     const KorChannelHeader& channel = recording.Channel(i);
-    text += ChannelLine(i, channel, selection[channel.name()]) + line_end;
+    text += ChannelLine(i, channel, selection[channel.name()], shown) + line_end;
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "recording/channel_selection.h"
@@ -11,5 +12,8 @@ class DevERFileInfo;
 // ("%02d\t<name>\t<unit>\t@%6lgHz" plus " (NOT MERGED)" when the selection says so).
 // An infinite rate (interval 0) prints as printf prints it: "@   infHz".
 // Lines end with `line_end`. Looking names up may insert them into `selection` as not merged.
+// Texts read from the file (subject, channel names and units) go through `shown` when given,
+// so that a terminal can escape the control characters they may hold.
+using ShownText = std::function<std::string(const std::string&)>;
 std::string RecordingDetailsText(const DevERFileInfo& recording, ChannelSelection& selection,
-                                 const std::string& line_end);
+                                 const std::string& line_end, const ShownText& shown = {});

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,7 +100,11 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
   EXPECT_EQ(again.err,
             "kormerge-cli merge: FAILED: " + output + ": Aborted: output file already exists\n");
   EXPECT_EQ(test_support::ReadText(output), before);
-  EXPECT_EQ(test_support::Lines(test_support::ReadText(log)),
+  // The log is appended to, never truncated: the first run's lines stay.
+  const std::vector<std::string> both = test_support::Lines(test_support::ReadText(log));
+  ASSERT_EQ(both.size(), lines.size() + 3);
+  EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin()));
+  EXPECT_EQ(std::vector<std::string>(both.end() - 3, both.end()),
             (std::vector<std::string>{"Creating output file: " + output,
                                       ": Aborted: output file already exists", "FAILED!"}));
 }
@@ -127,8 +132,9 @@ TEST_F(MergeCommandTest, UsageErrorsMergeNothing) {
                      "/subject01_part1.tsd"},
        "file given twice"},
       {{"--channels", "EMG,NOPE", Part(1), Part(2)},
-       "no recording has a channel named 'NOPE'; channels: ECG, EEG-C3, EEG-C4, EMG, EOG-L, "
-       "EOG-R, SPARE, TEMP"},
+       "channel 'NOPE' is not in " + Part(1) +
+           ", the first recording in merge order, whose channel headers the merged file keeps; "
+           "its channels: EEG-C3, EEG-C4, EOG-L, EOG-R, EMG, ECG, TEMP, SPARE"},
       {{"--raw", Part(1), Part(2)}, "--raw needs --channels"},
       {{Part(1), not_a_recording}, not_a_recording + ": Couldn't read file header"},
       {{Part(1), scratch_.Path("missing.tsd")}, scratch_.Path("missing.tsd") + " was not found."},

@@ -104,8 +104,12 @@ TEST_F(MergeFaultsTest, FileSizeLimitEndsTheRunWithItsReason) {
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
   EXPECT_THAT(result.err, HasSubstr(std::string(": ") + kCouldntWriteOutput));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(EFBIG));
-  // What reached the disk is the merge up to the limit, nothing else.
-  const std::string written = test_support::ReadText(output);
+  // What reached the disk is the merge up to the limit, nothing else, and without its trailer
+  // it keeps its own name: nothing under the output's name looks like a merged recording.
+  const std::string staged = output + ".kormerge-partial";
+  EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: what was written is in " + staged + "\n"));
+  EXPECT_FALSE(std::filesystem::exists(output));
+  const std::string written = test_support::ReadText(staged);
   EXPECT_LE(written.size(), kLimit);
   EXPECT_EQ(written, good.substr(0, written.size()));
   ExpectInputsUnchanged();
@@ -130,6 +134,8 @@ TEST_F(MergeFaultsTest, FullDiskEndsTheRunWithItsReason) {
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
   EXPECT_THAT(result.err, HasSubstr(std::string(": ") + kCouldntWriteOutput));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(ENOSPC));
+  EXPECT_THAT(result.err,
+              HasSubstr("what was written is in " + disk + "/out.tsd.kormerge-partial"));
   ExpectInputsUnchanged();
 }
 
@@ -226,25 +232,21 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
 }
 
 TEST_F(MergeFaultsTest, OutputThatCannotBeCreatedIsNamedWithItsReason) {
-  struct Case {
-    const char* name;
-    std::string output;
-    std::string text;
-    std::string reason;
-  };
   const std::string missing = scratch_.Path("no-such-folder/out.tsd");
-  const Case cases[] = {
-      {"folder missing", missing, missing + ": " + kCannotOpenOutput, std::strerror(ENOENT)},
-      {"output is a folder", scratch_.Root(), scratch_.Root() + ": " + kOutputExists,
-       std::strerror(EISDIR)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const test_support::ProcessResult result = RunCli(MergeArguments(c.output));
-    EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
-    EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: " + c.text + "\n"));
-    EXPECT_EQ(ReasonLine(result.err), "kormerge-cli merge: " + c.reason);
-  }
+  const test_support::ProcessResult result = RunCli(MergeArguments(missing));
+  EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: " + missing + ": " +
+                                    kCannotOpenOutput + "\n"));
+  EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(ENOENT));
+  ExpectInputsUnchanged();
+}
+
+// A folder given as the output is refused before anything is read, with one message.
+TEST_F(MergeFaultsTest, FolderAsOutputIsAUsageError) {
+  const test_support::ProcessResult result = RunCli(MergeArguments(scratch_.Root()));
+  EXPECT_EQ(result.exit_code, kLoadFailed) << result.err;
+  EXPECT_EQ(result.err, "kormerge-cli merge: the output " + scratch_.Root() +
+                            " is a folder; give the name of a file to create\n");
   EXPECT_TRUE(std::filesystem::is_directory(scratch_.Root()));
   ExpectInputsUnchanged();
 }

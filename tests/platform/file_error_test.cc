@@ -34,12 +34,13 @@ TEST(FileError, DescribesTheErrorAndNamesTheFile) {
   }
 }
 
-TEST(FileError, TextIsCutAt511Characters) {
-  std::string path = "/" + std::string(600, 'p');
-  FileError error = FileError::FromErrno(ENOENT, Operation::kOpen, path);
-  EXPECT_EQ(error.Text().size(), 511u);
-  EXPECT_EQ(error.Text(), path.substr(0, 511));
-  EXPECT_EQ(FileError(EIO, "short").Text(), "short");
+// A path longer than the system allows must not crowd the reason out of the text.
+TEST(FileError, LongPathKeepsTheWholeReason) {
+  const std::string path = "/" + std::string(5000, 'p');
+  EXPECT_EQ(FileError::FromErrno(ENAMETOOLONG, Operation::kOpen, path).Text(),
+            "The name " + path + " is too long.");
+  EXPECT_EQ(FileError::FromErrno(EIO, Operation::kRead, path).Text(),
+            "An error occurred while reading " + path + ": Input/output error.");
 }
 
 }  // namespace

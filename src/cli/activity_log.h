@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The --log file: every line of the merge's activity log, appended to what the file already
+// holds, each written when it happens (a run that is killed leaves the lines up to that point).
+class ActivityLog {
+ public:
+  // Opens `path` for appending, creating it when missing. Nothing is opened, and the reason is
+  // in `error`, when it names one of `inputs` or `output` (by its text or as the same file) or
+  // cannot be opened.
+  static std::unique_ptr<ActivityLog> Open(const std::string& path,
+                                           const std::vector<std::string>& inputs,
+                                           const std::string& output, std::string& error);
+  ~ActivityLog();
+  ActivityLog(const ActivityLog&) = delete;
+  ActivityLog& operator=(const ActivityLog&) = delete;
+
+  // Writes `text` and a line end; after the first failure nothing more is written.
+  void Line(const std::string& text);
+  bool Failed() const { return error_ != 0; }
+  // The failure's reason, as the system words it.
+  std::string Reason() const;
+  const std::string& Path() const { return path_; }
+
+ private:
+  ActivityLog(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  int fd_;
+  std::string path_;
+  int error_ = 0;
+};

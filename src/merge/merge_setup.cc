@@ -1,0 +1,87 @@
+#include "merge/merge_setup.h"
+
+#include <filesystem>
+
+#include "merge/default_output_path.h"
+#include "platform/same_file.h"
+
+namespace {
+
+bool HasChannel(const DevERFileInfo& recording, const std::string& name) {
+  for (size_t i = 0; i < recording.ChannelCount(); ++i) {
+    if (recording.Channel(i).name() == name) return true;
+  }
+  return false;
+}
+
+std::string ChannelNames(const DevERFileInfo& recording) {
+  std::string names;
+  for (size_t i = 0; i < recording.ChannelCount(); ++i) {
+    names += (names.empty() ? "" : ", ") + recording.Channel(i).name();
+  }
+  return names.empty() ? "(none)" : names;
+}
+
+// A merged file takes its channel headers from the first recording: a chosen channel it lacks
+// would leave the header promising a channel that is not there.
+std::string ApplyChannels(const std::vector<std::string>& wanted, const DevERFileInfo* first,
+                          ChannelSelection& selection) {
+  for (const std::string& name : wanted) {
+    if (first != nullptr && !HasChannel(*first, name)) {
+      return "channel '" + name + "' is not in " + first->FilePath() +
+             ", the first recording in merge order, whose channel headers the merged file "
+             "keeps; its channels: " +
+             ChannelNames(*first);
+    }
+  }
+  for (auto& [channel, merged] : selection) merged = false;
+  for (const std::string& name : wanted) selection[name] = true;
+  return {};
+}
+
+std::string CheckRequest(const MergeRequest& request) {
+  if (request.files.size() < 2) return "at least two recordings are needed";
+  if (const auto repeated = platform::FindRepeatedFile(request.files)) {
+    return "file given twice: " + *repeated;
+  }
+  if (request.raw && !request.channels) return "--raw needs --channels";
+  return {};
+}
+
+uint64_t SizeOf(const std::string& path) {
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(path, unknown);
+  return unknown ? 0 : size;
+}
+
+}  // namespace
+
+MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_system) {
+  MergeSetup setup;
+  setup.error = CheckRequest(request);
+  if (!setup.error.empty()) return setup;
+  if (request.raw) {
+    setup.files = request.files;
+    for (const std::string& file : setup.files) setup.sizes.push_back(SizeOf(file));
+  } else {
+    setup.set = LoadRecordingSet(
+        request.files, request.keep_order ? MergeOrder::kAsGiven : MergeOrder::kByStartTime,
+        file_system);
+    if (!setup.set.failures.empty()) return setup;
+    setup.files = setup.set.FileList();
+    setup.selection = setup.set.selection;
+    setup.loaded = setup.set.Identities();
+    for (const auto& recording : setup.set.recordings) setup.sizes.push_back(recording->FileSize());
+  }
+  if (request.channels) {
+    const DevERFileInfo* first = request.raw ? nullptr : setup.set.recordings.front().get();
+    setup.error = ApplyChannels(*request.channels, first, setup.selection);
+    if (!setup.error.empty()) return setup;
+  }
+  setup.output = request.output.empty() ? DefaultOutputPath(setup.files.front()) : request.output;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(setup.output, ignored)) {
+    setup.error = "the output " + setup.output + " is a folder; give the name of a file to create";
+  }
+  return setup;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "recording/channel_selection.h"
+#include "recording/recording_set.h"
+
+// A merge as asked for on a command line: which files, in which order, which channels, where.
+struct MergeRequest {
+  std::vector<std::string> files;
+  bool keep_order = false;                           // the first file given counts as the earliest
+  std::optional<std::vector<std::string>> channels;  // instead of the derived selection
+  bool raw = false;    // straight to the engine, as given, nothing loaded (needs channels)
+  std::string output;  // empty: beside the earliest recording, "_merged" in its name
+};
+
+// What the engine gets for a request, decided once for the command-line tool and the plan: the
+// files loaded and put in merge order (as given with `raw`), the channel selection, the output.
+struct MergeSetup {
+  RecordingSet set;                // what loaded; empty with `raw`
+  std::vector<std::string> files;  // merge order
+  ChannelSelection selection;
+  std::vector<platform::FileIdentity> loaded;  // what the engine must find; empty with `raw`
+  std::vector<uint64_t> sizes;                 // bytes of each file, in merge order
+  std::string output;
+  // Why the request cannot be merged as asked (a usage error); empty when it can. Files that
+  // failed to load are in set.failures.
+  std::string error;
+
+  bool Ready() const { return error.empty() && set.failures.empty(); }
+};
+
+MergeSetup SetUpMerge(const MergeRequest& request,
+                      platform::FileSystem& file_system = platform::DefaultFileSystem());

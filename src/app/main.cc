@@ -3,8 +3,11 @@
 #include "app/kormerge_app.h"
 #include "app/qt_dialogs.h"
 #include "mainwindow/program_icon.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char* argv[]) {
+  // Before Qt opens anything: a closed descriptor would be taken by the first file opened.
+  platform::OpenClosedStandardStreams();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kormerge"));
   QApplication::setDesktopFileName(QStringLiteral("kormerge"));

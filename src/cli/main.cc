@@ -71,6 +71,7 @@ void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed descriptor would be taken by the first file.
   const platform::ClosedStandardStreams closed = platform::OpenClosedStandardStreams();
+  CheckedStandardOutput standard_output(closed.output);
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
                "kormerge-cli"};
   app.set_version_flag("--version", kKorMergeVersion);
@@ -93,5 +94,5 @@ int main(int argc, char** argv) {
     // --help and --version end here with 0; every usage error is 2.
     exit_code = app.exit(error) == 0 ? kExitDone : kExitUsage;
   }
-  return FinishStandardOutput(exit_code, closed.output);
+  return standard_output.Finish(exit_code);
 }

@@ -1,0 +1,117 @@
+// A merge of a few hundred MiB interrupted by signals: SIGINT, SIGTERM and SIGHUP end it as a
+// failure with its trailer and exit 128 + the signal; a second signal, or SIGKILL, ends it at
+// once, and then nothing is left under the output's name.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/programs.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+class InterruptionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    samples_ = new test_support::TempDir;
+    const test_support::ProcessResult written =
+        RunSamples({samples_->Root(), "--files", "2", "--size-mib", "150", "--seed", "2"});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+  }
+  static void TearDownTestSuite() {
+    delete samples_;
+    samples_ = nullptr;
+  }
+
+  // Starts a merge of the two big recordings into `output`, logging to `log`.
+  static std::unique_ptr<test_support::ChildProcess> StartMerge(const std::string& output,
+                                                                const std::string& log) {
+    return std::make_unique<test_support::ChildProcess>(
+        KORMERGE_CLI_PATH, std::vector<std::string>{"merge", "-q", "--log", log, "-o", output,
+                                                    samples_->Path("subject01_part1.tsd"),
+                                                    samples_->Path("subject01_part2.tsd")});
+  }
+  // Waits until the staged output holds at least `bytes`; false when the run ended first.
+  static bool WaitForStaged(const std::string& output, uint64_t bytes) {
+    const std::string staged = output + ".kormerge-partial";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code missing;
+      const auto size = std::filesystem::file_size(staged, missing);
+      if (!missing && size >= bytes) return true;
+      if (std::filesystem::exists(output)) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+
+  static inline test_support::TempDir* samples_ = nullptr;
+  test_support::TempDir scratch_;
+};
+
+TEST_F(InterruptionTest, SignalEndsTheRunAsAFailureWithItsTrailer) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string name = sigabbrev_np(signal);
+    SCOPED_TRACE(name);
+    const std::string output = scratch_.Path(name + ".tsd");
+    const std::string log = scratch_.Path(name + ".log");
+    auto run = StartMerge(output, log);
+    ASSERT_TRUE(WaitForStaged(output, 16 << 20));
+    run->Signal(signal);
+    const test_support::ProcessResult result = run->Wait();
+
+    EXPECT_EQ(result.exit_code, 128 + signal) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: interrupted\n"));
+    EXPECT_THAT(result.err, HasSubstr("stopped by SIG" + name + "\n"));
+    EXPECT_THAT(test_support::ReadText(output), EndsWith("\nFATAL ERROR: interrupted\n"));
+    EXPECT_FALSE(std::filesystem::exists(output + ".kormerge-partial"));
+    const std::vector<std::string> lines = test_support::Lines(test_support::ReadText(log));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "interrupted");
+    EXPECT_EQ(lines.back(), "FAILED!");
+  }
+}
+
+// Two signals while the tool is held: the first asks it to stop, the second ends it at once.
+TEST_F(InterruptionTest, SecondSignalEndsTheProgramAtOnce) {
+  const std::string output = scratch_.Path("twice.tsd");
+  auto run = StartMerge(output, scratch_.Path("twice.log"));
+  ASSERT_TRUE(WaitForStaged(output, 16 << 20));
+  run->Signal(SIGSTOP);
+  run->Signal(SIGINT);
+  run->Signal(SIGTERM);
+  run->Signal(SIGCONT);
+  const test_support::ProcessResult result = run->Wait();
+
+  // Whichever of the two is handled second ends the program, by itself.
+  EXPECT_TRUE(result.signal == SIGINT || result.signal == SIGTERM) << result.signal;
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_TRUE(std::filesystem::exists(output + ".kormerge-partial"));
+}
+
+TEST_F(InterruptionTest, KilledRunLeavesNothingUnderTheOutputName) {
+  for (const uint64_t written : {uint64_t{0}, uint64_t{64} << 20, uint64_t{200} << 20}) {
+    SCOPED_TRACE(written);
+    const std::string output = scratch_.Path("killed-" + std::to_string(written) + ".tsd");
+    auto run = StartMerge(output, scratch_.Path("killed.log"));
+    ASSERT_TRUE(WaitForStaged(output, written));
+    run->Signal(SIGKILL);
+    EXPECT_EQ(run->Wait().signal, SIGKILL);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(std::filesystem::exists(output + ".kormerge-partial"));
+  }
+}
+
+}  // namespace

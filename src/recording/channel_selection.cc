@@ -4,21 +4,86 @@
 
 #include "recording/recording_info.h"
 
-ChannelSelection BuildChannelSelection(const std::vector<const DevERFileInfo*>& recordings) {
-  // Name to agreed interval in ms; 0 = not mergeable, and it stays 0.
-  std::map<std::string, uint32_t> agreed_interval;
+namespace {
+
+// What the headers of one name have said so far.
+struct Agreement {
+  uint32_t interval = 0;             // agreed interval in ms; 0 = not mergeable, and it stays 0
+  std::string reason;                // why not, once it is 0
+  std::vector<std::string> only_in;  // a name first seen after the earliest recording: where
+};
+
+std::string Ms(uint32_t interval) {
+  return std::to_string(interval) + " ms";
+}
+
+// Why a header that says `interval` (0 when inactive or without a rate) breaks the agreement.
+std::string Disagreement(const KorChannelHeader& channel, uint32_t agreed,
+                         const std::string& path) {
+  if (channel.active() == 0) return "inactive in " + path;
+  return "sample interval " + Ms(channel.sampleInterval()) + " in " + path + ", " + Ms(agreed) +
+         " in the earliest recording";
+}
+
+void FirstHeader(Agreement& entry, const KorChannelHeader& channel, bool earliest,
+                 const std::string& path) {
+  if (!earliest) {
+    entry.only_in.push_back(path);
+    return;
+  }
+  entry.interval = channel.active() != 0 ? channel.sampleInterval() : 0;
+  if (channel.active() == 0)
+    entry.reason = "not active in the earliest recording";
+  else if (entry.interval == 0)
+    entry.reason = "sample interval 0 ms in the earliest recording";
+}
+
+std::string OnlyIn(const std::vector<std::string>& paths) {
+  std::string text = "only in ";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+  }
+  return text + ", not in the earliest recording";
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ExplainChannelSelection(
+    const std::vector<const DevERFileInfo*>& recordings) {
+  std::map<std::string, Agreement> agreements;
   for (size_t position = 0; position < recordings.size(); ++position) {
     const DevERFileInfo& recording = *recordings[position];
     if (recording.Header() == nullptr) continue;
     for (size_t i = 0; i < recording.ChannelCount(); ++i) {
       const KorChannelHeader& channel = recording.Channel(i);
-      uint32_t interval = channel.active() != 0 ? channel.sampleInterval() : 0;
-      auto [entry, inserted] =
-          agreed_interval.try_emplace(channel.name(), position == 0 ? interval : 0u);
-      if (!inserted && entry->second != interval) entry->second = 0;
+      auto [entry, inserted] = agreements.try_emplace(channel.name());
+      Agreement& agreement = entry->second;
+      if (inserted) {
+        FirstHeader(agreement, channel, position == 0, recording.FilePath());
+        continue;
+      }
+      if (!agreement.only_in.empty()) {
+        agreement.only_in.push_back(recording.FilePath());
+        continue;
+      }
+      const uint32_t interval = channel.active() != 0 ? channel.sampleInterval() : 0;
+      if (agreement.interval != 0 && interval != agreement.interval) {
+        agreement.reason = Disagreement(channel, agreement.interval, recording.FilePath());
+        agreement.interval = 0;
+      }
     }
   }
+  std::map<std::string, std::string> reasons;
+  for (const auto& [name, agreement] : agreements) {
+    reasons[name] = !agreement.only_in.empty() ? OnlyIn(agreement.only_in) : agreement.reason;
+  }
+  return reasons;
+}
+
+ChannelSelection BuildChannelSelection(const std::vector<const DevERFileInfo*>& recordings) {
   ChannelSelection selection;
-  for (const auto& [name, interval] : agreed_interval) selection[name] = interval != 0;
+  for (const auto& [name, reason] : ExplainChannelSelection(recordings)) {
+    selection[name] = reason.empty();
+  }
   return selection;
 }

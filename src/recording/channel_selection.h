@@ -15,3 +15,10 @@ using ChannelSelection = std::map<std::string, bool>;
 // that name in any recording disagrees (inactive or another interval). A recording without the
 // channel does not count against it; a name first seen later is listed but never merged.
 ChannelSelection BuildChannelSelection(const std::vector<const DevERFileInfo*>& recordings);
+
+// The same rule with its reasons: for every channel name, empty when it is merged, else why not,
+// in words that name the file and the value ("sample interval 2 ms in part2.tsd, 4 ms in the
+// earliest recording", "inactive in part3.tsd", "only in part2.tsd, not in the earliest
+// recording", "not active in the earliest recording").
+std::map<std::string, std::string> ExplainChannelSelection(
+    const std::vector<const DevERFileInfo*>& recordings);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "recording/load_recording.h"
 
 namespace {
@@ -63,6 +65,62 @@ TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
       recordings.push_back(owned.back().get());
     }
     EXPECT_EQ(BuildChannelSelection(recordings), c.expected);
+  }
+}
+
+// Each reason names the file and the value that decided it; "{n}" stands for the n-th file.
+TEST(ExplainChannelSelection, GivesTheReasonForEveryChannelLeftOut) {
+  struct Case {
+    const char* name;
+    std::vector<Channels> recordings;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {"merged", {{At("X", 4)}, {At("X", 4)}}, {{"X", ""}}},
+      {"another interval later",
+       {{At("X", 4)}, {At("X", 2)}},
+       {{"X", "sample interval 2 ms in {2}, 4 ms in the earliest recording"}}},
+      {"inactive later",
+       {{At("X", 4)}, {At("X", 4)}, {Inactive("X", 4)}},
+       {{"X", "inactive in {3}"}}},
+      {"only in later ones",
+       {{At("X", 4)}, {At("Y", 4)}, {At("Y", 4)}},
+       {{"X", ""}, {"Y", "only in {2} and {3}, not in the earliest recording"}}},
+      {"not active in the earliest",
+       {{Inactive("X", 4)}, {At("X", 4)}},
+       {{"X", "not active in the earliest recording"}}},
+      {"no rate in the earliest",
+       {{At("X", 0)}},
+       {{"X", "sample interval 0 ms in the earliest recording"}}},
+      {"the first disagreement is the reason",
+       {{At("X", 4)}, {At("X", 8)}, {Inactive("X", 4)}},
+       {{"X", "sample interval 8 ms in {2}, 4 ms in the earliest recording"}}},
+  };
+  test_support::TempDir dir;
+  int file_number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<DevERFileInfo>> owned;
+    std::vector<const DevERFileInfo*> recordings;
+    std::vector<std::string> paths;
+    for (const Channels& channels : c.recordings) {
+      RecordingBuilder builder;
+      for (const Fields& fields : channels) builder.Channel(fields);
+      builder.Summary({});
+      owned.push_back(LoadRecording(dir, "e" + std::to_string(++file_number) + ".tsd", builder));
+      recordings.push_back(owned.back().get());
+      paths.push_back(owned.back()->FilePath());
+    }
+    std::map<std::string, std::string> expected;
+    for (auto [name, reason] : c.expected) {
+      for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string mark = "{" + std::to_string(i + 1) + "}";
+        for (size_t at; (at = reason.find(mark)) != std::string::npos;) {
+          reason.replace(at, mark.size(), paths[i]);
+        }
+      }
+      expected[name] = reason;
+    }
+    EXPECT_EQ(ExplainChannelSelection(recordings), expected);
   }
 }
 

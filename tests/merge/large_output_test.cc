@@ -20,6 +20,7 @@
 #include "samples/recording_builder.h"
 #include "support/fake_file_system.h"
 #include "support/packets.h"
+#include "support/synthetic_recording.h"
 
 namespace {
 
@@ -28,36 +29,7 @@ using test_support::FakeFileSystem;
 constexpr uint64_t k4GiB = uint64_t{1} << 32;
 constexpr uint16_t kDataSize = 16384;
 
-// A recording described as pieces of bytes, each repeated; its bytes exist only while read.
-struct SyntheticRecording {
-  struct Piece {
-    std::vector<uint8_t> bytes;
-    uint64_t repeat = 1;
-  };
-  std::vector<Piece> pieces;
-
-  uint64_t Length() const {
-    uint64_t length = 0;
-    for (const Piece& piece : pieces) length += piece.bytes.size() * piece.repeat;
-    return length;
-  }
-  size_t CopyAt(uint64_t offset, uint8_t* out, size_t count) const {
-    size_t done = 0;
-    uint64_t start = 0;
-    for (const Piece& piece : pieces) {
-      const uint64_t size = piece.bytes.size() * piece.repeat;
-      while (done < count && offset + done < start + size) {
-        const uint64_t inside = (offset + done - start) % piece.bytes.size();
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(
-            {piece.bytes.size() - inside, count - done, start + size - (offset + done)}));
-        std::memcpy(out + done, piece.bytes.data() + inside, n);
-        done += n;
-      }
-      start += size;
-    }
-    return done;
-  }
-};
+using test_support::SyntheticRecording;
 
 // Header and channel "EEG" (channel 0), as every input starts.
 std::vector<uint8_t> HeaderAndChannel(int hour) {
@@ -122,19 +94,13 @@ class LargeOutput : public ::testing::TestWithParam<Layout> {
     later.pieces.push_back({Packet(0x8000, kDataSize)});
     later.pieces.push_back({SummaryPacket(10)});
     std::vector<std::string> paths = {"/first.tsd"};
-    Add(paths.back(), first);
-    if (!layout.one_file) Add(paths.emplace_back("/second.tsd"), second);
+    first.AddTo(files_, paths.back());
+    if (!layout.one_file) second.AddTo(files_, paths.emplace_back("/second.tsd"));
     files_.KeepOutputs(FakeFileSystem::Keep::kTail, 1 << 20);
 
     ChannelSelection selection{{"EEG", true}};
     return MergeRecordings(kOutput, nullptr, paths, selection,
                            MergeOptions{.fileSystem = &files_, .report = &report_});
-  }
-  void Add(const std::string& path, const SyntheticRecording& recording) {
-    files_.AddGeneratedFile(path, recording.Length(),
-                            [recording](uint64_t offset, uint8_t* out, size_t count) {
-                              recording.CopyAt(offset, out, count);
-                            });
   }
   // The packet of `size` bytes that starts at `offset` of the output.
   std::vector<uint8_t> OutputAt(uint64_t offset, size_t size) const {

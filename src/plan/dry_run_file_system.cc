@@ -1,0 +1,36 @@
+#include "plan/dry_run_file_system.h"
+
+#include <cerrno>
+
+#include "platform/file_error.h"
+
+namespace {
+
+class CountingOutput : public platform::OutputFile {
+ public:
+  explicit CountingOutput(std::atomic<uint64_t>& written) : written_(written) {}
+  bool Write(const void*, size_t count) override {
+    written_ += count;
+    return true;
+  }
+  bool Sync() override { return true; }
+  bool Close() override { return true; }
+  int SystemError() const override { return 0; }
+  bool WritesFromAnyThread() const override { return true; }
+
+ private:
+  std::atomic<uint64_t>& written_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::OutputFile> DryRunFileSystem::CreateOutput(const std::string&) {
+  written_ = 0;
+  return std::make_unique<CountingOutput>(written_);
+}
+
+void DryRunFileSystem::RenameWithoutReplacing(const std::string&, const std::string& to) {
+  if (real_.PathExists(to)) {
+    throw platform::FileError::FromErrno(EEXIST, platform::FileError::Operation::kRename, to);
+  }
+}

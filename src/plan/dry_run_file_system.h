@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+// The real files for reading, and an output that only counts its bytes: a merge run against it
+// does all that a merge does, reads every input and ends the way the merge would, but writes
+// nothing and changes no name. What exists under the output's name still counts.
+class DryRunFileSystem : public platform::FileSystem {
+ public:
+  explicit DryRunFileSystem(platform::FileSystem& real) : real_(real) {}
+
+  // The bytes the output was given, the FATAL ERROR trailer of a failed run included.
+  uint64_t BytesWritten() const { return written_.load(); }
+
+  std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override {
+    return real_.OpenInput(path);
+  }
+  std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path) override;
+  bool PathExists(const std::string& path) override { return real_.PathExists(path); }
+  void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
+  void SyncFolderOf(const std::string&) override {}
+
+ private:
+  platform::FileSystem& real_;
+  std::atomic<uint64_t> written_ = 0;
+};

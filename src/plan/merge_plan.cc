@@ -1,0 +1,152 @@
+#include "plan/merge_plan.h"
+
+#include <algorithm>
+#include <map>
+
+#include "merge/merge_engine.h"
+#include "plan/dry_run_file_system.h"
+#include "plan/plan_checks.h"
+#include "platform/abort_retry_ignore.h"
+#include "recording/channel_selection.h"
+#include "recording/recording_info.h"
+#include "recording/time_stamp.h"
+
+namespace {
+
+// Collects what the engine reports, file by file.
+class PlanObserver : public MergeObserver {
+ public:
+  explicit PlanObserver(MergePlan& plan) : plan_(plan) {}
+
+  void OnFileStarted(size_t index, const std::string&) override {
+    current_ = index < plan_.files.size() ? &plan_.files[index] : nullptr;
+  }
+  void OnLine(LineKind kind, const std::string& text) override {
+    if (kind == LineKind::kWarning && current_ != nullptr) current_->warnings.push_back(text);
+  }
+  void OnSegmentStarted(uint32_t tick_shift) override {
+    if (current_ != nullptr) current_->tick_shifts.push_back(tick_shift);
+  }
+  void OnSegmentClosed(const SegmentCounts& as_read, const SegmentCounts& as_written) override {
+    if (current_ != nullptr) ++current_->segments;
+    plan_.total_counts.epochs += as_read.epochs;
+    plan_.total_counts.events += as_read.events;
+    plan_.total_counts.aux += as_read.aux;
+    plan_.final_counts = as_written;
+  }
+
+ private:
+  MergePlan& plan_;
+  PlannedFile* current_ = nullptr;
+};
+
+// While it lives, the question about a newer recorder release is answered Ignore: a plan says
+// what the merge does once the user lets it go on.
+class IgnoreNewerRelease {
+ public:
+  IgnoreNewerRelease()
+      : previous_(platform::SetAbortRetryIgnoreHandler(
+            [](const std::string&) { return platform::Answer::kIgnore; })) {}
+  ~IgnoreNewerRelease() { platform::SetAbortRetryIgnoreHandler(std::move(previous_)); }
+  IgnoreNewerRelease(const IgnoreNewerRelease&) = delete;
+  IgnoreNewerRelease& operator=(const IgnoreNewerRelease&) = delete;
+
+ private:
+  platform::AbortRetryIgnoreHandler previous_;
+};
+
+// The recordings in merge order, null where one did not load (only with --raw).
+std::vector<const DevERFileInfo*> InMergeOrder(const MergeSetup& setup, const RecordingSet& set) {
+  std::map<std::string, const DevERFileInfo*> by_path;
+  for (const auto& recording : set.recordings)
+    by_path.emplace(recording->FilePath(), recording.get());
+  std::vector<const DevERFileInfo*> recordings;
+  for (const std::string& path : setup.files) {
+    auto found = by_path.find(path);
+    recordings.push_back(found == by_path.end() ? nullptr : found->second);
+  }
+  return recordings;
+}
+
+void DescribeFiles(const MergeSetup& setup, const std::vector<const DevERFileInfo*>& recordings,
+                   MergePlan& plan) {
+  const PlannedFile* previous = nullptr;
+  for (size_t i = 0; i < setup.files.size(); ++i) {
+    PlannedFile file;
+    file.path = setup.files[i];
+    file.size = i < setup.sizes.size() ? setup.sizes[i] : 0;
+    if (const DevERFileInfo* recording = recordings[i]) {
+      file.loaded = true;
+      file.subject_id = recording->Header()->subjectId();
+      file.start_time = recording->Header()->startTime();
+      file.stop_time = recording->Summary()->stopTime();
+      file.start_seconds = TimeStampToSeconds(file.start_time);
+      file.stop_seconds = TimeStampToSeconds(file.stop_time);
+      file.size = recording->FileSize();
+      if (previous != nullptr && previous->loaded) {
+        file.gap_seconds = file.start_seconds - previous->stop_seconds;
+      }
+    }
+    plan.files.push_back(std::move(file));
+    previous = &plan.files.back();
+  }
+}
+
+void DescribeChannels(const MergeRequest& request, const ChannelSelection& selection,
+                      const std::vector<const DevERFileInfo*>& recordings, MergePlan& plan) {
+  std::vector<const DevERFileInfo*> loaded;
+  for (const DevERFileInfo* recording : recordings) {
+    if (recording != nullptr) loaded.push_back(recording);
+  }
+  std::map<std::string, std::string> reasons = ExplainChannelSelection(loaded);
+  if (request.channels) {
+    // Chosen by name: the list decides, whatever the recordings say.
+    for (const auto& [name, merged] : selection) reasons[name];
+    for (auto& [name, reason] : reasons) {
+      const auto chosen = selection.find(name);
+      const bool merged = chosen != selection.end() && chosen->second;
+      reason = merged ? "" : "not in the --channels list";
+    }
+  }
+  for (const auto& [name, reason] : reasons)
+    plan.channels.push_back({name, reason.empty(), reason});
+}
+
+}  // namespace
+
+bool MergePlan::Has(const std::string& kind) const {
+  return std::any_of(checks.begin(), checks.end(),
+                     [&](const PlanCheck& check) { return check.kind == kind; });
+}
+
+MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
+                    platform::FileSystem& file_system) {
+  MergePlan plan;
+  plan.output = setup.output;
+  // With --raw nothing was loaded for the merge; what loads is still worth showing.
+  const RecordingSet raw_set =
+      request.raw ? LoadRecordingSet(setup.files, MergeOrder::kAsGiven, file_system)
+                  : RecordingSet{};
+  const std::vector<const DevERFileInfo*> recordings =
+      InMergeOrder(setup, request.raw ? raw_set : setup.set);
+  DescribeFiles(setup, recordings, plan);
+  DescribeChannels(request, setup.selection, recordings, plan);
+
+  DryRunFileSystem dry_run(file_system);
+  PlanObserver observer(plan);
+  MergeReport report;
+  ChannelSelection selection = setup.selection;
+  {
+    const IgnoreNewerRelease ignore;
+    plan.would_succeed =
+        MergeRecordings(setup.output.c_str(), nullptr, setup.files, selection,
+                        MergeOptions{.fileSystem = &dry_run,
+                                     .report = &report,
+                                     .observer = &observer,
+                                     .expectedInputs = request.raw ? nullptr : &setup.loaded});
+  }
+  plan.output_size = dry_run.BytesWritten();
+  plan.error = report.errorText;
+  plan.checks = CheckRecordings(recordings, plan, request.keep_order);
+  return plan;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "merge/merge_observer.h"
+#include "merge/merge_setup.h"
+#include "recording/records.h"
+
+// One recording as the merge would take it, in merge order.
+struct PlannedFile {
+  std::string path;
+  bool loaded = false;  // header and summary read (with --raw a file may not load)
+  std::string subject_id;
+  KorTimeStamp start_time{};
+  KorTimeStamp stop_time{};
+  int64_t start_seconds = -1;
+  int64_t stop_seconds = -1;
+  uint64_t size = 0;
+  size_t segments = 0;                 // summary packets the merge passed on
+  std::optional<int64_t> gap_seconds;  // from the previous stop to this start; none for the first
+  std::vector<uint32_t> tick_shifts;   // at each start packet, modulo 2^32 as applied
+  std::vector<std::string> warnings;   // the merge's warning lines for it, in order
+};
+
+struct PlannedChannel {
+  std::string name;
+  bool merged = false;
+  std::string reason;  // why it is left out; empty when merged
+};
+
+// Something about the recordings that a person should know before merging them.
+struct PlanCheck {
+  std::string kind;  // mixed-subjects, overlap, same-start, duplicate, all-channels-dropped,
+                     // newer-release, long-gap, not-in-time-order
+  std::vector<std::string> files;
+  std::string message;
+};
+
+// Counts over many segments, wide enough never to wrap.
+struct CountTotals {
+  uint64_t epochs = 0;
+  uint64_t events = 0;
+  uint64_t aux = 0;
+};
+
+// Everything a merge would do, found by running the engine against an output that only counts.
+struct MergePlan {
+  std::string output;
+  uint64_t output_size = 0;  // what the merge would write, its trailer included when it fails
+  bool would_succeed = false;
+  std::string error;  // the error the merge would end with; empty when it would succeed
+  std::vector<PlannedFile> files;
+  std::vector<PlannedChannel> channels;
+  SegmentCounts final_counts;  // of the merged file's last summary
+  CountTotals total_counts;    // over every summary of every input
+  std::vector<PlanCheck> checks;
+
+  bool Has(const std::string& kind) const;
+};
+
+// Plans the merge of `setup` (Ready()), as `request` asked for it. Writes nothing; the question
+// about a newer recorder release is answered Ignore (and is a check of its own).
+MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
+                    platform::FileSystem& file_system = platform::DefaultFileSystem());

@@ -1,0 +1,142 @@
+#include "plan/plan_checks.h"
+
+#include <map>
+#include <set>
+
+#include "recording/recording_info.h"
+#include "recording/time_stamp.h"
+
+namespace {
+
+constexpr int64_t kLongestGapSeconds = 172800;  // beyond it the merge no longer spaces the ticks
+
+std::string Seconds(int64_t seconds) {
+  return std::to_string(seconds) + " s";
+}
+
+void MixedSubjects(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+                   std::vector<PlanCheck>& checks) {
+  std::map<std::string, std::vector<std::string>> files_of;
+  for (size_t i = 0; i < recordings.size(); ++i) {
+    if (recordings[i] != nullptr) files_of[plan.files[i].subject_id].push_back(plan.files[i].path);
+  }
+  if (files_of.size() < 2) return;
+  PlanCheck check{
+      "mixed-subjects", {}, "recordings of " + std::to_string(files_of.size()) + " subjects:"};
+  for (const auto& [subject, files] : files_of) {
+    check.message += " \"" + subject + "\" (";
+    for (size_t i = 0; i < files.size(); ++i) check.message += (i ? ", " : "") + files[i];
+    check.message += ")";
+    check.files.insert(check.files.end(), files.begin(), files.end());
+  }
+  checks.push_back(std::move(check));
+}
+
+// Neighbours in merge order: overlaps, long gaps, and starts out of order with --keep-order.
+void Neighbours(const MergePlan& plan, bool keep_order, std::vector<PlanCheck>& checks) {
+  for (size_t i = 1; i < plan.files.size(); ++i) {
+    const PlannedFile& before = plan.files[i - 1];
+    const PlannedFile& file = plan.files[i];
+    if (!before.loaded || !file.loaded) continue;
+    const int64_t gap = file.start_seconds - before.stop_seconds;
+    if (gap < 0) {
+      checks.push_back({"overlap",
+                        {before.path, file.path},
+                        file.path + " starts " + Seconds(-gap) + " before " + before.path +
+                            " stops: the recordings overlap"});
+    } else if (gap > kLongestGapSeconds) {
+      checks.push_back(
+          {"long-gap",
+           {before.path, file.path},
+           file.path + " starts " + Seconds(gap) + " after " + before.path +
+               " stops, more than two days: its clock ticks follow on without the gap"});
+    }
+    if (keep_order && file.start_seconds < before.start_seconds) {
+      checks.push_back({"not-in-time-order",
+                        {before.path, file.path},
+                        file.path + " starts before " + before.path +
+                            ", which comes before it with --keep-order"});
+    }
+  }
+}
+
+void SameStarts(const MergePlan& plan, std::vector<PlanCheck>& checks) {
+  std::map<int64_t, std::vector<std::string>> files_at;
+  for (const PlannedFile& file : plan.files) {
+    if (file.loaded) files_at[file.start_seconds].push_back(file.path);
+  }
+  for (const auto& [start, files] : files_at) {
+    if (files.size() < 2) continue;
+    std::string message;
+    for (size_t i = 0; i < files.size(); ++i) message += (i ? " and " : "") + files[i];
+    checks.push_back({"same-start", files, message + " start at the same time"});
+  }
+}
+
+bool SameRecording(const DevERFileInfo& a, const DevERFileInfo& b) {
+  return a.FileSize() == b.FileSize() && a.Header()->bytes == b.Header()->bytes &&
+         a.Summary()->bytes == b.Summary()->bytes;
+}
+
+void Duplicates(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+                std::vector<PlanCheck>& checks) {
+  for (size_t i = 0; i < recordings.size(); ++i) {
+    for (size_t j = i + 1; j < recordings.size(); ++j) {
+      if (recordings[i] == nullptr || recordings[j] == nullptr) continue;
+      if (!SameRecording(*recordings[i], *recordings[j])) continue;
+      checks.push_back({"duplicate",
+                        {plan.files[i].path, plan.files[j].path},
+                        plan.files[j].path + " is the same recording as " + plan.files[i].path +
+                            " (same header, size and summary)"});
+    }
+  }
+}
+
+void DroppedEntirely(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+                     std::vector<PlanCheck>& checks) {
+  std::set<std::string> merged;
+  for (const PlannedChannel& channel : plan.channels) {
+    if (channel.merged) merged.insert(channel.name);
+  }
+  for (size_t i = 0; i < recordings.size(); ++i) {
+    const DevERFileInfo* recording = recordings[i];
+    if (recording == nullptr || recording->ChannelCount() == 0) continue;
+    bool any = false;
+    for (size_t c = 0; c < recording->ChannelCount() && !any; ++c) {
+      any = merged.count(recording->Channel(c).name()) != 0;
+    }
+    if (!any) {
+      checks.push_back({"all-channels-dropped",
+                        {plan.files[i].path},
+                        "no channel of " + plan.files[i].path +
+                            " would be merged: all its data would be dropped"});
+    }
+  }
+}
+
+void NewerReleases(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+                   std::vector<PlanCheck>& checks) {
+  for (size_t i = 0; i < recordings.size(); ++i) {
+    if (recordings[i] == nullptr) continue;
+    if (!release_rules::IsNewerThanKnown(recordings[i]->Header()->release())) continue;
+    checks.push_back({"newer-release",
+                      {plan.files[i].path},
+                      plan.files[i].path +
+                          " was written by a newer recorder release than this program knows: "
+                          "the merge asks before it reads it"});
+  }
+}
+
+}  // namespace
+
+std::vector<PlanCheck> CheckRecordings(const std::vector<const DevERFileInfo*>& recordings,
+                                       const MergePlan& plan, bool keep_order) {
+  std::vector<PlanCheck> checks;
+  MixedSubjects(recordings, plan, checks);
+  Neighbours(plan, keep_order, checks);
+  SameStarts(plan, checks);
+  Duplicates(recordings, plan, checks);
+  DroppedEntirely(recordings, plan, checks);
+  NewerReleases(recordings, plan, checks);
+  return checks;
+}

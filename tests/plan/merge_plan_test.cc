@@ -1,0 +1,242 @@
+// What a plan says a merge would do: order, gaps, tick shifts, warnings per file, channels with
+// reasons, size and result, counts, and the checks that should stop a person before a wrong
+// merge. Each case is a few recordings built in memory.
+
+#include "plan/merge_plan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "merge/merge_engine.h"
+#include "merge/merge_messages.h"
+#include "samples/recording_builder.h"
+#include "support/fake_file_system.h"
+#include "support/packets.h"
+#include "support/scoped_time_zone.h"
+#include "support/synthetic_recording.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+KorTimeStamp At(int hour, int minute, int second = 0, int day = 20) {
+  return MakeTimeStamp(2012, 6, day, hour, minute, second);
+}
+
+// One segment from `start` to `stop`, its ticks counting from `tick`, with channels and data.
+struct Part {
+  std::string subject = "SUBJ";
+  KorTimeStamp start = At(9, 0);
+  KorTimeStamp stop = At(9, 30);
+  uint32_t tick = 0;
+  std::vector<RecordingBuilder::ChannelFields> channels = {{.name = "EEG", .index = 0x8000}};
+  uint32_t release = 5;
+  uint32_t events = 1, epochs = 2;
+};
+
+std::vector<uint8_t> Build(const Part& part) {
+  RecordingBuilder builder;
+  builder.Release(part.release).StartTime(part.start).Subject(part.subject);
+  for (const auto& channel : part.channels) builder.Channel(channel);
+  builder.Start(part.tick, part.start);
+  for (const auto& channel : part.channels) builder.Data(channel.index & 0x7FFF, 4);
+  const uint32_t length_ms = static_cast<uint32_t>(((part.stop.hour - part.start.hour) * 3600 +
+                                                    (part.stop.minute - part.start.minute) * 60 +
+                                                    (part.stop.second - part.start.second)) *
+                                                   1000);
+  builder.Summary({.tick = part.tick + length_ms,
+                   .stopTime = part.stop,
+                   .epochCount = part.epochs,
+                   .eventCount = part.events});
+  return builder.Build();
+}
+
+class MergePlanTest : public ::testing::Test {
+ protected:
+  // Plans the merge of the parts, named /p1.tsd, /p2.tsd, ... and given in that order.
+  MergePlan Plan(const std::vector<Part>& parts,
+                 const std::function<void(MergeRequest&)>& adjust = {}) {
+    MergeRequest request;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      request.files.push_back("/p" + std::to_string(i + 1) + ".tsd");
+      files_.AddFile(request.files.back(), Build(parts[i]));
+    }
+    request.output = "/out.tsd";
+    if (adjust) adjust(request);
+    MergeSetup setup = SetUpMerge(request, files_);
+    EXPECT_TRUE(setup.Ready()) << setup.error;
+    return PlanMerge(setup, request, files_);
+  }
+  static std::vector<std::string> Kinds(const MergePlan& plan) {
+    std::vector<std::string> kinds;
+    for (const PlanCheck& check : plan.checks) kinds.push_back(check.kind);
+    return kinds;
+  }
+
+  test_support::ScopedTimeZone utc_{"UTC"};
+  test_support::FakeFileSystem files_;
+};
+
+TEST_F(MergePlanTest, AgreesWithTheMergeItPlans) {
+  const std::vector<Part> parts = {
+      {.start = At(10, 0), .stop = At(10, 30), .tick = 500000, .events = 4, .epochs = 5},
+      {.start = At(9, 0), .stop = At(9, 30), .tick = 7000, .events = 1, .epochs = 2},
+  };
+  const MergePlan plan = Plan(parts);
+
+  // Ordered by start time: p2 first; p1 half an hour later, its ticks moved onto the calendar.
+  ASSERT_EQ(plan.files.size(), 2u);
+  EXPECT_EQ(plan.files[0].path, "/p2.tsd");
+  EXPECT_EQ(plan.files[1].path, "/p1.tsd");
+  EXPECT_FALSE(plan.files[0].gap_seconds.has_value());
+  EXPECT_EQ(plan.files[1].gap_seconds, 1800);
+  EXPECT_THAT(plan.files[0].tick_shifts, ElementsAre(0u));
+  // p2 stops at tick 7000 + 1800000; p1 starts 1800 s later, at tick 500000 on its own clock.
+  EXPECT_THAT(plan.files[1].tick_shifts, ElementsAre(7000u + 1800000u + 1800000u - 500000u));
+  EXPECT_THAT(plan.files[1].warnings, ElementsAre(kShiftingTicks));
+  EXPECT_EQ(plan.files[1].segments, 1u);
+  EXPECT_TRUE(plan.would_succeed);
+  EXPECT_THAT(plan.checks, IsEmpty());
+  EXPECT_EQ(plan.final_counts, (SegmentCounts{.epochs = 7, .events = 5, .aux = 0}));
+  EXPECT_EQ(plan.total_counts.events, 5u);
+
+  // The merge itself: the same size, and nothing written by the plan.
+  EXPECT_FALSE(files_.Holds("/out.tsd"));
+  MergeRequest merge;
+  merge.files = {"/p1.tsd", "/p2.tsd"};
+  merge.output = "/out.tsd";
+  MergeSetup setup = SetUpMerge(merge, files_);
+  ASSERT_TRUE(MergeRecordings("/out.tsd", nullptr, setup.files, setup.selection,
+                              MergeOptions{.fileSystem = &files_}));
+  EXPECT_EQ(files_.Size("/out.tsd"), plan.output_size);
+}
+
+TEST_F(MergePlanTest, ChecksThatShouldStopAWrongMerge) {
+  using Fields = RecordingBuilder::ChannelFields;
+  struct Case {
+    const char* name;
+    std::vector<Part> parts;
+    std::vector<std::string> kinds;
+    bool keep_order = false;
+  } cases[] = {
+      {"one after the other", {{}, {.start = At(9, 30), .stop = At(10, 0)}}, {}},
+      {"touching is no overlap", {{}, {.start = At(9, 30), .stop = At(9, 45)}}, {}},
+      {"a second of overlap", {{}, {.start = At(9, 29, 59), .stop = At(10, 0)}}, {"overlap"}},
+      {"the same start", {{}, {.start = At(9, 0), .stop = At(9, 10)}}, {"overlap", "same-start"}},
+      {"two subjects",
+       {{.subject = "alice"}, {.subject = "bob", .start = At(10, 0), .stop = At(10, 30)}},
+       {"mixed-subjects"}},
+      {"the same recording twice", {{}, {}}, {"overlap", "same-start", "duplicate"}},
+      {"no channel in common",
+       {{}, {.start = At(10, 0), .stop = At(10, 30), .channels = {Fields{.name = "EMG"}}}},
+       {"all-channels-dropped"}},
+      {"newer recorder release",
+       {{}, {.start = At(10, 0), .stop = At(10, 30), .release = 0x00010A00}},
+       {"newer-release"}},
+      {"exactly two days apart", {{}, {.start = At(9, 30, 0, 22), .stop = At(10, 0, 0, 22)}}, {}},
+      {"two days and a second",
+       {{}, {.start = At(9, 30, 1, 22), .stop = At(10, 0, 0, 22)}},
+       {"long-gap"}},
+      {"kept out of order",
+       {{.start = At(10, 0), .stop = At(10, 30)}, {}},
+       {"overlap", "not-in-time-order"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MergePlan plan = Plan(c.parts, [&](MergeRequest& r) { r.keep_order = c.keep_order; });
+    EXPECT_EQ(Kinds(plan), c.kinds);
+    for (const PlanCheck& check : plan.checks) EXPECT_FALSE(check.message.empty());
+  }
+}
+
+TEST_F(MergePlanTest, ChannelsWithTheirReasonsAndAsChosen) {
+  using Fields = RecordingBuilder::ChannelFields;
+  const std::vector<Part> parts = {
+      {.channels = {Fields{.name = "EEG", .index = 0x8000},
+                    Fields{.name = "EMG", .sampleInterval = 4, .index = 0x8001}}},
+      {.start = At(10, 0),
+       .stop = At(10, 30),
+       .channels = {Fields{.name = "EEG", .index = 0x8000},
+                    Fields{.name = "EMG", .sampleInterval = 2, .index = 0x8001},
+                    Fields{.name = "ECG", .index = 0x8002}}},
+  };
+  const MergePlan derived = Plan(parts);
+  ASSERT_EQ(derived.channels.size(), 3u);
+  EXPECT_EQ(derived.channels[0].name, "ECG");
+  EXPECT_EQ(derived.channels[0].reason, "only in /p2.tsd, not in the earliest recording");
+  EXPECT_TRUE(derived.channels[1].merged);
+  EXPECT_EQ(derived.channels[2].reason,
+            "sample interval 2 ms in /p2.tsd, 4 ms in the earliest recording");
+
+  const MergePlan chosen =
+      Plan(parts, [](MergeRequest& r) { r.channels = std::vector<std::string>{"EMG"}; });
+  ASSERT_EQ(chosen.channels.size(), 3u);
+  EXPECT_EQ(chosen.channels[0].reason, "not in the --channels list");
+  EXPECT_EQ(chosen.channels[1].reason, "not in the --channels list");
+  EXPECT_TRUE(chosen.channels[2].merged);
+}
+
+// With --raw nothing is loaded for the merge: a file that does not end as a recording is found
+// by the engine, and the plan says the merge would fail with its error.
+TEST_F(MergePlanTest, RawPlanPredictsTheEnginesFailure) {
+  const MergePlan plan = Plan({{}, {.start = At(10, 0), .stop = At(10, 30)}}, [&](MergeRequest& r) {
+    r.raw = true;
+    r.channels = std::vector<std::string>{"EEG"};
+    files_.Resize("/p2.tsd", files_.Size("/p2.tsd") - KorSummary::kSize);
+  });
+  EXPECT_FALSE(plan.would_succeed);
+  EXPECT_EQ(plan.error, std::string("/p2.tsd: ") + kNoSummaryAtEnd);
+  EXPECT_FALSE(plan.files[1].loaded);
+  // The failed run's output, trailer and all, counted as the merge would write it.
+  EXPECT_GT(plan.output_size, files_.Size("/p1.tsd"));
+}
+
+// A recording of 4 GiB of data: its segment after the first summary cannot link back to it.
+TEST_F(MergePlanTest, PlanPredictsThe4GiBFailureWithoutWritingIt) {
+  constexpr uint64_t k4GiB = uint64_t{1} << 32;
+  constexpr uint16_t kData = 16384;
+  RecordingBuilder head;
+  head.Channel({.name = "EEG", .index = 0x8000}).Start(0, At(9, 0));
+  std::vector<uint8_t> packet = test_support::EmptyPacket(0x8000, kData);
+  const uint64_t repeat = k4GiB / kData + 1;
+  std::vector<uint8_t> tail = RecordingBuilder::SummaryBytes({.stopTime = At(9, 30)}, 576, 0);
+  RecordingBuilder later;
+  later.Start(0, At(9, 31)).Summary({.stopTime = At(9, 40)});
+  const std::vector<uint8_t> later_bytes = later.Build();
+  tail.insert(tail.end(), later_bytes.begin() + KorFileHeader::kSize, later_bytes.end());
+  test_support::SyntheticRecording big{{{head.Build()}, {packet, repeat}, {tail}}};
+  big.AddTo(files_, "/big.tsd");
+  files_.AddFile("/next.tsd", Build({.start = At(9, 50), .stop = At(10, 0)}));
+  MergeRequest request;
+  request.files = {"/big.tsd", "/next.tsd"};
+  request.output = "/out.tsd";
+  MergeSetup setup = SetUpMerge(request, files_);
+  ASSERT_TRUE(setup.Ready()) << setup.error;
+
+  const MergePlan plan = PlanMerge(setup, request, files_);
+
+  EXPECT_FALSE(plan.would_succeed);
+  const std::string error = std::string("/big.tsd: ") + kOffsetsBeyond4GiB;
+  EXPECT_EQ(plan.error, error);
+  const uint64_t summary_end = 600 + repeat * kData + KorSummary::kSize;
+  EXPECT_EQ(plan.output_size,
+            summary_end + ("\n" + std::string(kFatalError) + error + "\n").size());
+  EXPECT_FALSE(files_.Holds("/out.tsd"));
+}
+
+TEST_F(MergePlanTest, ExistingOutputMakesThePlanFail) {
+  files_.AddFile("/out.tsd", {1, 2, 3});
+  const MergePlan plan = Plan({{}, {.start = At(10, 0), .stop = At(10, 30)}});
+  EXPECT_FALSE(plan.would_succeed);
+  EXPECT_EQ(plan.error, std::string(": ") + kOutputExists);
+  EXPECT_EQ(files_.Contents("/out.tsd"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace

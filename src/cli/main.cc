@@ -8,36 +8,44 @@
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
+#include "cli/plan_command.h"
 #include "cli/standard_output.h"
 #include "platform/standard_streams.h"
 #include "version/version.h"
 
 namespace {
 
+// What to merge: the options `merge` and `plan` share.
+void AddRequestOptions(CLI::App& command, MergeRequestOptions& options) {
+  command.add_option("FILE", options.files, "Recordings to merge (at least two)")->required();
+  command
+      .add_option("-o,--output", options.output,
+                  "Output path (default: the earliest recording's path with \"_merged\" "
+                  "before its extension); never overwritten")
+      ->each([&options](const std::string&) { options.output_given = true; });
+  command.add_flag("--keep-order", options.keep_order,
+                   "Merge in the order given instead of by start time");
+  command
+      .add_option("--channels", options.channel_lists,
+                  "Comma-separated channel names to merge instead of the derived selection; "
+                  "write a comma inside a name as \\, (or use --channel)")
+      // One list per --channels, so the recordings after it stay recordings.
+      ->allow_extra_args(false);
+  command
+      .add_option("--channel", options.channel_names,
+                  "A channel to merge, by its whole name (commas included); may be repeated")
+      ->allow_extra_args(false);
+  command.add_flag("--raw", options.raw,
+                   "Pass the files straight to the merge engine in the given order, without "
+                   "loading or ordering them (needs --channels or --channel)");
+  command.add_flag("--allow-mixed-subjects", options.allow_mixed_subjects,
+                   "Merge recordings of more than one subject ID (refused otherwise)");
+}
+
 void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code) {
   CLI::App* merge =
       app.add_subcommand("merge", "Merge consecutive recordings of one subject into one recording");
-  merge->add_option("FILE", options.files, "Recordings to merge (at least two)")->required();
-  merge
-      ->add_option("-o,--output", options.output,
-                   "Output path (default: the earliest recording's path with \"_merged\" "
-                   "before its extension); never overwritten")
-      ->each([&options](const std::string&) { options.output_given = true; });
-  merge->add_flag("--keep-order", options.keep_order,
-                  "Merge in the order given instead of by start time");
-  merge
-      ->add_option("--channels", options.channel_lists,
-                   "Comma-separated channel names to merge instead of the derived selection; "
-                   "write a comma inside a name as \\, (or use --channel)")
-      // One list per --channels, so the recordings after it stay recordings.
-      ->allow_extra_args(false);
-  merge
-      ->add_option("--channel", options.channel_names,
-                   "A channel to merge, by its whole name (commas included); may be repeated")
-      ->allow_extra_args(false);
-  merge->add_flag("--raw", options.raw,
-                  "Pass the files straight to the merge engine in the given order, without "
-                  "loading or ordering them (needs --channels or --channel)");
+  AddRequestOptions(*merge, options.request);
   merge
       ->add_option("--log", options.log,
                    "Append every activity-log line to this file as it happens (never an input "
@@ -49,11 +57,28 @@ void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code
                    "standard input is a terminal, otherwise abort)")
       ->check(CLI::IsMember({"ask", "abort", "ignore"}));
   merge->add_flag("-q,--quiet", options.quiet, "No progress bar");
+  merge->add_flag("--dry-run", options.dry_run,
+                  "Write nothing: print what the merge would do, as 'plan' does");
   merge->footer(
       "Exit codes: 0 merged (complete, verified and on disk); 1 the merge ran and failed (the "
-      "partial output ends with a FATAL ERROR line); 2 usage error, a file failed to load, or "
-      "fewer than two recordings; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP).\n");
+      "partial output ends with a FATAL ERROR line); 2 usage error, a file failed to load, "
+      "recordings of several subjects, or fewer than two recordings; 128+N stopped by signal N "
+      "(SIGINT, SIGTERM, SIGHUP).\n");
   merge->callback([&options, &exit_code] { exit_code = RunMergeCommand(options); });
+}
+
+void AddPlanCommand(CLI::App& app, PlanCommandOptions& options, int& exit_code) {
+  CLI::App* plan = app.add_subcommand(
+      "plan",
+      "Tell everything a merge would do, without writing anything: order and gaps, tick "
+      "shifts, warnings, channels and why any is left out, checks, the output's size and the "
+      "result");
+  AddRequestOptions(*plan, options.request);
+  plan->add_flag("--json", options.json, "Print one JSON object instead of text");
+  plan->footer(
+      "Exit codes: 0 the merge would succeed; 1 it would fail; 2 usage error, a file failed to "
+      "load, or a merge that would not start.\n");
+  plan->callback([&options, &exit_code] { exit_code = RunPlanCommand(options); });
 }
 
 void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) {
@@ -84,8 +109,10 @@ int main(int argc, char** argv) {
   // Each command runs from its callback and sets the exit code. Add a command here.
   int exit_code = 0;
   MergeCommandOptions merge_options;
+  PlanCommandOptions plan_options;
   InfoCommandOptions info_options;
   AddMergeCommand(app, merge_options, exit_code);
+  AddPlanCommand(app, plan_options, exit_code);
   AddInfoCommand(app, info_options, exit_code);
 
   try {

@@ -12,34 +12,25 @@
 #include "cli/interrupt_signals.h"
 #include "cli/load_failures.h"
 #include "cli/newer_release_answer.h"
+#include "cli/plan_command.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "merge/merge_engine.h"
-#include "merge/merge_setup.h"
 #include "merge/stop_request.h"
+#include "plan/merge_plan.h"
 
 namespace {
 
-int Usage(const std::string& text) {
-  std::cerr << "kormerge-cli merge: " << Escaped(text) << "\n";
-  return kExitUsage;
-}
-
-MergeRequest RequestOf(const MergeCommandOptions& options) {
-  MergeRequest request;
-  request.files = options.files;
-  request.keep_order = options.keep_order;
-  request.raw = options.raw;
-  request.output = options.output;
-  if (!options.channel_lists.empty() || !options.channel_names.empty()) {
-    std::vector<std::string> names;
-    for (const std::string& list : options.channel_lists) {
-      for (std::string& name : SplitChannelList(list)) names.push_back(std::move(name));
+// What a person should know before the merge starts, from the plan's checks; also into the log.
+void WarnBeforeMerging(const MergePlan& plan, ActivityLog* log) {
+  for (const PlanCheck& check : plan.checks) {
+    if (check.kind != "overlap" && check.kind != "same-start" && check.kind != "duplicate" &&
+        check.kind != "all-channels-dropped") {
+      continue;
     }
-    names.insert(names.end(), options.channel_names.begin(), options.channel_names.end());
-    request.channels = std::move(names);
+    std::cerr << "kormerge-cli merge: WARNING: " << Escaped(check.message) << "\n";
+    if (log != nullptr) log->Line("WARNING: " + check.message);
   }
-  return request;
 }
 
 // What the user reads at the end of a run that failed, after the engine's own lines.
@@ -69,7 +60,7 @@ int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* lo
       MergeRecordings(setup.output.c_str(), &progress, setup.files, setup.selection,
                       MergeOptions{.report = &report,
                                    .observer = &progress,
-                                   .expectedInputs = options.raw ? nullptr : &setup.loaded,
+                                   .expectedInputs = options.request.raw ? nullptr : &setup.loaded,
                                    .stop = &stop});
   progress.ClearBar();
   if (merged) {
@@ -88,37 +79,25 @@ int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* lo
 
 }  // namespace
 
-std::vector<std::string> SplitChannelList(const std::string& list) {
-  std::vector<std::string> names(1);
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i] == '\\' && i + 1 < list.size() && (list[i + 1] == ',' || list[i + 1] == '\\')) {
-      names.back() += list[++i];
-    } else if (list[i] == ',') {
-      names.emplace_back();
-    } else {
-      names.back() += list[i];
-    }
-  }
-  return names;
-}
-
 int RunMergeCommand(const MergeCommandOptions& options) {
-  if (options.output_given && options.output.empty()) return Usage("-o: the output name is empty");
-  if (options.log_given && options.log.empty()) return Usage("--log: the log's name is empty");
-  MergeSetup setup = SetUpMerge(RequestOf(options));
-  if (!setup.set.failures.empty()) {
-    PrintLoadFailures(setup.set.failures, std::cerr);
-    std::cerr << "kormerge-cli merge: nothing merged: " << setup.set.failures.size()
-              << " file(s) failed to load\n";
-    return kExitUsage;
+  if (options.dry_run) return RunPlanCommand({options.request, false}, "merge");
+  if (options.log_given && options.log.empty()) {
+    return UsageError("merge", "--log: the log's name is empty");
   }
-  if (!setup.error.empty()) return Usage(setup.error);
+  int exit_code = kExitDone;
+  std::unique_ptr<MergeSetup> setup = SetUpOrReport(options.request, "merge", exit_code);
+  if (!setup) return exit_code;
+  const MergePlan plan = DescribeMerge(*setup, ToMergeRequest(options.request));
+  if (const std::optional<std::string> refusal = Refusal(plan, ToMergeRequest(options.request))) {
+    return UsageError("merge", *refusal);
+  }
 
   std::unique_ptr<ActivityLog> log;
   if (options.log_given) {
     std::string error;
-    log = ActivityLog::Open(options.log, options.files, setup.output, error);
-    if (!log) return Usage(error);
+    log = ActivityLog::Open(options.log, options.request.files, setup->output, error);
+    if (!log) return UsageError("merge", error);
   }
-  return Merge(setup, options, log.get());
+  WarnBeforeMerging(plan, log.get());
+  return Merge(*setup, options, log.get());
 }

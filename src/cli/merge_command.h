@@ -1,25 +1,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "cli/merge_request_options.h"
 
 struct MergeCommandOptions {
-  std::vector<std::string> files;
-  std::string output;
-  bool output_given = false;
-  bool keep_order = false;
-  std::vector<std::string> channel_lists;  // each --channels: names split at unescaped commas
-  std::vector<std::string> channel_names;  // each --channel: one name, commas and all
-  bool raw = false;
+  MergeRequestOptions request;
   std::string log;
   bool log_given = false;
   std::string newer_release;  // "ask", "abort", "ignore"; empty: ask on a terminal, else abort
   bool quiet = false;
+  bool dry_run = false;  // only plan it
 };
 
 // Loads, checks and merges; see exit_codes.h for what it returns.
 int RunMergeCommand(const MergeCommandOptions& options);
-
-// The names of a --channels list: split at commas; "\," is a comma inside a name, "\\" a
-// backslash.
-std::vector<std::string> SplitChannelList(const std::string& list);

@@ -119,8 +119,8 @@ bool MergePlan::Has(const std::string& kind) const {
                      [&](const PlanCheck& check) { return check.kind == kind; });
 }
 
-MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
-                    platform::FileSystem& file_system) {
+MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
+                        platform::FileSystem& file_system) {
   MergePlan plan;
   plan.output = setup.output;
   // With --raw nothing was loaded for the merge; what loads is still worth showing.
@@ -131,7 +131,28 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
       InMergeOrder(setup, request.raw ? raw_set : setup.set);
   DescribeFiles(setup, recordings, plan);
   DescribeChannels(request, setup.selection, recordings, plan);
+  plan.checks = CheckRecordings(recordings, plan, request.keep_order);
+  return plan;
+}
 
+std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request) {
+  if (request.allow_mixed_subjects) return std::nullopt;
+  for (const PlanCheck& check : plan.checks) {
+    if (check.kind == "mixed-subjects") {
+      return check.message + "; --allow-mixed-subjects merges them all the same";
+    }
+  }
+  return std::nullopt;
+}
+
+MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
+                    platform::FileSystem& file_system) {
+  MergePlan plan = DescribeMerge(setup, request, file_system);
+  if (const std::optional<std::string> refusal = Refusal(plan, request)) {
+    plan.refused = true;
+    plan.error = *refusal;
+    return plan;
+  }
   DryRunFileSystem dry_run(file_system);
   PlanObserver observer(plan);
   MergeReport report;
@@ -147,6 +168,5 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
   }
   plan.output_size = dry_run.BytesWritten();
   plan.error = report.errorText;
-  plan.checks = CheckRecordings(recordings, plan, request.keep_order);
   return plan;
 }

@@ -51,7 +51,8 @@ struct MergePlan {
   std::string output;
   uint64_t output_size = 0;  // what the merge would write, its trailer included when it fails
   bool would_succeed = false;
-  std::string error;  // the error the merge would end with; empty when it would succeed
+  std::string error;     // the error the merge would end with; empty when it would succeed
+  bool refused = false;  // the merge would not start (recordings of several subjects)
   std::vector<PlannedFile> files;
   std::vector<PlannedChannel> channels;
   SegmentCounts final_counts;  // of the merged file's last summary
@@ -61,7 +62,18 @@ struct MergePlan {
   bool Has(const std::string& kind) const;
 };
 
-// Plans the merge of `setup` (Ready()), as `request` asked for it. Writes nothing; the question
-// about a newer recorder release is answered Ignore (and is a check of its own).
+// What can be told of the merge of `setup` (Ready()) without running it: the files with their
+// times and gaps, the channels with their reasons, and the checks. Reads only what loading read
+// (with --raw, the headers and summaries of the files that load).
+MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
+                        platform::FileSystem& file_system = platform::DefaultFileSystem());
+
+// Why a merge of what `plan` describes must not start, or nothing: recordings of more than one
+// subject, unless the request allows them.
+std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request);
+
+// All of it: DescribeMerge, then the engine run against an output that only counts, which adds
+// the warnings and tick shifts per file, the counts, the output's size and the result. Writes
+// nothing; the question about a newer recorder release is answered Ignore (a check says so).
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                     platform::FileSystem& file_system = platform::DefaultFileSystem());

@@ -24,7 +24,7 @@ void MixedSubjects(const std::vector<const DevERFileInfo*>& recordings, const Me
   PlanCheck check{
       "mixed-subjects", {}, "recordings of " + std::to_string(files_of.size()) + " subjects:"};
   for (const auto& [subject, files] : files_of) {
-    check.message += " \"" + subject + "\" (";
+    check.message += std::string(check.files.empty() ? " \"" : ", \"") + subject + "\" (";
     for (size_t i = 0; i < files.size(); ++i) check.message += (i ? ", " : "") + files[i];
     check.message += ")";
     check.files.insert(check.files.end(), files.begin(), files.end());

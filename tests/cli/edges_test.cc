@@ -252,7 +252,8 @@ TEST_F(EdgesTest, InputChangedAfterLoadingFailsTheRun) {
   {
     RecordingBuilder builder;
     const KorTimeStamp start = MakeTimeStamp(2012, 6, 20, 5, 0, 0);
-    builder.Release(0x00010A00).StartTime(start).Channel({.name = "EEG-C3", .index = 0x8000});
+    builder.Release(0x00010A00).StartTime(start).Subject("subject01");
+    builder.Channel({.name = "EEG-C3", .index = 0x8000});
     builder.Start(0, start).Data(0, 4).Summary(
         {.tick = 1000, .stopTime = MakeTimeStamp(2012, 6, 20, 5, 0, 1)});
     builder.WriteFile(newer);

@@ -203,7 +203,7 @@ TEST_F(MergePlanTest, PlanPredictsThe4GiBFailureWithoutWritingIt) {
   constexpr uint64_t k4GiB = uint64_t{1} << 32;
   constexpr uint16_t kData = 16384;
   RecordingBuilder head;
-  head.Channel({.name = "EEG", .index = 0x8000}).Start(0, At(9, 0));
+  head.Subject("SUBJ").Channel({.name = "EEG", .index = 0x8000}).Start(0, At(9, 0));
   std::vector<uint8_t> packet = test_support::EmptyPacket(0x8000, kData);
   const uint64_t repeat = k4GiB / kData + 1;
   std::vector<uint8_t> tail = RecordingBuilder::SummaryBytes({.stopTime = At(9, 30)}, 576, 0);
@@ -229,6 +229,23 @@ TEST_F(MergePlanTest, PlanPredictsThe4GiBFailureWithoutWritingIt) {
   EXPECT_EQ(plan.output_size,
             summary_end + ("\n" + std::string(kFatalError) + error + "\n").size());
   EXPECT_FALSE(files_.Holds("/out.tsd"));
+}
+
+TEST_F(MergePlanTest, RecordingsOfSeveralSubjectsAreRefusedUnlessAllowed) {
+  const std::vector<Part> parts = {{.subject = "alice"},
+                                   {.subject = "bob", .start = At(10, 0), .stop = At(10, 30)}};
+  const MergePlan refused = Plan(parts);
+  EXPECT_TRUE(refused.refused);
+  EXPECT_FALSE(refused.would_succeed);
+  EXPECT_EQ(refused.error,
+            "recordings of 2 subjects: \"alice\" (/p1.tsd), \"bob\" (/p2.tsd); "
+            "--allow-mixed-subjects merges them all the same");
+  EXPECT_EQ(refused.output_size, 0u);
+
+  const MergePlan allowed = Plan(parts, [](MergeRequest& r) { r.allow_mixed_subjects = true; });
+  EXPECT_FALSE(allowed.refused);
+  EXPECT_TRUE(allowed.would_succeed) << allowed.error;
+  EXPECT_TRUE(allowed.Has("mixed-subjects"));
 }
 
 TEST_F(MergePlanTest, ExistingOutputMakesThePlanFail) {

@@ -70,7 +70,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
 ChildProcess::~ChildProcess() {
   if (input_ >= 0) close(input_);
-  if (pid_ > 0 && !waited_) {
+  if (pid_ > 0 && !exited_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -80,10 +80,13 @@ std::string ChildProcess::ErrorSoFar() const {
   return err_->Contents();
 }
 
-bool ChildProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) const {
+bool ChildProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     if (ErrorSoFar().find(text) != std::string::npos) return true;
+    // A child that has ended will never write it.
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    if (exited_) return ErrorSoFar().find(text) != std::string::npos;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -106,11 +109,11 @@ ProcessResult ChildProcess::Wait() {
     close(input_);
     input_ = -1;
   }
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0) {
+  while (!exited_ && waitpid(pid_, &status_, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("lost a child process");
   }
-  waited_ = true;
+  exited_ = true;
+  const int status = status_;
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -29,9 +29,10 @@ class ChildProcess {
 
   // What it has written to standard error so far.
   std::string ErrorSoFar() const;
-  // Waits until standard error holds `text`; false after `timeout`.
+  // Waits until standard error holds `text`; false after `timeout` or when the child ended
+  // without writing it.
   bool WaitForError(const std::string& text,
-                    std::chrono::milliseconds timeout = std::chrono::minutes(1)) const;
+                    std::chrono::milliseconds timeout = std::chrono::minutes(1));
   // Writes `text` to the input pipe, then closes it.
   void WriteInputAndClose(const std::string& text);
   void Signal(int signal) const;
@@ -44,7 +45,8 @@ class ChildProcess {
   std::unique_ptr<CaptureFile> err_;
   int pid_ = -1;
   int input_ = -1;
-  bool waited_ = false;
+  bool exited_ = false;
+  int status_ = 0;
 };
 
 // Runs `program` with `arguments`, standard input empty, and waits for it.

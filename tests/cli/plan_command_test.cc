@@ -1,0 +1,166 @@
+// kormerge-cli plan agrees with the merge that follows it: the same output size, the same result,
+// the same warnings per file, and the same channels in the merged file. Checked on the sample
+// recordings and on sessions generated at random (orders, gaps, overlaps, segments, channels
+// that disagree, clocks that restart).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/programs.h"
+#include "cli/sample_suite.h"
+#include "samples/recording_builder.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+// The warning lines the merge printed for each file ("<path>: <line>" on standard error).
+std::map<std::string, std::vector<std::string>> WarningsByFile(
+    const std::string& err, const std::vector<std::string>& files) {
+  std::map<std::string, std::vector<std::string>> warnings;
+  for (const std::string& line : test_support::Lines(err)) {
+    for (const std::string& file : files) {
+      if (line.rfind(file + ": ", 0) == 0) warnings[file].push_back(line.substr(file.size() + 2));
+    }
+  }
+  return warnings;
+}
+
+// Plans, then merges the same files, and compares; returns the plan.
+json ExpectPlanAgreesWithMerge(const std::vector<std::string>& files, const std::string& output,
+                               const std::vector<std::string>& options = {}) {
+  std::vector<std::string> plan_arguments = {"plan", "--json", "-o", output};
+  plan_arguments.insert(plan_arguments.end(), options.begin(), options.end());
+  plan_arguments.insert(plan_arguments.end(), files.begin(), files.end());
+  const test_support::ProcessResult planned = RunCli(plan_arguments);
+  const json plan = json::parse(planned.out);
+  std::vector<std::string> merge_arguments = {"merge", "-q", "-o", output};
+  merge_arguments.insert(merge_arguments.end(), options.begin(), options.end());
+  merge_arguments.insert(merge_arguments.end(), files.begin(), files.end());
+  const test_support::ProcessResult merged = RunCli(merge_arguments);
+
+  EXPECT_EQ(plan["wouldSucceed"].get<bool>(), merged.exit_code == 0) << merged.err;
+  EXPECT_EQ(planned.exit_code, merged.exit_code) << merged.err;
+  if (plan["refused"].get<bool>()) {
+    EXPECT_FALSE(std::filesystem::exists(output));
+    return plan;
+  }
+  EXPECT_EQ(plan["outputSize"].get<uint64_t>(), std::filesystem::file_size(output));
+  std::vector<std::string> in_order;
+  for (const json& file : plan["files"]) in_order.push_back(file["path"]);
+  const auto warnings = WarningsByFile(merged.err, in_order);
+  for (const json& file : plan["files"]) {
+    const auto found = warnings.find(file["path"]);
+    const std::vector<std::string> printed =
+        found == warnings.end() ? std::vector<std::string>{} : found->second;
+    EXPECT_EQ(file["warnings"].get<std::vector<std::string>>(), printed) << file["path"];
+  }
+  if (merged.exit_code != 0) return plan;
+  std::set<std::string> planned_channels;
+  for (const json& channel : plan["channels"]) {
+    if (channel["merged"].get<bool>()) planned_channels.insert(channel["name"]);
+  }
+  std::set<std::string> written_channels;
+  const json info = json::parse(RunCli({"info", "--json", output}).out);
+  for (const json& channel : info[0]["channels"]) written_channels.insert(channel["name"]);
+  EXPECT_EQ(planned_channels, written_channels);
+  return plan;
+}
+
+class PlanCommandTest : public SampleSuite<11> {};
+
+TEST_F(PlanCommandTest, AgreesWithTheMergeOfTheSamples) {
+  ExpectPlanAgreesWithMerge({Part(3), Part(1), Part(2)}, scratch_.Path("samples.tsd"));
+  ExpectPlanAgreesWithMerge({Part(3), Part(1), Part(2)}, scratch_.Path("kept.tsd"),
+                            {"--keep-order"});
+  ExpectPlanAgreesWithMerge({Part(1), Part(2)}, scratch_.Path("raw.tsd"),
+                            {"--raw", "--channels", "EEG-C3,EMG"});
+}
+
+// A session of two to four recordings with random starts (overlaps and long gaps included),
+// one to three segments, clocks that restart, and channels that come and go or change rate.
+std::vector<std::string> RandomSession(std::mt19937& random, const test_support::TempDir& dir,
+                                       int session) {
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  const char* names[] = {"EEG", "EMG", "ECG", "EOG"};
+  std::vector<std::string> files;
+  int minutes = 0;
+  // Minutes from 2012-06-20 00:00 as a time stamp (the builder normalises nothing: stay in June).
+  auto stamp = [](int at, int second) {
+    return MakeTimeStamp(2012, 6, 20 + at / 1440, at / 60 % 24, at % 60, second);
+  };
+  const int count = pick(2, 4);
+  for (int f = 0; f < count; ++f) {
+    RecordingBuilder builder;
+    // Mostly a short pause, sometimes an overlap, now and then more than two days.
+    minutes += pick(1, 12) == 1 ? 3 * 1440 : pick(-40, 90);
+    minutes = std::max(minutes, 0);
+    const int duration = pick(1, 60);
+    builder.StartTime(stamp(minutes, 0)).Subject(pick(1, 15) == 1 ? "other" : "SUBJ");
+    for (uint16_t c = 0; c < 4; ++c) {
+      if (pick(0, 3) == 0) continue;
+      builder.Channel({.name = names[c],
+                       .sampleInterval = static_cast<uint32_t>(pick(1, 2) * 4),
+                       .index = static_cast<uint16_t>(0x8000 | c),
+                       .active = static_cast<uint32_t>(pick(0, 5) != 0)});
+    }
+    uint32_t tick = static_cast<uint32_t>(pick(0, 1) ? 0 : pick(0, 1 << 30));
+    const int segments = pick(1, 3);
+    for (int s = 0; s < segments; ++s) {
+      builder.Start(tick, stamp(minutes + duration * s / segments, 0));
+      for (uint16_t c = 0; c < 4; ++c) builder.Data(c, static_cast<size_t>(pick(1, 50)));
+      builder.TickStamped(tick + 500);
+      tick += static_cast<uint32_t>(pick(1000, 600000));
+      builder.Summary({.tick = tick,
+                       .stopTime = stamp(minutes + duration * (s + 1) / segments, pick(0, 59)),
+                       .epochCount = static_cast<uint32_t>(pick(0, 9)),
+                       .eventCount = static_cast<uint32_t>(pick(0, 9))});
+    }
+    files.push_back(dir.Path("s" + std::to_string(session) + "-" + std::to_string(f) + ".tsd"));
+    builder.WriteFile(files.back());
+  }
+  std::shuffle(files.begin(), files.end(), random);
+  return files;
+}
+
+TEST_F(PlanCommandTest, AgreesWithTheMergeOfRandomSessions) {
+  std::mt19937 random(20261212);
+  std::map<std::string, int> seen;  // what the sessions held, so that none of it goes untried
+  for (int session = 0; session < 25; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    const std::vector<std::string> files = RandomSession(random, scratch_, session);
+    const json plan = ExpectPlanAgreesWithMerge(
+        files, scratch_.Path("merged-" + std::to_string(session) + ".tsd"));
+    ++seen[plan["refused"].get<bool>() ? "refused" : "started"];
+    for (const json& check : plan["checks"]) ++seen[check["kind"].get<std::string>()];
+    for (const json& file : plan["files"]) seen["warnings"] += !file["warnings"].empty();
+  }
+  for (const char* kind : {"refused", "started", "overlap", "all-channels-dropped", "warnings"}) {
+    EXPECT_GT(seen[kind], 0) << kind;
+  }
+}
+
+TEST_F(PlanCommandTest, TextReportTellsOrderChannelsChecksAndResult) {
+  const test_support::ProcessResult result = RunCli({"plan", Part(2), Part(1)});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Plan: merge 2 recordings into "));
+  EXPECT_LT(result.out.find(Part(1)), result.out.find(Part(2)));
+  EXPECT_THAT(result.out, HasSubstr("SPARE     not merged: not active in the earliest recording"));
+  EXPECT_THAT(result.out, HasSubstr("Checks: nothing to report"));
+  EXPECT_THAT(result.out, HasSubstr("Result: the merge would succeed."));
+  EXPECT_FALSE(std::filesystem::exists(SamplesDir() + "/subject01_part1_merged.tsd"));
+}
+
+}  // namespace

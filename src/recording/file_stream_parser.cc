@@ -106,7 +106,7 @@ bool KorFileStreamParserUnbuffered::Open(const std::string& path) {
 
 void KorFileStreamParserUnbuffered::ReadAndValidate() {
   if (file_->Read(header_.data(), KorFileHeader::kSize) < KorFileHeader::kSize) {
-    throw CheckFailure{"Couldn't read file header"};
+    throw CheckFailure{kReaderNoFileHeader};
   }
   if (const auto broken = BrokenHeaderRule(header_)) throw CheckFailure{ReaderMessage(*broken)};
   ReadChannelHeaders();
@@ -118,7 +118,7 @@ void KorFileStreamParserUnbuffered::ReadChannelHeaders() {
   for (size_t i = 0; i < channels_.size(); ++i) {
     KorChannelHeader& channel = channels_[i];
     if (file_->Read(channel.data(), KorChannelHeader::kSize) < KorChannelHeader::kSize) {
-      throw CheckFailure{"Couldn't read channel header"};
+      throw CheckFailure{kReaderNoChannelHeader};
     }
     if (const auto broken = CheckChannelHeader(channel, static_cast<int32_t>(i), slots_)) {
       throw CheckFailure{ReaderMessage(*broken)};
@@ -136,7 +136,7 @@ void KorFileStreamParserUnbuffered::ReadSummary() {
   }
   file_->Seek(first_packet);
   if (read < KorSummary::kSize || summary_.signature() != kSummarySignature) {
-    throw CheckFailure{"Failed to read Summary information at end of file"};
+    throw CheckFailure{kReaderNoSummary};
   }
 }
 

@@ -52,6 +52,10 @@ constexpr uint32_t kSummarySignature = 0x594D5553;  // "SUMY"
 constexpr uint32_t kMaxChannels = 21;
 constexpr uint32_t kMaxFileVersion = 1;
 
+// A merge that fails ends its partial output with a line break, this text, its error and a line
+// break. Where a packet would start, these bytes cannot: their size field would be 0x5441.
+constexpr std::string_view kFailedMergeTrailerStart = "\nFATAL ERROR: ";
+
 // Which structures of a file carry data depends on the recorder release that wrote it (the
 // header's release word, compared unsigned).
 namespace release_rules {
@@ -89,6 +93,7 @@ struct KorTimeStamp {
 
   static KorTimeStamp FromBytes(const uint8_t* bytes);
   void ToBytes(uint8_t* bytes) const;
+  bool operator==(const KorTimeStamp&) const = default;
 };
 static_assert(sizeof(KorTimeStamp) == KorTimeStamp::kSize);
 

@@ -1,0 +1,114 @@
+#include "recording/chain_checks.h"
+
+#include <string>
+
+#include "recording/finding_log.h"
+
+namespace {
+
+using std::to_string;
+
+// "... is P, but <where the packet really is>".
+std::string LinkMessage(const char* packet, uint64_t offset, const char* field, uint32_t value,
+                        const char* target, uint64_t expected) {
+  std::string text = std::string(packet) + " packet at offset " + to_string(offset) + ": " + field +
+                     " is " + to_string(value) + ", but ";
+  if (expected == 0) return text + "there is no " + target + " packet before it (0)";
+  return text + "the most recent " + target + " packet before it is at offset " +
+         to_string(expected);
+}
+
+std::string CountsText(uint32_t epochs, uint32_t events, uint32_t aux) {
+  return to_string(epochs) + " epochs, " + to_string(events) + " events, " + to_string(aux) +
+         " aux";
+}
+
+}  // namespace
+
+void ChainChecks::OnStart(uint64_t offset, StartPacketReader start) {
+  CheckStartLink(offset, start);
+  if (segment_open_) Keep(open_segment_);
+  open_segment_ = {};
+  open_segment_.has_start = true;
+  open_segment_.start_offset = offset;
+  open_segment_.start_tick = start.tick();
+  open_segment_.start_time = start.startTime();
+  segment_open_ = true;
+  last_start_offset_ = offset;
+}
+
+void ChainChecks::OnSummary(uint64_t offset, SummaryPacketReader summary) {
+  CheckSummaryLinks(offset, summary);
+  if (!segment_open_) {
+    log_.Add(CheckRule::kSummaryWithoutStart, offset, [&] {
+      return "summary packet at offset " + to_string(offset) + " closes no segment: no start " +
+             (last_summary_offset_ == 0 ? "packet before it"
+                                        : "packet since the summary before it");
+    });
+    open_segment_ = {};
+  }
+  if (last_summary_offset_ != 0) CheckCounts(offset, summary);
+  open_segment_.has_summary = true;
+  open_segment_.summary_offset = offset;
+  open_segment_.stop_tick = summary.tick();
+  open_segment_.stop_time = summary.stopTime();
+  open_segment_.epochs = last_epochs_ = summary.epochCount();
+  open_segment_.events = last_events_ = summary.eventCount();
+  open_segment_.aux = last_aux_ = summary.auxCount();
+  Keep(open_segment_);
+  segment_open_ = false;
+  last_summary_offset_ = offset;
+}
+
+void ChainChecks::CheckStartLink(uint64_t offset, StartPacketReader start) {
+  // A link beyond 4 GiB cannot be recorded in 32 bits: it never matches.
+  if (start.previousSummaryOffset() == last_summary_offset_) return;
+  log_.Add(CheckRule::kStartLink, offset, [&] {
+    return LinkMessage("start", offset, "previousSummaryOffset", start.previousSummaryOffset(),
+                       "summary", last_summary_offset_);
+  });
+}
+
+void ChainChecks::CheckSummaryLinks(uint64_t offset, SummaryPacketReader summary) {
+  if (summary.startPacketOffset() != last_start_offset_) {
+    log_.Add(CheckRule::kSummaryStartLink, offset, [&] {
+      return LinkMessage("summary", offset, "startPacketOffset", summary.startPacketOffset(),
+                         "start", last_start_offset_);
+    });
+  }
+  if (summary.previousSummaryOffset() != last_summary_offset_) {
+    log_.Add(CheckRule::kSummaryLink, offset, [&] {
+      return LinkMessage("summary", offset, "previousSummaryOffset",
+                         summary.previousSummaryOffset(), "summary", last_summary_offset_);
+    });
+  }
+}
+
+// The counts of a recording run on: each summary packet counts at least what the one before it
+// counted.
+void ChainChecks::CheckCounts(uint64_t offset, SummaryPacketReader summary) {
+  if (summary.epochCount() >= last_epochs_ && summary.eventCount() >= last_events_ &&
+      summary.auxCount() >= last_aux_) {
+    return;
+  }
+  log_.Add(CheckRule::kCountsDecrease, offset, [&] {
+    return "summary packet at offset " + to_string(offset) + " counts less than the summary " +
+           "packet before it, at offset " + to_string(last_summary_offset_) + ": " +
+           CountsText(summary.epochCount(), summary.eventCount(), summary.auxCount()) + " after " +
+           CountsText(last_epochs_, last_events_, last_aux_);
+  });
+}
+
+void ChainChecks::Keep(const CheckSegment& segment) {
+  if (segments_.size() < CheckReport::kStoredSegments) segments_.push_back(segment);
+  ++segment_count_;
+}
+
+void ChainChecks::WriteTo(CheckReport& report) {
+  if (segment_open_) {
+    Keep(open_segment_);
+    segment_open_ = false;
+  }
+  report.segments = segments_;
+  report.segment_count = segment_count_;
+}

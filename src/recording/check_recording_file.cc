@@ -1,0 +1,31 @@
+// CheckRecordingFile, declared with the checker: the checker fed from a file.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "recording/recording_checker.h"
+
+CheckReport CheckRecordingFile(const std::string& path, platform::FileSystem& file_system,
+                               size_t buffer_size) {
+  RecordingChecker checker;
+  uint64_t read = 0;
+  try {
+    const std::unique_ptr<platform::InputFile> file = file_system.OpenInput(path);
+    std::vector<uint8_t> buffer(std::max<size_t>(buffer_size, 1));
+    while (const size_t count = file->Read(buffer.data(), buffer.size())) {
+      checker.Feed(buffer.data(), count);
+      read += count;
+    }
+    file->Close();
+  } catch (const platform::FileError& error) {
+    // Rules on the end of a file would judge the place where reading stopped: report nothing.
+    CheckReport report;
+    report.readable = false;
+    report.read_error = error.Text();
+    report.file_size = read;
+    return report;
+  }
+  return checker.Finish();
+}

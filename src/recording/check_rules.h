@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "recording/check_report.h"
+#include "recording/header_rules.h"
+
+// Every rule of the full-file check, with its stable id and severity (the table in
+// check_rules.cc). The ids are what scripts see; never rename one.
+enum class CheckRule : uint8_t {
+  // Damage the reader rejects, reported in its words.
+  kFileHeaderIncomplete,       // "file-header-incomplete"
+  kMagic,                      // "magic"
+  kByteOrder,                  // "byte-order"
+  kHeaderTag,                  // "header-tag"
+  kFileVersion,                // "file-version"
+  kTooManyChannels,            // "too-many-channels"
+  kChannelHeaderIncomplete,    // "channel-header-incomplete"
+  kChannelHeaderUnrecognized,  // "channel-header-unrecognized"
+  kChannelIndexMissing,        // "channel-index-missing"
+  kChannelIndexIllegal,        // "channel-index-illegal"
+  kSummaryAtEnd,               // "summary-at-end"
+  // Damage to the framing, the structure and the links.
+  kPacketSize,        // "packet-size"
+  kTruncated,         // "truncated"
+  kLastPacket,        // "last-packet"
+  kChannelCount,      // "channel-count"
+  kStartLink,         // "start-link"
+  kSummaryStartLink,  // "summary-start-link"
+  kSummaryLink,       // "summary-link"
+  kFailedMerge,       // "failed-merge"
+  // Remarks: a valid recording may hold these.
+  kBeforeFirstStart,     // "before-first-start"
+  kSummaryWithoutStart,  // "summary-without-start"
+  kTicksBackwards,       // "ticks-backwards"
+  kCountsDecrease,       // "counts-decrease"
+  // Remarks: packets that a merge drops, one rule per reason.
+  kDropUnknownTag,        // "drop-unknown-tag"
+  kDropSecondHeader,      // "drop-second-header"
+  kDropChannelHeader,     // "drop-channel-header"
+  kDropDataChannelRange,  // "drop-data-channel-range"
+  kDropDataNoHeader,      // "drop-data-no-channel-header"
+  kDropDataOddSize,       // "drop-data-odd-size"
+  kDropVersionedRelease,  // "drop-versioned-release"
+  kDropFilterRelease,     // "drop-filter-release"
+  kDropTableRelease,      // "drop-table-release"
+  kDropStructureVersion,  // "drop-structure-version"
+  kDropTagNine,           // "drop-tag-9"
+  kDropTooShort,          // "drop-too-short"
+};
+inline constexpr size_t kCheckRuleCount = 35;
+
+const char* RuleId(CheckRule rule);
+Severity RuleSeverity(CheckRule rule);
+
+// The check's rule for what the reader rejects.
+CheckRule CheckRuleFor(HeaderRule rule);
+CheckRule CheckRuleFor(ChannelHeaderRule rule);
+
+// A tag as findings show it: "0x8015".
+std::string TagText(uint16_t tag);

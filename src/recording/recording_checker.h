@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "recording/check_report.h"
+#include "recording/check_rules.h"
+#include "recording/finding_log.h"
+#include "recording/header_rules.h"
+#include "recording/packet_checks.h"
+#include "recording/records.h"
+
+namespace platform {
+class FileSystem;
+}  // namespace platform
+
+// Checks a whole recording as its bytes arrive, in pieces of any size; the same bytes give the
+// same report however they are split. Damage: anything the reader rejects (in its words), a
+// packet of impossible size, a file that ends inside a packet or not with its summary packet,
+// more channel headers than the header announces, segment links that name the wrong place, and
+// the trailer of a failed merge. Remarks: what a valid recording may hold (see PacketChecks).
+//
+// A push parser in constant memory: it keeps at most the first 64 bytes of a packet that
+// straddles two pieces, and nothing is allocated per packet.
+class RecordingChecker {
+ public:
+  RecordingChecker() = default;
+  RecordingChecker(const RecordingChecker&) = delete;
+  RecordingChecker& operator=(const RecordingChecker&) = delete;
+
+  // The next bytes of the file. Ignored after Finish.
+  void Feed(const uint8_t* data, size_t size);
+  // The file ended: applies the rules on its end and gives the report (the same one again when
+  // called twice).
+  const CheckReport& Finish();
+  // Whether damage has been found so far.
+  bool Damaged() const { return log_.HasDamage() || phase_ == Phase::kBroken; }
+
+ private:
+  enum class Phase { kFileHeader, kChannelHeaders, kPackets, kBroken, kFinished };
+  // The damage that stopped the reading; reported once it is clear whether the bytes from its
+  // offset are the trailer of a failed merge instead.
+  struct Break {
+    CheckRule rule = CheckRule::kPacketSize;
+    uint64_t offset = 0;
+    std::string message;
+  };
+  // Enough of the bytes after a break for the trailer and its text.
+  static constexpr size_t kCapturedBytes = kFailedMergeTrailerStart.size() + 1024;
+
+  size_t FeedPhase(const uint8_t* data, size_t size);
+  size_t FeedFileHeader(const uint8_t* data, size_t size);
+  size_t FeedChannelHeader(const uint8_t* data, size_t size);
+  size_t FeedPackets(const uint8_t* data, size_t size);
+  size_t ContinuePacket(const uint8_t* data, size_t size);
+  size_t CopyHead(const uint8_t* data, size_t size, size_t wanted);
+  size_t Capture(const uint8_t* data, size_t size);
+  void OnFileHeader();
+  void OnChannelHeader();
+  uint64_t ChannelHeaderOffset() const;
+  std::string ChannelHeaderName() const;
+  void BreakAt(uint64_t offset, const uint8_t* bytes, size_t count, CheckRule rule,
+               std::string message);
+  void BreakAtPacketSize(uint64_t offset, const uint8_t* prefix);
+  void FinishFraming();
+  void ReportTruncatedPacket();
+  void ReportBreak();
+  void CheckSummaryAtEnd();
+  void KeepTail(const uint8_t* data, size_t size);
+
+  FindingLog log_;
+  PacketChecks packets_{log_};
+  Phase phase_ = Phase::kFileHeader;
+  uint64_t offset_ = 0;  // of the next byte fed
+  KorFileHeader header_;
+  KorChannelHeader channel_;
+  size_t header_fill_ = 0;  // bytes of the file header or channel header read so far
+  uint32_t channel_position_ = 0;
+  ChannelSlots slots_ = EmptyChannelSlots();
+  bool headers_accepted_ = false;  // the file header and channel headers pass the reader
+  // A packet that a piece ended inside: its offset, bytes seen, and its first bytes.
+  bool in_packet_ = false;
+  uint64_t packet_offset_ = 0;
+  size_t packet_seen_ = 0;
+  std::array<uint8_t, PacketChecks::kHeadSize> head_{};
+  Break break_;
+  std::array<uint8_t, kCapturedBytes> captured_{};
+  size_t captured_size_ = 0;
+  std::array<uint8_t, KorSummary::kSize> tail_{};  // the last bytes fed, where the reader looks
+  CheckReport report_;
+};
+
+// Reads the file at `path` through `file_system`, front to back through one buffer of
+// `buffer_size` bytes, and checks it. A file that cannot be opened or read to its end gives a
+// report with readable false and the platform's text.
+inline constexpr size_t kCheckBufferSize = size_t{1} << 20;
+CheckReport CheckRecordingFile(const std::string& path, platform::FileSystem& file_system,
+                               size_t buffer_size = kCheckBufferSize);

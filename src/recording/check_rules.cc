@@ -74,7 +74,7 @@ CheckRule CheckRuleFor(HeaderRule rule) {
     case HeaderRule::kVersion:
       return CheckRule::kFileVersion;
     case HeaderRule::kChannelCount:
-      return CheckRule::kTooManyChannels;
+      return CheckRule::kChannelCountAbove21;
   }
   return CheckRule::kMagic;
 }

@@ -16,7 +16,7 @@ enum class CheckRule : uint8_t {
   kByteOrder,                  // "byte-order"
   kHeaderTag,                  // "header-tag"
   kFileVersion,                // "file-version"
-  kTooManyChannels,            // "too-many-channels"
+  kChannelCountAbove21,        // "too-many-channels"
   kChannelHeaderIncomplete,    // "channel-header-incomplete"
   kChannelHeaderUnrecognized,  // "channel-header-unrecognized"
   kChannelIndexMissing,        // "channel-index-missing"

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/check_command.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
@@ -91,6 +92,19 @@ void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) 
   info->callback([&options, &exit_code] { exit_code = RunInfo(options, std::cout, std::cerr); });
 }
 
+void AddCheckCommand(CLI::App& app, CheckCommandOptions& options, int& exit_code) {
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Read recordings whole and say whether they are damaged: every rule of the format, every "
+      "segment link, the trailer of a failed merge; remarks on what a merge would drop");
+  check->add_flag("--json", options.json, "Print one JSON array instead of text");
+  check->add_option("FILE", options.files, "Recordings (.tsd)")->required();
+  check->footer(
+      "Exit codes: 0 no file is damaged; 1 a file is damaged; 2 usage error, or a file cannot "
+      "be read.\n");
+  check->callback([&options, &exit_code] { exit_code = RunCheck(options, std::cout, std::cerr); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,17 +117,19 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Run 'kormerge-cli COMMAND --help' for the options of a command.\n"
-      "Exit codes: 0 done; 1 the merge ran and failed, or what was asked for could not be "
-      "written; 2 usage error or a file failed to load.");
+      "Exit codes: 0 done; 1 the merge ran and failed, check found damage, or what was asked "
+      "for could not be written; 2 usage error, or a file failed to load or cannot be read.");
 
   // Each command runs from its callback and sets the exit code. Add a command here.
   int exit_code = 0;
   MergeCommandOptions merge_options;
   PlanCommandOptions plan_options;
   InfoCommandOptions info_options;
+  CheckCommandOptions check_options;
   AddMergeCommand(app, merge_options, exit_code);
   AddPlanCommand(app, plan_options, exit_code);
   AddInfoCommand(app, info_options, exit_code);
+  AddCheckCommand(app, check_options, exit_code);
 
   try {
     app.parse(argc, argv);

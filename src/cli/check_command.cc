@@ -1,0 +1,42 @@
+#include "cli/check_command.h"
+
+#include <ostream>
+
+#include "cli/check_output.h"
+#include "platform/file_system.h"
+#include "recording/recording_checker.h"
+
+namespace {
+
+constexpr int kNoDamage = 0;
+constexpr int kDamage = 1;
+constexpr int kNotChecked = 2;
+
+}  // namespace
+
+int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<CheckedFile> checked;
+  for (const std::string& path : options.files) {
+    checked.push_back({path, CheckRecordingFile(path, platform::DefaultFileSystem())});
+  }
+  if (options.json) {
+    PrintCheckJson(checked, out);
+  } else {
+    PrintCheckText(checked, out);
+  }
+  out.flush();
+  int exit_code = kNoDamage;
+  for (const CheckedFile& file : checked) {
+    if (!file.report.readable) {
+      err << file.report.read_error << '\n';
+      exit_code = kNotChecked;
+    } else if (file.report.damaged && exit_code == kNoDamage) {
+      exit_code = kDamage;
+    }
+  }
+  if (!out) {
+    err << "kormerge-cli check: cannot write to standard output\n";
+    return kNotChecked;
+  }
+  return exit_code;
+}

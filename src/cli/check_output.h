@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "recording/check_report.h"
+
+// What `check` found for one path given.
+struct CheckedFile {
+  std::string path;
+  CheckReport report;
+};
+
+// Per file: the verdict line first, then the size, the segments, the packets by kind and the
+// findings; a blank line between files.
+void PrintCheckText(const std::vector<CheckedFile>& files, std::ostream& out);
+// One JSON array, an object per file (keys in the README).
+void PrintCheckJson(const std::vector<CheckedFile>& files, std::ostream& out);

@@ -2,7 +2,7 @@
 // and broken in the ways the reader and the merge check, plus any sample recordings named on
 // the command line (kormerge-samples output).
 //
-// Usage: fuzz_seeds OUT_DIR [SAMPLE.tsd...]   writes OUT_DIR/{reader,merge,format}/
+// Usage: fuzz_seeds OUT_DIR [SAMPLE.tsd...]   writes OUT_DIR/{reader,merge,format,check}/
 
 #include <filesystem>
 #include <fstream>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path out = argv[1];
-  for (const char* folder : {"reader", "merge", "format"}) {
+  for (const char* folder : {"reader", "merge", "format", "check"}) {
     std::filesystem::create_directories(out / folder);
   }
 
@@ -147,6 +147,13 @@ int main(int argc, char** argv) {
   auto name = [&n](const char* prefix) { return std::string(prefix) + std::to_string(++n); };
   for (const Bytes& recording : recordings) Write(out / "reader" / name("builder-"), recording);
   for (const Bytes& sample : samples) Write(out / "reader" / name("sample-"), sample);
+
+  // The checker reads what the reader reads, and the partial output of a failed merge.
+  for (const Bytes& recording : recordings) Write(out / "check" / name("builder-"), recording);
+  for (const Bytes& sample : samples) Write(out / "check" / name("sample-"), sample);
+  const std::string trailer = "\nFATAL ERROR: /fuzz/part2.tsd: Couldn't read file header\n";
+  Write(out / "check" / name("failed-"),
+        Concat({first, Bytes(trailer.begin(), trailer.end())}, {}));
 
   // Options byte, capacity byte, then the files (see merge_fuzzer.cc).
   const std::vector<Bytes> merges = {

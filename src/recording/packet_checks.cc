@@ -23,23 +23,19 @@ std::string StructureAt(uint16_t tag, uint64_t offset) {
       return At("start packet", offset);
     case kTagSummary:
       return At("summary packet", offset);
+    case kTagFilter:
+      return At("FILTER packet", offset);
+    case kTagTable:
+      return At("TABLE packet", offset);
     default:
       return "tag-" + to_string(tag) + " structure at offset " + to_string(offset);
   }
 }
 
-// The bytes a structure needs for the fields that a merge reads or edits.
+// The bytes that a tick-stamped, start or summary packet needs for the fields a merge edits.
 size_t FieldsEnd(uint16_t tag) {
-  switch (tag) {
-    case kTagTickStamped:
-      return TickPacketReader::kMinSize;
-    case kTagStart:
-      return StartPacketReader::kMinSize;
-    case kTagSummary:
-      return KorSummary::kSize;
-    default:
-      return VersionedPacketReader::kMinSize;
-  }
+  if (tag == kTagTickStamped) return TickPacketReader::kMinSize;
+  return tag == kTagStart ? StartPacketReader::kMinSize : KorSummary::kSize;
 }
 
 }  // namespace
@@ -151,16 +147,15 @@ void PacketChecks::OnVersioned(uint64_t offset, uint16_t tag, uint16_t size, con
 
 void PacketChecks::DropForRelease(uint64_t offset, uint16_t tag, bool valid) {
   if (valid) return;
-  const CheckRule rule = tag == kTagFilter  ? CheckRule::kDropFilterRelease
-                         : tag == kTagTable ? CheckRule::kDropTableRelease
-                                            : CheckRule::kDropVersionedRelease;
-  const uint32_t last_without = tag == kTagTable ? release_rules::kLastReleaseWithoutTableData
-                                                 : release_rules::kLastReleaseWithoutFilterData;
+  const bool table = tag == kTagTable;
+  const CheckRule rule = table               ? CheckRule::kDropTableRelease
+                         : tag == kTagFilter ? CheckRule::kDropFilterRelease
+                                             : CheckRule::kDropVersionedRelease;
+  const uint32_t last_without = table ? release_rules::kLastReleaseWithoutTableData
+                                      : release_rules::kLastReleaseWithoutFilterData;
   log_.Add(rule, offset, [&] {
-    const char* name = tag == kTagFilter ? "FILTER packet" : tag == kTagTable ? "TABLE packet" : "";
-    return (*name ? At(name, offset) : StructureAt(tag, offset)) + " carries no data in release " +
-           to_string(release_) + " (it needs a release above " + to_string(last_without) +
-           "); a merge drops it";
+    return StructureAt(tag, offset) + " carries no data in release " + to_string(release_) +
+           " (it needs a release above " + to_string(last_without) + "); a merge drops it";
   });
 }
 

@@ -1,6 +1,6 @@
 // Merges two or three inputs cut from the fuzz data. Every run must end in success or in one
-// error with the FATAL ERROR trailer; a successful output must be well framed and its segments
-// must form one chain of exact offsets.
+// error with the FATAL ERROR trailer; a successful output must be well framed, its segments
+// must form one chain of exact offsets, and it must pass every rule of the checker.
 //
 // Input: byte 0 = options (see below), byte 1 = output capacity in units of 97 bytes (0: no
 // limit), then the files, cut before each later "KOR2" (at most three files; one file is
@@ -17,6 +17,7 @@
 #include "merge/merge_engine.h"
 #include "merge/progress_interface.h"
 #include "platform/abort_retry_ignore.h"
+#include "recording/recording_checker.h"
 #include "recording/recording_set.h"
 #include "support/fake_file_system.h"
 
@@ -178,13 +179,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(files.OpenFiles() == 0);
   FUZZ_CHECK(merged == report.errorText.empty());
   if (!(options & 4)) FUZZ_CHECK(progress.errors == (merged ? 0 : 1));
-  FUZZ_CHECK(files.Holds(kOutput));
-  const test_support::FakeFileSystem::Bytes out = files.Contents(kOutput);
+  // A partial output whose trailer the disk refused keeps its own name; nothing else does.
+  const std::string& where = report.keptAt.empty() ? kOutput : report.keptAt;
+  FUZZ_CHECK(files.Holds(where));
+  if (!report.keptAt.empty()) FUZZ_CHECK(!merged && !files.Holds(kOutput));
+  const test_support::FakeFileSystem::Bytes out = files.Contents(where);
   if (capacity != 0) FUZZ_CHECK(out.size() <= capacity);
   if (files.FailedWrites() != 0) FUZZ_CHECK(!merged);
   if (merged) {
     FUZZ_CHECK(out.size() <= total_input);
     CheckOutput(out, files.Contents(paths.front()), selected_count);
+    // What the merge calls merged is a recording by every rule of the checker.
+    RecordingChecker checker;
+    checker.Feed(out.data(), out.size());
+    FUZZ_CHECK(checker.Finish().Passed());
   } else if (files.FailedWrites() == 0) {
     const std::string trailer = "\nFATAL ERROR: " + report.errorText + "\n";
     FUZZ_CHECK(out.size() >= trailer.size());

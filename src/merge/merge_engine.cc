@@ -18,17 +18,25 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "recording/header_rules.h"
+#include "recording/recording_checker.h"
 #include "recording/records.h"
 
 namespace {
 
-// A failure of the run; its text follows the current path and ": ", or stands alone for a
-// run that was stopped (no file is at fault then).
+// A failure of the run. Its text follows the path of the file it is about and ": ", or stands
+// alone for a run that was stopped (no file is at fault then).
 struct EngineError {
+  enum class About { kCurrentFile, kOutput, kNoFile };
+
   std::string text;
   int system_error = 0;
-  bool names_no_file = false;
-  bool output_complete = false;  // about the output, which is whole: no trailer goes after it
+  About about = About::kCurrentFile;
+  bool output_whole = false;  // the merged file is complete: no trailer goes after it
+
+  static EngineError Stopped(const char* text) { return {text, 0, About::kNoFile}; }
+  static EngineError AboutOutput(std::string text, int system_error = 0, bool whole = false) {
+    return {std::move(text), system_error, About::kOutput, whole};
+  }
 };
 
 // One run of MergeRecordings: the state that lives from set-up to the end of the run.
@@ -82,6 +90,7 @@ class MergeRun {
   bool first_file_ = true;
   std::string current_path_;
   StagedOutput output_;
+  RecordingChecker checker_;  // sees every byte of the output as it reaches the file
   const StopRequest* const stop_;
   BufferedInput input_;
   uint64_t input_length_ = 0;
@@ -142,11 +151,19 @@ void MergeRun::CreateOutput() {
   } catch (const platform::FileError& error) {
     throw EngineError{kCannotOpenOutput, error.SystemError()};
   }
+  // On the writer thread, beside the reading and parsing of the next input buffer.
+  Out().Tap([this](const uint8_t* data, size_t count) { checker_.Feed(data, count); });
 }
 
 // The run succeeds only once every byte is on the disk under the output's name.
 void MergeRun::CompleteOutput() {
   ThrowIfStopped();
+  if (!Out().Flush()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
+  // Every byte has passed the checker: a merged file that breaks a rule is no merged file.
+  const CheckReport& check = checker_.Finish();
+  if (check.damaged) {
+    throw EngineError::AboutOutput(kOutputFailsItsCheck + check.first_damage->message);
+  }
   if (!output_.Complete()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
   ThrowIfStopped();
   try {
@@ -155,18 +172,18 @@ void MergeRun::CompleteOutput() {
     // Something took the name during the run: it stays, and so does the merged file.
     const char* text = error.SystemError() == EEXIST ? kOutputAppeared : kCannotRenameOutput;
     kept_at_ = output_.StagedPath();
-    throw EngineError{text + kept_at_, error.SystemError(), false, true};
+    throw EngineError::AboutOutput(text + kept_at_, error.SystemError(), true);
   }
   try {
     output_.SyncFolder();
   } catch (const platform::FileError& error) {
     // The file is whole under its name, but the name may not survive a power loss.
-    throw EngineError{kCouldntWriteOutput, error.SystemError(), false, true};
+    throw EngineError::AboutOutput(kCouldntWriteOutput, error.SystemError(), true);
   }
 }
 
 void MergeRun::ThrowIfStopped() const {
-  if (stop_ && stop_->Requested()) throw EngineError{StopMessage(stop_->Reason()), 0, true};
+  if (stop_ && stop_->Requested()) throw EngineError::Stopped(StopMessage(stop_->Reason()));
 }
 
 void MergeRun::MergeFile(size_t index, const std::string& path) {
@@ -378,9 +395,11 @@ void MergeRun::Line(LineKind kind, const std::string& text) {
 }
 
 void MergeRun::Fail(const EngineError& error) {
-  if (error.names_no_file) return Report(error.text, "", error.text, error.system_error);
-  if (error.output_complete) {
-    output_whole_ = true;
+  output_whole_ = error.output_whole;
+  if (error.about == EngineError::About::kNoFile) {
+    return Report(error.text, "", error.text, error.system_error);
+  }
+  if (error.about == EngineError::About::kOutput) {
     return Report(output_path_ + ": " + error.text, output_path_, error.text, error.system_error);
   }
   // Before the first input the only file there is to be wrong about is the output.

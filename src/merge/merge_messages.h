@@ -40,6 +40,7 @@ inline constexpr char kChangedSinceLoaded[] = "changed since it was loaded";
 inline constexpr char kChangedWhileRead[] = "the file changed while it was read";
 inline constexpr char kOutputAppeared[] =
     "Aborted: output file appeared during the merge; the merged recording is in ";
+inline constexpr char kOutputFailsItsCheck[] = "the merged file fails its check: ";
 inline constexpr char kCannotRenameOutput[] =
     "Cannot give the merged recording the output's name; it is in ";
 inline constexpr char kInterrupted[] = "interrupted";

@@ -77,12 +77,16 @@ TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
   MergeResult result =
       Merge({Write(first), Write(second)}, {{"A", true}, {"Nowhere", true}, {"Off", false}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
   EXPECT_EQ(result.Parsed().header.channelCount(), 2u);
   EXPECT_EQ(result.Parsed().WithTag(kTagChannelHeader).size(), 1u);
   EXPECT_EQ(result.Lines(),
             (std::vector<std::string>{"ERROR: missing one or more channel headers",
                                       "ERROR: missing one or more channel headers"}));
+  // A header that promises a channel it does not hold makes no recording: the run fails.
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.report.errorText, result.output_path + ": " + kOutputFailsItsCheck +
+                                         "channel header 2 of 2, at offset 576: Channel header "
+                                         "not recognized");
 }
 
 TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
@@ -138,6 +142,9 @@ struct DataCase {
   size_t payload;            // bytes after the prefix
   bool written;
   std::string line;
+  // Whether the merged file is a recording: a header the reader rejects (a channel number above
+  // 20, no index) or one promised and missing fails the run's check, whatever the data did.
+  bool recording = true;
 };
 
 class DataPacketRule : public MergeTest, public ::testing::WithParamInterface<DataCase> {};
@@ -151,7 +158,12 @@ TEST_P(DataPacketRule, KeepsOrDropsWithItsLine) {
 
   MergeResult result = Merge({Write(file)}, {{"Chan", c.selected}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_EQ(result.ok, c.recording) << result.report.errorText;
+  if (!c.recording) {
+    EXPECT_EQ(result.report.errorText.rfind(result.output_path + ": " + kOutputFailsItsCheck, 0),
+              0u)
+        << result.report.errorText;
+  }
   EXPECT_EQ(result.Parsed().Contains(packet), c.written);
   const std::vector<std::string> expected_lines =
       c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line};
@@ -166,18 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"Selected", "Chan", 0x8000, true, 0x8000, 6, true, ""},
         DataCase{"SelectedEmpty", "Chan", 0x8003, true, 0x8003, 0, true, ""},
         DataCase{"Unselected", "Chan", 0x8000, false, 0x8000, 6, false, ""},
-        DataCase{"NameNotInSelection", "Other", 0x8000, true, 0x8000, 6, false, "ERROR: missing one or more channel headers"},
+        DataCase{"NameNotInSelection", "Other", 0x8000, true, 0x8000, 6, false, "ERROR: missing one or more channel headers", false},
         DataCase{"NoHeaderForTag", "Chan", 0x8000, true, 0x8001, 6, false, ""},
         DataCase{"SelectedOddSize", "Chan", 0x8000, true, 0x8000, 3, false, "illegal number of bytes in data packet (should be even)"},
         DataCase{"UnselectedOddSizeSilent", "Chan", 0x8000, false, 0x8000, 3, false, ""},
         DataCase{"Channel20", "Chan", 0x8014, true, 0x8014, 2, true, ""},
-        DataCase{"Channel21", "Chan", 0x8015, true, 0x8015, 2, false, "ERROR: Illegal channel index in data packet header"},
-        DataCase{"Channel21OddSizeGivesTheOddLine", "Chan", 0x8015, true, 0x8015, 1, false, "illegal number of bytes in data packet (should be even)"},
-        DataCase{"TagFFFF", "Chan", 0xFFFF, true, 0xFFFF, 2, false, "ERROR: Illegal channel index in data packet header"},
+        DataCase{"Channel21", "Chan", 0x8015, true, 0x8015, 2, false, "ERROR: Illegal channel index in data packet header", false},
+        DataCase{"Channel21OddSizeGivesTheOddLine", "Chan", 0x8015, true, 0x8015, 1, false, "illegal number of bytes in data packet (should be even)", false},
+        DataCase{"TagFFFF", "Chan", 0xFFFF, true, 0xFFFF, 2, false, "ERROR: Illegal channel index in data packet header", false},
         // The whole 16-bit tag is looked up: an index without bit 15 never matches data.
         DataCase{"IndexWithoutDataBit", "Chan", 0x0005, true, 0x8005, 2, false, ""},
         // A name filling its 8-byte field has no terminator and is read to the field's end.
-        DataCase{"NameOfEightCharacters", "ChanChan", 0x8000, true, 0x8000, 2, false, "ERROR: missing one or more channel headers"}),
+        DataCase{"NameOfEightCharacters", "ChanChan", 0x8000, true, 0x8000, 2, false, "ERROR: missing one or more channel headers", false}),
     [](const ::testing::TestParamInfo<DataCase>& row) { return row.param.name; });
 // clang-format on
 
@@ -185,7 +197,7 @@ TEST_F(ChannelFilter, NameOfEightCharactersIsLookedUpWhole) {
   RecordingBuilder file;
   file.Channel({.name = "ChanChan", .index = 0x8000}).Data(0, 2).Summary({});
 
-  MergeResult result = Merge({Write(file)}, {{"ChanChan", true}, {"ChanCha", true}});
+  MergeResult result = Merge({Write(file)}, {{"ChanChan", true}, {"ChanCha", false}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
   EXPECT_EQ(result.Parsed().Tags(),

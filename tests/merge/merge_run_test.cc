@@ -35,7 +35,7 @@ TEST_F(MergeTest, NullProgressGivesTheSameBytes) {
   failing.push_back(Write(cut));
 
   for (const auto& files : {good, failing}) {
-    const ChannelSelection selection{{"EEG", true}, {"Absent", true}};
+    const ChannelSelection selection{{"EEG", true}};
     MergeResult loud = Merge(files, selection);
     bool ok = false;
     std::vector<uint8_t> silent = MergeSilently(FreshPath("silent"), files, selection, ok);
@@ -45,18 +45,22 @@ TEST_F(MergeTest, NullProgressGivesTheSameBytes) {
   }
 }
 
-TEST_F(MergeTest, EmptyFileListGivesAnEmptyOutput) {
+// Nothing to merge is no recording: the run fails its check, and says so in its trailer.
+TEST_F(MergeTest, EmptyFileListIsNoRecording) {
   const std::string output = FreshPath("out");
   ChannelSelection selection{{"EEG", true}};
 
   MergeResult result = MergeInto(output, {}, selection);
 
-  EXPECT_TRUE(result.ok);
-  EXPECT_TRUE(std::filesystem::exists(output));
-  EXPECT_TRUE(result.output.empty());
+  EXPECT_FALSE(result.ok);
+  const std::string text = output + ": " + kOutputFailsItsCheck +
+                           "file header at offset 0: Couldn't read file header (the file ends "
+                           "after 0 bytes)";
+  EXPECT_EQ(result.report.errorText, text);
+  EXPECT_EQ(ToText(result.output), Trailer(text));
   EXPECT_EQ(result.progress.calls,
             (std::vector<std::string>{"Reset", "Position 0", "Add Creating output file: " + output,
-                                      "Finish ok", "Add Ready", "Position 100"}));
+                                      "Error " + text, "Add " + text, "Finish failed"}));
 }
 
 TEST_F(MergeTest, MergedRecordingLoadsWithTheAddedCounts) {

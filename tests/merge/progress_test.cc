@@ -119,7 +119,7 @@ TEST_F(MergeTest, EngineReportsEveryStepInOrder) {
   });
   const std::string f1 = Write(first), f2 = Write(second);
   const std::string output = FreshPath("out");
-  ChannelSelection selection{{"EEG", true}, {"Absent", true}};
+  ChannelSelection selection{{"EEG", true}};
 
   MergeResult result = MergeInto(output, {f1, f2}, selection);
 
@@ -133,14 +133,12 @@ TEST_F(MergeTest, EngineReportsEveryStepInOrder) {
                 "Add Reading header",
                 "Add Reading packets...",
                 "Add illegal number of bytes in data packet (should be even)",
-                "Add ERROR: missing one or more channel headers",
                 "Reset",
                 "Add Start merging: " + f2,
                 "Add Reading header",
                 "Add Reading packets...",
                 "Add WARNING: shifting internal clock tick values",
                 "Add skipping FILTER packet (data invalid in this release)",
-                "Add ERROR: missing one or more channel headers",
                 "Finish ok",
                 "Add Ready",
             }));

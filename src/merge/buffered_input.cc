@@ -5,8 +5,7 @@
 
 BufferedInput::BufferedInput(size_t capacity)
     : capacity_(capacity),
-      buffers_{std::unique_ptr<uint8_t[]>(new uint8_t[capacity]),
-               std::unique_ptr<uint8_t[]>(new uint8_t[capacity])} {}
+      buffers_{platform::PageAlignedBuffer(capacity), platform::PageAlignedBuffer(capacity)} {}
 
 void BufferedInput::Start(std::unique_ptr<platform::InputFile> file) {
   file_ = std::move(file);
@@ -21,9 +20,9 @@ size_t BufferedInput::Peek(size_t count) {
   size_t available = end_ - next_;
   if (available >= count || at_end_) return std::min(available, count);
   if (before_refill_) before_refill_();
-  const uint8_t* from = buffers_[current_].get();
+  const uint8_t* from = buffers_[current_].data();
   current_ ^= 1;
-  uint8_t* to = buffers_[current_].get();
+  uint8_t* to = buffers_[current_].data();
   std::memcpy(to, from + next_, available);
   next_ = 0;
   end_ = available;

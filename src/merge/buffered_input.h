@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/page_aligned_buffer.h"
 
 // Reads files one after the other through two large buffers in turn and hands out their bytes
 // in place, so the engine can parse, edit and pass on a packet without copying it, and the
@@ -28,7 +29,7 @@ class BufferedInput {
   // file). May move on to the other buffer, and reads into it: the hook given to OnRefill runs
   // first, and must make sure that nothing still points into that other buffer.
   size_t Peek(size_t count);
-  uint8_t* Data() { return buffers_[current_].get() + next_; }
+  uint8_t* Data() { return buffers_[current_].data() + next_; }
   void Consume(size_t count) { next_ += count; }
   void OnRefill(std::function<void()> hook) { before_refill_ = std::move(hook); }
 
@@ -42,7 +43,7 @@ class BufferedInput {
  private:
   const size_t capacity_;
   // Not zeroed: every byte handed out has been read first.
-  std::unique_ptr<uint8_t[]> buffers_[2];
+  platform::PageAlignedBuffer buffers_[2];
   std::unique_ptr<platform::InputFile> file_;
   int current_ = 0;
   size_t next_ = 0;

@@ -4,7 +4,7 @@
 
 BufferedOutput::BufferedOutput(std::unique_ptr<platform::OutputFile> file, size_t capacity)
     : file_(std::move(file)),
-      buffers_{std::vector<uint8_t>(capacity), std::vector<uint8_t>(capacity)} {}
+      buffers_{platform::PageAlignedBuffer(capacity), platform::PageAlignedBuffer(capacity)} {}
 
 BufferedOutput::~BufferedOutput() {
   StopWriter();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/page_aligned_buffer.h"
 
 // The merged recording as a buffered stream. Like a standard stream, the first failure puts it
 // into a failed state in which further writes are ignored; Position() counts every byte given.
@@ -60,7 +61,7 @@ class BufferedOutput {
   void StopWriter();
 
   std::unique_ptr<platform::OutputFile> file_;
-  std::vector<uint8_t> buffers_[2];  // filled in turn: one may be in flight
+  platform::PageAlignedBuffer buffers_[2];  // filled in turn: one may be in flight
   int current_ = 0;
   size_t used_ = 0;
   const uint8_t* borrowed_ = nullptr;

@@ -23,6 +23,26 @@ Fields Inactive(const char* name, uint32_t interval) {
   return fields;
 }
 
+// Recordings with the given channels, written into `dir` under fresh names and loaded.
+class LoadedRecordings {
+ public:
+  LoadedRecordings(const test_support::TempDir& dir, const std::vector<Channels>& recordings) {
+    static int file_number = 0;
+    for (const Channels& channels : recordings) {
+      RecordingBuilder builder;
+      for (const Fields& fields : channels) builder.Channel(fields);
+      builder.Summary({});
+      owned_.push_back(LoadRecording(dir, "r" + std::to_string(++file_number) + ".tsd", builder));
+      pointers_.push_back(owned_.back().get());
+    }
+  }
+  const std::vector<const DevERFileInfo*>& Pointers() const { return pointers_; }
+
+ private:
+  std::vector<std::unique_ptr<DevERFileInfo>> owned_;
+  std::vector<const DevERFileInfo*> pointers_;
+};
+
 TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
   struct Case {
     const char* name;
@@ -52,19 +72,10 @@ TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {
   };
 
   test_support::TempDir dir;
-  int file_number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::unique_ptr<DevERFileInfo>> owned;
-    std::vector<const DevERFileInfo*> recordings;
-    for (const Channels& channels : c.recordings) {
-      RecordingBuilder builder;
-      for (const Fields& fields : channels) builder.Channel(fields);
-      builder.Summary({});
-      owned.push_back(LoadRecording(dir, "r" + std::to_string(++file_number) + ".tsd", builder));
-      recordings.push_back(owned.back().get());
-    }
-    EXPECT_EQ(BuildChannelSelection(recordings), c.expected);
+    const LoadedRecordings recordings(dir, c.recordings);
+    EXPECT_EQ(BuildChannelSelection(recordings.Pointers()), c.expected);
   }
 }
 
@@ -96,31 +107,21 @@ TEST(ExplainChannelSelection, GivesTheReasonForEveryChannelLeftOut) {
        {{"X", "sample interval 8 ms in {2}, 4 ms in the earliest recording"}}},
   };
   test_support::TempDir dir;
-  int file_number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::unique_ptr<DevERFileInfo>> owned;
-    std::vector<const DevERFileInfo*> recordings;
-    std::vector<std::string> paths;
-    for (const Channels& channels : c.recordings) {
-      RecordingBuilder builder;
-      for (const Fields& fields : channels) builder.Channel(fields);
-      builder.Summary({});
-      owned.push_back(LoadRecording(dir, "e" + std::to_string(++file_number) + ".tsd", builder));
-      recordings.push_back(owned.back().get());
-      paths.push_back(owned.back()->FilePath());
-    }
+    const LoadedRecordings recordings(dir, c.recordings);
     std::map<std::string, std::string> expected;
     for (auto [name, reason] : c.expected) {
-      for (size_t i = 0; i < paths.size(); ++i) {
+      for (size_t i = 0; i < recordings.Pointers().size(); ++i) {
         const std::string mark = "{" + std::to_string(i + 1) + "}";
+        const std::string& path = recordings.Pointers()[i]->FilePath();
         for (size_t at; (at = reason.find(mark)) != std::string::npos;) {
-          reason.replace(at, mark.size(), paths[i]);
+          reason.replace(at, mark.size(), path);
         }
       }
       expected[name] = reason;
     }
-    EXPECT_EQ(ExplainChannelSelection(recordings), expected);
+    EXPECT_EQ(ExplainChannelSelection(recordings.Pointers()), expected);
   }
 }
 

@@ -97,7 +97,9 @@ void CKorMergeDlg::CreateControls() {
   m_log->setGeometry(units.Rect(8, 92, 301, 205));
   m_log->setReadOnly(true);
   m_log->setFocusPolicy(Qt::ClickFocus);
-  m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines (paths, errors) wrap, anywhere if they must, instead of running off the side.
+  m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   m_log->hide();
 
   m_progress = Named(new QProgressBar(this), kProgress);

@@ -3,17 +3,22 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QString>
 #include <QTextCursor>
 
 void ProgressWidgets::AddLogLine(const QString& line) {
-  // Like typing into the log: the text replaces its selection, so a click into the log moves
-  // where the next lines go.
-  QTextCursor cursor = m_log.textCursor();
+  // A cursor of its own at the end: a click or a selection in the log never moves where the
+  // next line goes.
+  QScrollBar* scroll = m_log.verticalScrollBar();
+  const bool following = scroll->value() == scroll->maximum();
+  QTextCursor end(m_log.document());
+  end.movePosition(QTextCursor::End);
   QString logText = line;
   logText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  cursor.insertText(logText + QLatin1Char('\n'));
-  m_log.setTextCursor(cursor);
+  end.insertText(logText + QLatin1Char('\n'));
+  // Whoever reads the newest lines keeps seeing them; whoever scrolled back stays there.
+  if (following) scroll->setValue(scroll->maximum());
 }
 
 void ProgressWidgets::SetStatus(const QString& text) {

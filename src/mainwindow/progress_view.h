@@ -9,8 +9,8 @@ class QString;
 // progress bar, and nothing else of it.
 class ProgressView {
  public:
-  // Adds `line` to the log as typed text: where the log's cursor is, the end unless the user
-  // clicked elsewhere. A line break inside `line` starts a new log line.
+  // Adds `line` at the end of the log, wherever the user clicked or selected in it. A line
+  // break inside `line` starts a new log line.
   virtual void AddLogLine(const QString& line) = 0;
   virtual void SetStatus(const QString& text) = 0;
   virtual void SetProgress(int position) = 0;

@@ -1,9 +1,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "gui/controls.h"
@@ -51,16 +53,44 @@ class ProgressTest : public QObject {
     QCOMPARE(Status(), QString());
   }
 
-  void aClickIntoTheLogMovesWhereLinesGo() {
+  // Whatever the user does in the log between two lines, the next line goes at the end.
+  void linesGoAtTheEndWhateverTheCaret_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("click into the first line") << "click";
+    QTest::newRow("a selection across lines") << "select";
+  }
+
+  void linesGoAtTheEndWhateverTheCaret() {
+    QFETCH(QString, action);
     MyProgress progress(*m_view);
     progress.AddMessage("first", 0);
     progress.AddMessage("second", 0);
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
-    QTextCursor secondLine(log->document()->findBlockByNumber(1));
-    QTest::mouseClick(log->viewport(), Qt::LeftButton, {},
-                      log->cursorRect(secondLine).center() + QPoint(1, 0));
-    progress.AddMessage("inserted", 0);
-    QCOMPARE(Log(), QStringLiteral("first\ninserted\nsecond\n"));
+    const QTextCursor firstLine(log->document()->findBlockByNumber(0));
+    if (action == "click") {
+      QTest::mouseClick(log->viewport(), Qt::LeftButton, {},
+                        log->cursorRect(firstLine).center() + QPoint(1, 0));
+    } else {
+      QTextCursor selection(log->document());
+      selection.setPosition(2);
+      selection.setPosition(9, QTextCursor::KeepAnchor);
+      log->setTextCursor(selection);
+    }
+    const QTextCursor before = log->textCursor();
+    progress.AddMessage("third", 0);
+    progress.AddMessage("StartStart", 0);
+    QCOMPARE(Log(), QStringLiteral("first\nsecond\nthird\nStartStart\n"));
+    // What the user selected stays selected.
+    QCOMPARE(log->textCursor().selectedText(), before.selectedText());
+  }
+
+  void longLinesWrap() {
+    MyProgress progress(*m_view);
+    const QString longPath = "/" + QString(400, QLatin1Char('x')) + ".tsd";
+    progress.AddMessage(("Start merging: " + longPath).toLatin1().constData(), 0);
+    QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
+    QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(log->document()->firstBlock().layout()->lineCount() > 1);
   }
 
   void showingAPositionHandlesWhatIsPending() {

@@ -15,7 +15,7 @@ QString AboutText(const char* buildDate) {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialogs(dialogs) {
-  setWindowTitle(QStringLiteral("About this ZIRuzi application"));
+  setWindowTitle(QStringLiteral("About KorMerge"));
   const DialogUnits units(font());
   setFixedSize(units.Size(217, 89));
 

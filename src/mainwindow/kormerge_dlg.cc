@@ -223,7 +223,7 @@ void CKorMergeDlg::OnRecordingSelChange() {
   const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
   if (selected.isEmpty()) {
     m_infoText->setText(
-        QStringLiteral("Select on of the file in the list above to display recording info"));
+        QStringLiteral("Select one of the files in the list above to display recording info"));
     return;
   }
   const DevERFileInfo& recording = *m_recordings.at(m_recordingList->row(selected.front()));

@@ -15,7 +15,7 @@ class AboutBoxTest : public QObject {
   void showsTheProgramsVersionDataAndBuildDate() {
     ScriptedDialogs dialogs;
     CAboutDlg about(nullptr, dialogs);
-    QCOMPARE(about.windowTitle(), QStringLiteral("About this ZIRuzi application"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("About KorMerge"));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     const QLabel* info = Control<QLabel>(about, kAboutInfo);
     const QStringList lines = info->text().split('\n');

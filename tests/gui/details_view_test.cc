@@ -88,14 +88,14 @@ class DetailsViewTest : public QObject {
     QVERIFY(!ChannelList()->isEnabled());
   }
 
-  void noSelectionShowsThePromptAsWritten() {
+  void noSelectionShowsThePrompt() {
     Click(1);
     QListWidget* list = RecordingList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       list->visualItemRect(list->item(1)).center());
     QVERIFY(list->selectedItems().isEmpty());
     QCOMPARE(Details(),
-             QStringLiteral("Select on of the file in the list above to display recording info"));
+             QStringLiteral("Select one of the files in the list above to display recording info"));
   }
 
  private:

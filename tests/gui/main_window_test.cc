@@ -278,7 +278,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QTest::keyClick(&window, Qt::Key_F1);
-    QCOMPARE(dialogs.modalTitles, QStringList{"About this ZIRuzi application"});
+    QCOMPARE(dialogs.modalTitles, QStringList{"About KorMerge"});
 
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(window.actions().size(), 1);

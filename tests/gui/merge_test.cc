@@ -194,7 +194,7 @@ class MergeTest : public QObject {
 
     QVERIFY(during.has_value());
     QCOMPARE(*during, kRunning);
-    QCOMPARE(m_dialogs->modalTitles, QStringList{"About this ZIRuzi application"});
+    QCOMPARE(m_dialogs->modalTitles, QStringList{"About KorMerge"});
     QVERIFY(window->isVisible());
     QCOMPARE(StateOf(*window), kFinal);
     QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));

@@ -1,5 +1,6 @@
 #include "app/kormerge_app.h"
 
+#include <QFileInfo>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,18 @@
 
 namespace {
 
+// The open dialog's caption: once one file is chosen, which one, and that one more is needed.
+QString ChooserTitle(const std::vector<std::string>& files) {
+  if (files.empty()) return QStringLiteral("KorMerge - Select file(s) to merge");
+  return QStringLiteral("KorMerge - %1 chosen: select one more file to merge")
+      .arg(QFileInfo(FromPath(files.front())).fileName());
+}
+
 // Shows the open dialog until two distinct files are chosen, the user cancels or it fails.
 std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
   std::vector<std::string> files;
   while (files.size() < 2) {
-    const FileChoice choice = dialogs.ChooseFilesToMerge();
+    const FileChoice choice = dialogs.ChooseFilesToMerge(nullptr, ChooserTitle(files));
     if (!choice.accepted) {
       if (choice.errorCode != 0) {
         dialogs.ShowError(

@@ -3,8 +3,11 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
+
+#include "app/last_folder.h"
 
 namespace {
 
@@ -16,27 +19,32 @@ const QStringList kRecordingFilters = {QStringLiteral("Kor Files (*.tsd)"),
 
 }  // namespace
 
-FileChoice QtDialogs::ChooseFilesToMerge() {
-  QFileDialog dialog(nullptr, QStringLiteral("KorMerge - Select file(s) to merge"),
-                     m_lastDirectory);
+FileChoice QtDialogs::ChooseFilesToMerge(QWidget* parent, const QString& title) {
+  QFileDialog dialog(parent, title, LastFolder());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(kRecordingFilters);
   FileChoice choice;
   choice.accepted = dialog.exec() == QDialog::Accepted;
-  if (choice.accepted) choice.paths = dialog.selectedFiles();
-  m_lastDirectory = dialog.directory().absolutePath();
+  if (choice.accepted) {
+    choice.paths = dialog.selectedFiles();
+    RememberLastFolder(dialog.directory().absolutePath());
+  }
   return choice;
 }
 
 std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QString& current) {
   QFileDialog dialog(parent, QStringLiteral("KorMerge - Select output file"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // A name that does not exist yet is what an output usually is.
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The merge never replaces a file, so there is nothing to confirm; the window says when a
+  // name is taken.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(QStringLiteral("tsd"));
   dialog.setNameFilters(kRecordingFilters);
-  dialog.selectFile(current);
+  if (!current.isEmpty()) {
+    dialog.setDirectory(QFileInfo(current).absolutePath());
+    dialog.selectFile(QFileInfo(current).fileName());
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
@@ -48,6 +56,8 @@ void QtDialogs::ShowError(const QString& text) {
 platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, kCaption, text,
                   QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);
+  box.setDefaultButton(QMessageBox::Abort);
+  box.setEscapeButton(QMessageBox::Abort);
   switch (box.exec()) {
     case QMessageBox::Retry:
       return platform::Answer::kRetry;
@@ -56,6 +66,14 @@ platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& 
     default:
       return platform::Answer::kAbort;
   }
+}
+
+bool QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, kCaption, text, QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 int QtDialogs::RunModal(QDialog& dialog) {

@@ -24,11 +24,16 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  virtual FileChoice ChooseFilesToMerge() = 0;
-  // The output file dialog, starting at `current`; nothing when it is cancelled.
+  // The multi-select open dialog for recordings, captioned `title`.
+  virtual FileChoice ChooseFilesToMerge(QWidget* parent, const QString& title) = 0;
+  // The save dialog for the output, starting at `current`; nothing when it is cancelled. It
+  // never asks about replacing a file: nothing is ever replaced.
   virtual std::optional<QString> ChooseOutputFile(QWidget* parent, const QString& current) = 0;
   virtual void ShowError(const QString& text) = 0;
+  // Abort is the default answer, so that Enter never silently chooses to go on.
   virtual platform::Answer AskAbortRetryIgnore(QWidget* parent, const QString& text) = 0;
+  // A question whose default answer is No; true for Yes.
+  virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
   // Runs `dialog` modally and returns its result.
   virtual int RunModal(QDialog& dialog) = 0;
   virtual void OpenUrl(const QUrl& url) = 0;

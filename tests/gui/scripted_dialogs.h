@@ -14,8 +14,9 @@
 // nothing left in its script is cancelled, a modal dialog without a handler is closed at once.
 class ScriptedDialogs : public Dialogs {
  public:
-  FileChoice ChooseFilesToMerge() override {
+  FileChoice ChooseFilesToMerge(QWidget*, const QString& title) override {
     ++filesDialogShown;
+    filesDialogTitles << title;
     if (fileChoices.empty()) return {};
     FileChoice choice = fileChoices.front();
     fileChoices.pop_front();
@@ -41,6 +42,14 @@ class ScriptedDialogs : public Dialogs {
     return answer;
   }
 
+  bool AskYesNo(QWidget*, const QString& text) override {
+    yesNoQuestions << text;
+    if (yesNoAnswers.empty()) return false;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+  }
+
   int RunModal(QDialog& dialog) override {
     modalTitles << dialog.windowTitle();
     return onModal ? onModal(dialog) : QDialog::Rejected;
@@ -52,13 +61,16 @@ class ScriptedDialogs : public Dialogs {
   std::deque<FileChoice> fileChoices;
   std::deque<std::optional<QString>> outputChoices;
   std::deque<platform::Answer> answers;
+  std::deque<bool> yesNoAnswers;  // none left: No
   std::function<int(QDialog&)> onModal;
 
   // What happened.
   int filesDialogShown = 0;
+  QStringList filesDialogTitles;
   QStringList outputDialogStarts;
   QStringList errors;
   QStringList questions;
+  QStringList yesNoQuestions;
   QStringList modalTitles;
   QList<QUrl> openedUrls;
 };

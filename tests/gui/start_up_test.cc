@@ -92,6 +92,19 @@ class StartUpTest : public QObject {
     QCOMPARE(windows, QList<QStringList>{expected});
   }
 
+  // After one file the dialog says which is chosen and that one more is needed.
+  void titlesSayHowManyAreChosen() {
+    ScriptedDialogs dialogs;
+    dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}),
+                           Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Cancelled()};
+    CKorMergeApp app(dialogs);
+    app.InitInstance({QStringLiteral("kormerge")});
+    const QString oneMore =
+        QStringLiteral("KorMerge - Rec1.TSD chosen: select one more file to merge");
+    QCOMPARE(dialogs.filesDialogTitles,
+             (QStringList{QStringLiteral("KorMerge - Select file(s) to merge"), oneMore, oneMore}));
+  }
+
   void dialogFailureShowsItsCodeAndEnds() {
     ScriptedDialogs dialogs;
     dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Failed(0x3003)};

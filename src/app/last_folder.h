@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The folder in which recordings were last chosen: the one setting the program keeps, in the
+// user's configuration folder ($XDG_CONFIG_HOME/kormerge/kormerge.conf).
+QString LastFolder();
+void RememberLastFolder(const QString& folder);

@@ -16,9 +16,13 @@
 #include "mainwindow/dialog_units.h"
 #include "mainwindow/dialogs.h"
 #include "mainwindow/my_progress.h"
+#include "mainwindow/output_check.h"
+#include "mainwindow/output_name.h"
+#include "mainwindow/path_bytes.h"
 #include "mainwindow/program_icon.h"
 #include "mainwindow/progress_view.h"
 #include "mainwindow/text_conversion.h"
+#include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
 #include "platform/abort_retry_ignore.h"
@@ -121,6 +125,7 @@ void CKorMergeDlg::CreateControls() {
 
   m_outputFile = Named(new QLineEdit(this), kOutputFile);
   m_outputFile->setGeometry(units.Rect(53, 335, 231, 14));
+  m_outputName = std::make_unique<OutputName>(*m_outputFile);
 
   m_channelList = Named(new QListWidget(this), kChannelList);
   m_channelList->setGeometry(units.Rect(8, 95, 67, 220));
@@ -177,10 +182,9 @@ void CKorMergeDlg::OnInitDialog() {
     m_recordingList->addItem(FromPath(recording->FilePath()));
     m_fileList->push_back(recording->FilePath());
   }
-  if (!m_recordings.empty()) {
-    m_outputFile->setText(FromPath(DefaultOutputPath(m_recordings.front()->FilePath())));
-    CheckOutputFile();
-  }
+  if (!m_recordings.empty())
+    m_outputName->Propose(DefaultOutputPath(m_recordings.front()->FilePath()));
+  CheckOutputFile();
   m_infoText->setText(failureText);
   m_infoText->setToolTip(reasons.join(QLatin1Char('\n')));
 }
@@ -212,10 +216,12 @@ void CKorMergeDlg::ExchangeChannelList(bool saveAndValidate) {
 }
 
 void CKorMergeDlg::CheckOutputFile() {
-  // The warning stays once shown: the merge command is what clears the status line.
-  if (platform::DefaultFileSystem().PathExists(ToPath(m_outputFile->text()))) {
-    m_status->setText(QStringLiteral("WARNING: Output file exists and will be replaced!"));
-  }
+  // During and after the merge the status line is the merge's.
+  if (m_merging || m_finished) return;
+  const OutputVerdict verdict = CheckOutputPath(m_outputName->Bytes(), *m_fileList);
+  const bool enough = m_recordings.size() >= 2;
+  m_status->setText(!enough ? TooFewRecordingsText() : OutputProblemText(verdict));
+  m_mergeButton->setEnabled(enough && verdict.Usable());
 }
 
 void CKorMergeDlg::OnRecordingSelChange() {
@@ -233,7 +239,7 @@ void CKorMergeDlg::OnRecordingSelChange() {
 
 void CKorMergeDlg::OnBrowseOutputFile() {
   if (std::optional<QString> chosen = m_dialogs.ChooseOutputFile(this, m_outputFile->text())) {
-    m_outputFile->setText(*chosen);
+    m_outputName->Choose(PathBytes(*chosen));
     CheckOutputFile();
   }
 }
@@ -243,7 +249,11 @@ void CKorMergeDlg::OnOutputFileChange() {
 }
 
 void CKorMergeDlg::OnMerge() {
-  if (m_merging || !m_mergeButton->isEnabled()) return;
+  if (m_merging || m_finished) return;
+  // The name may have been taken, or its folder removed, since it was last checked.
+  CheckOutputFile();
+  if (!m_mergeButton->isEnabled()) return;
+  const std::string outputPath = m_outputName->Bytes();
   UpdateData(true);
   m_browseButton->setEnabled(false);
   m_channelList->hide();
@@ -257,11 +267,10 @@ void CKorMergeDlg::OnMerge() {
   m_recordingList->setEnabled(false);
   m_outputFile->setEnabled(false);
 
-  if (m_fileList->size() >= 2) {
-    m_merging = true;
+  m_merging = true;
+  {
     ProgressWidgets view(*m_log, *m_status, *m_progress);
     MyProgress progress(view);
-    const std::string outputPath = ToPath(m_outputFile->text());
     const NewerReleaseQuestion question(m_dialogs, this);
     // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
     std::vector<platform::FileIdentity> loaded;
@@ -272,8 +281,9 @@ void CKorMergeDlg::OnMerge() {
     } else {
       progress.AddMessage("FAILED!", 0);
     }
-    m_merging = false;
   }
+  m_merging = false;
+  m_finished = true;
 
   m_status->hide();
   m_progress->hide();

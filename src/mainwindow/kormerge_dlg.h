@@ -10,6 +10,7 @@
 
 class DevERFileInfo;
 class Dialogs;
+class OutputName;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -32,10 +33,12 @@ class CKorMergeDlg : public QDialog {
   void OnMerge();
   void ShowAboutBox();
 
-  // Data exchange between the channel selection and the check list, then the overwrite check
+  // Data exchange between the channel selection and the check list, then the output check
   // when data go to the controls.
   void UpdateData(bool saveAndValidate);
   void ExchangeChannelList(bool saveAndValidate);
+  // Says in the status line what stands in the way of a merge (the output name, too few
+  // recordings) and lets Merge be pressed only when nothing does.
   void CheckOutputFile();
 
   std::vector<std::string>* m_fileList;
@@ -59,6 +62,7 @@ class CKorMergeDlg : public QDialog {
   QIcon m_icon;
   Dialogs& m_dialogs;
   bool m_merging = false;
+  bool m_finished = false;  // a window merges once
 
   // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
   QListWidget* m_recordingList;
@@ -71,4 +75,5 @@ class CKorMergeDlg : public QDialog {
   QLineEdit* m_outputFile;
   QListWidget* m_channelList;
   QPushButton* m_browseButton;
+  std::unique_ptr<OutputName> m_outputName;
 };

@@ -194,13 +194,6 @@ class MainWindowTest : public QObject {
              m_dir->filePath(QStringLiteral("b_merged.tsd")));
   }
 
-  void existingDefaultOutputWarnsAtOnce() {
-    WriteText(m_dir->filePath(QStringLiteral("rec1_merged.tsd")), "old");
-    auto window = Open({m_rec2, m_rec1});
-    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
-             QStringLiteral("WARNING: Output file exists and will be replaced!"));
-  }
-
   // The earliest recording decides; the list sorts without regard to case, each item keeps
   // the state of its own name, and reading the list back gives the same selection.
   void channelCheckList() {
@@ -237,8 +230,7 @@ class MainWindowTest : public QObject {
   }
 
   void enterMergesWhateverHasTheFocus() {
-    // One recording loads: Merge goes straight to the final view, so no file is written.
-    auto window = Open({m_rec1, m_dir->filePath(QStringLiteral("missing.tsd"))});
+    auto window = Open({m_rec1, m_rec2});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QPushButton* close = Control<QPushButton>(*window, kCloseButton);
@@ -246,6 +238,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(close, Qt::Key_Return);
     QVERIFY(Control<QPlainTextEdit>(*window, kLog)->isVisible());
     QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
+    QCOMPARE(close->text(), QStringLiteral("Finish"));
     QVERIFY(window->isVisible());
   }
 

@@ -47,6 +47,9 @@ char* toString(const ViewState& s) {
           .toLatin1());
 }
 
+constexpr ViewState kSelection = {true, true, true, true, true, true, true, true, false, false};
+constexpr ViewState kSelectionWithoutMerge = {false, true, true, true,  true,
+                                              true,  true, true, false, false};
 constexpr ViewState kRunning = {false, false, false, false, false, false, false, true, true, true};
 constexpr ViewState kFinal = {false, true, false, false, false, false, false, false, false, true};
 
@@ -113,35 +116,39 @@ class MergeTest : public QObject {
     QVERIFY(merged == ReadAll(cliOutput));
   }
 
-  void existingOutputFailsAndIsLeftAlone() {
+  // A name that is taken never starts a merge: Merge cannot be pressed, and a name taken after
+  // it was checked is caught when Merge is pressed. The window stays as it was, ready for
+  // another name, and the file is left alone.
+  void takenOutputNeverStartsAMerge() {
     auto window = Open({m_parts[0], m_parts[1]});
     const QString output = m_out->filePath("exists.tsd");
-    WriteText(output, "keep me");
     Control<QLineEdit>(*window, kOutputFile)->setText(output);
-    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
-             QStringLiteral("WARNING: Output file exists and will be replaced!"));
+    QCOMPARE(StateOf(*window), kSelection);
+    WriteText(output, "keep me");
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Return);
-
-    QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Close"));
-    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QStringLiteral("FAILED!"));
-    const QStringList log = LogLines(*window);
-    QCOMPARE(log.back(), QStringLiteral("FAILED!"));
-    QVERIFY2(log.at(log.size() - 2).contains("Aborted: output file already exists"),
-             qPrintable(log.join('|')));
+    QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
+             QStringLiteral("Output file exists and will not be replaced: choose another name."));
+    QVERIFY(LogLines(*window).isEmpty());
     QCOMPARE(ReadAll(output), QByteArray("keep me"));
+
+    Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("free.tsd"));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QCOMPARE(StateOf(*window), kFinal);
+    QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
   }
 
-  void fewerThanTwoRecordingsGoStraightToTheEnd() {
+  void fewerThanTwoRecordingsCannotBeMerged() {
     auto window = Open({m_parts[0], m_out->filePath("missing.tsd")});
     const QString output = Control<QLineEdit>(*window, kOutputFile)->text();
-    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
-    QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->toPlainText(), QString());
-    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Close"));
+    QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
+             QStringLiteral("At least two recordings are needed to merge."));
+    window->OnMerge();
+    QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QVERIFY(!QFile::exists(output));
   }
 

@@ -13,11 +13,11 @@ class DialogUnits {
 
   QRect Rect(int x, int y, int width, int height) const;
   QSize Size(int width, int height) const;
-
- private:
+  // Pixels of `units` horizontal or vertical dialog units.
   int X(int units) const;
   int Y(int units) const;
 
+ private:
   int m_charWidth;
   int m_charHeight;
 };

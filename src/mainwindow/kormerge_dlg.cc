@@ -1,6 +1,5 @@
 #include "mainwindow/kormerge_dlg.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +11,6 @@
 
 #include "mainwindow/about_dialog.h"
 #include "mainwindow/control_ids.h"
-#include "mainwindow/details_view.h"
-#include "mainwindow/dialog_units.h"
 #include "mainwindow/dialogs.h"
 #include "mainwindow/my_progress.h"
 #include "mainwindow/output_check.h"
@@ -21,6 +18,7 @@
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/program_icon.h"
 #include "mainwindow/progress_view.h"
+#include "mainwindow/recording_list.h"
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
@@ -32,13 +30,6 @@
 #include "recording/recording_set.h"
 
 namespace {
-
-// Sets a control's identifier as its object name, so tests and tools find it by its id.
-template <typename Widget>
-Widget* Named(Widget* widget, ControlId id) {
-  widget->setObjectName(ControlName(id));
-  return widget;
-}
 
 // Where a check-list item goes so that the list stays sorted like a sorted list box: without
 // regard to letter case, after the items that compare equal.
@@ -78,84 +69,6 @@ CKorMergeDlg::CKorMergeDlg(std::vector<std::string>* fileList, Dialogs& dialogs)
 
 CKorMergeDlg::~CKorMergeDlg() = default;
 
-void CKorMergeDlg::CreateControls() {
-  setWindowTitle(QStringLiteral("KorMerge"));
-  const DialogUnits units(font());
-  setFixedSize(units.Size(320, 382));
-
-  // Created in tab order.
-  m_mergeButton = Named(new QPushButton(QStringLiteral("Merge"), this), kMergeButton);
-  m_mergeButton->setGeometry(units.Rect(259, 359, 50, 16));
-  m_mergeButton->setDefault(true);
-
-  m_closeButton = Named(new QPushButton(QStringLiteral("Close"), this), kCloseButton);
-  m_closeButton->setGeometry(units.Rect(201, 359, 50, 16));
-  // Enter always means Merge, whichever button has the focus.
-  m_closeButton->setAutoDefault(false);
-
-  m_recordingList = Named(new QListWidget(this), kRecordingList);
-  m_recordingList->setGeometry(units.Rect(7, 7, 302, 82));
-  m_recordingList->setSelectionMode(QAbstractItemView::SingleSelection);
-
-  m_log = Named(new QPlainTextEdit(this), kLog);
-  m_log->setGeometry(units.Rect(8, 92, 301, 205));
-  m_log->setReadOnly(true);
-  m_log->setFocusPolicy(Qt::ClickFocus);
-  // Long lines (paths, errors) wrap, anywhere if they must, instead of running off the side.
-  m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  m_log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  m_log->hide();
-
-  m_progress = Named(new QProgressBar(this), kProgress);
-  m_progress->setGeometry(units.Rect(7, 304, 302, 11));
-  m_progress->setRange(0, 100);
-  m_progress->setValue(0);
-  m_progress->setTextVisible(false);
-  m_progress->hide();
-
-  m_infoText = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
-  m_infoText->setGeometry(units.Rect(80, 92, 230, 221));
-  m_infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_infoText->setWordWrap(true);
-  m_infoText->setTextFormat(Qt::PlainText);
-
-  m_status = Named(new QLabel(this), kStatus);
-  m_status->setGeometry(units.Rect(7, 319, 303, 11));
-  m_status->setTextFormat(Qt::PlainText);
-
-  m_outputFile = Named(new QLineEdit(this), kOutputFile);
-  m_outputFile->setGeometry(units.Rect(53, 335, 231, 14));
-  m_outputName = std::make_unique<OutputName>(*m_outputFile);
-
-  m_channelList = Named(new QListWidget(this), kChannelList);
-  m_channelList->setGeometry(units.Rect(8, 95, 67, 220));
-  m_channelList->setSelectionMode(QAbstractItemView::NoSelection);
-
-  auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), kOutputFileLabel);
-  outputLabel->setGeometry(units.Rect(9, 337, 42, 8));
-
-  m_browseButton = Named(new QPushButton(QStringLiteral("..."), this), kBrowseButton);
-  m_browseButton->setGeometry(units.Rect(288, 335, 20, 14));
-  m_browseButton->setAutoDefault(false);
-
-  // Linux window managers keep the window menu to themselves: the about box sits in the
-  // window's context menu and on F1.
-  auto* about = new QAction(QStringLiteral("&About KorMerge..."), this);
-  about->setObjectName(QStringLiteral("about"));
-  about->setShortcut(QKeySequence(Qt::Key_F1));
-  about->setShortcutContext(Qt::WindowShortcut);
-  addAction(about);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(about, &QAction::triggered, this, &CKorMergeDlg::ShowAboutBox);
-
-  connect(m_recordingList, &QListWidget::itemSelectionChanged, this,
-          &CKorMergeDlg::OnRecordingSelChange);
-  connect(m_mergeButton, &QPushButton::clicked, this, &CKorMergeDlg::OnMerge);
-  connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_browseButton, &QPushButton::clicked, this, &CKorMergeDlg::OnBrowseOutputFile);
-  connect(m_outputFile, &QLineEdit::textChanged, this, &CKorMergeDlg::OnOutputFileChange);
-}
-
 void CKorMergeDlg::OnInitDialog() {
   setWindowIcon(m_icon);
 
@@ -179,7 +92,7 @@ void CKorMergeDlg::OnInitDialog() {
 
   m_fileList->clear();
   for (const auto& recording : m_recordings) {
-    m_recordingList->addItem(FromPath(recording->FilePath()));
+    m_recordingList->AddPath(FromPath(recording->FilePath()));
     m_fileList->push_back(recording->FilePath());
   }
   if (!m_recordings.empty())

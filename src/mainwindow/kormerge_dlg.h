@@ -11,6 +11,7 @@
 class DevERFileInfo;
 class Dialogs;
 class OutputName;
+class RecordingList;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,7 +54,10 @@ class CKorMergeDlg : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The controls and their layout (kormerge_dlg_controls.cc).
   void CreateControls();
+  // The laid-out size as the starting size, as far as the screen has room.
+  void FitToScreen();
   void OnInitDialog();
   void OnRecordingSelChange();
   void OnBrowseOutputFile();
@@ -65,7 +69,7 @@ class CKorMergeDlg : public QDialog {
   bool m_finished = false;  // a window merges once
 
   // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
-  QListWidget* m_recordingList;
+  RecordingList* m_recordingList;
   QLabel* m_infoText;
   QPlainTextEdit* m_log;
   QLabel* m_status;

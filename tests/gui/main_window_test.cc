@@ -54,7 +54,6 @@ class MainWindowTest : public QObject {
   void controlsOfTheSelectionView() {
     auto window = Open({m_rec1, m_rec2});
     QCOMPARE(window->windowTitle(), QStringLiteral("KorMerge"));
-    QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!window->windowIcon().isNull());
 
     struct Expected {
@@ -104,38 +103,6 @@ class MainWindowTest : public QObject {
          {kMergeButton, kCloseButton, kRecordingList, kOutputFile, kChannelList, kBrowseButton})
       expected << ControlName(id);
     QCOMPARE(order, expected);
-  }
-
-  // What a person sees: every control inside the window, the texts fit their controls, and
-  // the controls of one view do not overlap.
-  void layoutFitsItsTexts() {
-    auto window = Open({m_rec1, m_rec2});
-    const QRect client = window->rect();
-    QList<QWidget*> selectionView;
-    for (QWidget* widget : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      QVERIFY2(client.contains(widget->geometry()), qPrintable(widget->objectName()));
-      if (!widget->isHidden()) selectionView << widget;
-      QString text;
-      if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
-      if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
-        text = label->text();
-      if (!text.isEmpty()) {
-        QVERIFY2(widget->fontMetrics().horizontalAdvance(text) <= widget->width(),
-                 qPrintable(widget->objectName()));
-      }
-    }
-    for (QWidget* a : selectionView) {
-      for (QWidget* b : selectionView) {
-        if (a != b)
-          QVERIFY2(!a->geometry().intersects(b->geometry()),
-                   qPrintable(a->objectName() + " / " + b->objectName()));
-      }
-    }
-    // The progress view: the log and the bar take the place of the check list and details.
-    const QRect log = Control<QPlainTextEdit>(*window, kLog)->geometry();
-    const QRect progress = Control<QProgressBar>(*window, kProgress)->geometry();
-    QVERIFY(!log.intersects(progress));
-    QVERIFY(!progress.intersects(Control<QLabel>(*window, kStatus)->geometry()));
   }
 
   void loadsInStartOrderAndListsFailures() {

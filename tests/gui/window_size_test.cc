@@ -1,0 +1,163 @@
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/controls.h"
+#include "gui/fixtures.h"
+#include "gui/scripted_dialogs.h"
+#include "mainwindow/dialog_units.h"
+#include "mainwindow/kormerge_dlg.h"
+
+namespace {
+
+// What a person sees: every shown control inside the window, the texts of buttons and labels
+// fit them, and no two shown controls overlap. Empty when all is well.
+QStringList LayoutFaults(const QWidget& window) {
+  QStringList faults;
+  QList<const QWidget*> shown;
+  for (const QWidget* widget : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (widget->isHidden() || !widget->isWidgetType() || widget->isWindow()) continue;
+    if (qobject_cast<const QWidget*>(widget) && widget->inherits("QSizeGrip")) continue;
+    shown << widget;
+    if (!window.rect().contains(widget->geometry())) faults << widget->objectName() + " outside";
+    QString text;
+    if (auto* button = qobject_cast<const QPushButton*>(widget)) text = button->text();
+    if (auto* label = qobject_cast<const QLabel*>(widget);
+        label && label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored &&
+        !label->inherits("StatusLine"))
+      text = label->text();
+    if (!text.isEmpty() && widget->fontMetrics().horizontalAdvance(text) > widget->width())
+      faults << widget->objectName() + " cuts its text";
+  }
+  for (const QWidget* a : shown) {
+    for (const QWidget* b : shown) {
+      if (a < b && a->geometry().intersects(b->geometry()))
+        faults << a->objectName() + " overlaps " + b->objectName();
+    }
+  }
+  return faults;
+}
+
+std::vector<std::string> Paths(const QStringList& paths) {
+  std::vector<std::string> list;
+  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
+  return list;
+}
+
+}  // namespace
+
+// The window's size: the dialog layout to start with, within the screen, resizable, and long
+// names readable. Run twice: on the default screen, and at 144 dpi on a 1000-pixel-high one.
+class WindowSizeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    const QString folder =
+        m_dir->filePath("a folder with a rather long name/and another one below it/sessions");
+    QVERIFY(QDir().mkpath(folder));
+    m_paths.clear();
+    for (int part = 1; part <= 3; ++part) {
+      m_paths << WriteRecording(
+          *m_dir,
+          folder.mid(m_dir->path().size() + 1) + QString("/subject01_night_part%1.tsd").arg(part),
+          8 + part, 0, TwoChannels());
+    }
+    m_files = Paths(m_paths);
+    m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+  }
+
+  void startsAtTheLaidOutSizeWithinTheScreen() {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize laidOut = DialogUnits(m_window->font()).Size(320, 382);
+    qInfo("screen %dx%d at %g dpi; dialog layout %dx%d; window %dx%d", available.width(),
+          available.height(), QGuiApplication::primaryScreen()->logicalDotsPerInch(),
+          laidOut.width(), laidOut.height(), m_window->width(), m_window->height());
+    QVERIFY(available.contains(m_window->frameGeometry()));
+    QCOMPARE(m_window->width(), laidOut.width());
+    if (laidOut.height() < available.height() * 9 / 10)
+      QCOMPARE(m_window->height(), laidOut.height());
+    QVERIFY(m_window->minimumSize() != m_window->maximumSize());
+    QCOMPARE(LayoutFaults(*m_window), QStringList());
+  }
+
+  // During a merge the log and the progress bar take the place of the lists.
+  void progressViewFits() {
+    Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
+    QStringList during;
+    bool seen = false;
+    connect(Control<QProgressBar>(*m_window, kProgress), &QProgressBar::valueChanged, this, [&] {
+      if (seen) return;
+      seen = true;
+      during = LayoutFaults(*m_window);
+    });
+    m_window->OnMerge();
+    QVERIFY(seen);
+    QCOMPARE(during, QStringList());
+    QCOMPARE(LayoutFaults(*m_window), QStringList());
+  }
+
+  void resizingGrowsTheListsDetailsAndLog() {
+    const auto height = [&](ControlId id) { return Control<QWidget>(*m_window, id)->height(); };
+    const int list = height(kRecordingList), details = height(kInfoText),
+              channels = height(kChannelList), merge = height(kMergeButton);
+    const int output = Control<QWidget>(*m_window, kOutputFile)->width();
+    m_window->resize(m_window->size() - QSize(100, 100));
+    QTest::qWait(0);
+    QVERIFY(height(kRecordingList) < list);
+    QVERIFY(height(kInfoText) < details);
+    QVERIFY(height(kChannelList) < channels);
+    QCOMPARE(height(kMergeButton), merge);
+    QVERIFY(Control<QWidget>(*m_window, kOutputFile)->width() < output);
+    QCOMPARE(LayoutFaults(*m_window), QStringList());
+
+    Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
+    m_window->OnMerge();
+    const int log = height(kLog);
+    m_window->resize(m_window->size() + QSize(200, 200));
+    QTest::qWait(0);
+    QVERIFY(height(kLog) > log);
+  }
+
+  // Long paths keep both ends in sight, the whole path on hover; no text widens the window.
+  void longNamesAreCutInTheMiddle() {
+    QListWidget* list = Control<QListWidget>(*m_window, kRecordingList);
+    const QListWidgetItem* item = list->item(0);
+    QVERIFY(list->fontMetrics().horizontalAdvance(item->text()) > list->viewport()->width());
+    QVERIFY(list->visualItemRect(item).right() < list->viewport()->width());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(item->toolTip(), m_paths[0]);
+
+    const QSize least = m_window->minimumSizeHint();
+    Control<QLineEdit>(*m_window, kOutputFile)
+        ->setText(m_dir->filePath(QString(200, 'x') + "/out.tsd"));
+    QVERIFY(Control<QLabel>(*m_window, kStatus)->text().size() > 200);
+    QCOMPARE(m_window->minimumSizeHint(), least);
+    QVERIFY(m_window->minimumSizeHint().width() <
+            DialogUnits(m_window->font()).Size(320, 0).width());
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QStringList m_paths;
+  std::vector<std::string> m_files;
+  ScriptedDialogs m_dialogs;
+  std::unique_ptr<CKorMergeDlg> m_window;
+};
+
+QTEST_MAIN(WindowSizeTest)
+
+#include "window_size_test.moc"

@@ -11,6 +11,7 @@
 
 #include "mainwindow/about_dialog.h"
 #include "mainwindow/control_ids.h"
+#include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
 #include "mainwindow/my_progress.h"
 #include "mainwindow/output_check.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/progress_view.h"
 #include "mainwindow/recording_list.h"
 #include "mainwindow/text_conversion.h"
+#include "mainwindow/window_recordings.h"
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
@@ -72,21 +74,10 @@ CKorMergeDlg::~CKorMergeDlg() = default;
 void CKorMergeDlg::OnInitDialog() {
   setWindowIcon(m_icon);
 
-  RecordingSet set = LoadRecordingSet(*m_fileList, MergeOrder::kByStartTime);
-  QString failureText;
-  QStringList reasons;  // the reader's own words, on hover: the list says which, not why
-  for (const LoadFailure& failure : set.failures) {
-    if (failureText.isEmpty())
-      failureText = QStringLiteral("The following file(s) failed to load:\n\r");
-    failureText += FromPath(failure.path) + QStringLiteral("\n\r");
-    reasons << FromPath(failure.error_text);
-  }
-  if (failureText.isEmpty()) {
-    failureText =
-        QStringLiteral("Select a file from the list above to display recording information");
-  }
-  m_recordings = std::move(set.recordings);
-  m_channelSelection = std::move(set.selection);
+  WindowRecordings loaded = LoadForWindow(*m_fileList);
+  m_recordings = std::move(loaded.recordings);
+  m_channelSelection = std::move(loaded.selection);
+  m_plan = std::move(loaded.plan);
 
   UpdateData(false);
 
@@ -98,8 +89,8 @@ void CKorMergeDlg::OnInitDialog() {
   if (!m_recordings.empty())
     m_outputName->Propose(DefaultOutputPath(m_recordings.front()->FilePath()));
   CheckOutputFile();
-  m_infoText->setText(failureText);
-  m_infoText->setToolTip(reasons.join(QLatin1Char('\n')));
+  m_infoText->setText(LoadFailureText(loaded.failures));
+  m_infoText->SetLineTips({});
 }
 
 void CKorMergeDlg::UpdateData(bool saveAndValidate) {
@@ -124,8 +115,16 @@ void CKorMergeDlg::ExchangeChannelList(bool saveAndValidate) {
     auto* item = new QListWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(merged ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(ChannelReason(name));
     m_channelList->insertItem(SortedPosition(*m_channelList, text), item);
   }
+}
+
+QString CKorMergeDlg::ChannelReason(const std::string& name) const {
+  for (const PlannedChannel& channel : m_plan.channels) {
+    if (channel.name == name) return FromPath(channel.reason);
+  }
+  return {};
 }
 
 void CKorMergeDlg::CheckOutputFile() {
@@ -133,12 +132,17 @@ void CKorMergeDlg::CheckOutputFile() {
   if (m_merging || m_finished) return;
   const OutputVerdict verdict = CheckOutputPath(m_outputName->Bytes(), *m_fileList);
   const bool enough = m_recordings.size() >= 2;
-  m_status->setText(!enough ? TooFewRecordingsText() : OutputProblemText(verdict));
-  m_mergeButton->setEnabled(enough && verdict.Usable());
+  // What stands in the way first; else what a person should know before merging.
+  const bool ready = enough && verdict.Usable();
+  m_status->setText(!enough  ? TooFewRecordingsText()
+                    : !ready ? OutputProblemText(verdict)
+                             : ChecksStatusText(m_plan));
+  m_status->setToolTip(ready ? CheckLines(m_plan).join(QLatin1Char('\n')) : QString());
+  m_mergeButton->setEnabled(ready);
 }
 
 void CKorMergeDlg::OnRecordingSelChange() {
-  m_infoText->setToolTip(QString());
+  m_infoText->SetLineTips({});
   const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
   if (selected.isEmpty()) {
     m_infoText->setText(
@@ -148,6 +152,11 @@ void CKorMergeDlg::OnRecordingSelChange() {
   const DevERFileInfo& recording = *m_recordings.at(m_recordingList->row(selected.front()));
   m_infoText->setText(
       FromRecordingText(RecordingDetailsText(recording, m_channelSelection, "\r\n")));
+  // Why a channel is not merged, on its line: the channel lines follow seven heading lines.
+  QStringList tips(7);
+  for (size_t i = 0; i < recording.ChannelCount(); ++i)
+    tips << ChannelReason(recording.Channel(i).name());
+  m_infoText->SetLineTips(tips);
 }
 
 void CKorMergeDlg::OnBrowseOutputFile() {
@@ -166,12 +175,17 @@ void CKorMergeDlg::OnMerge() {
   // The name may have been taken, or its folder removed, since it was last checked.
   CheckOutputFile();
   if (!m_mergeButton->isEnabled()) return;
+  if (m_plan.Has("mixed-subjects") &&
+      !m_dialogs.AskYesNo(this, MixedSubjectsQuestion(m_recordings))) {
+    return;
+  }
   const std::string outputPath = m_outputName->Bytes();
   UpdateData(true);
   m_browseButton->setEnabled(false);
   m_channelList->hide();
   m_infoText->hide();
   m_status->setText(QString());
+  m_status->setToolTip(QString());
   m_status->show();
   m_progress->show();
   m_log->show();
@@ -181,27 +195,37 @@ void CKorMergeDlg::OnMerge() {
   m_outputFile->setEnabled(false);
 
   m_merging = true;
-  {
-    ProgressWidgets view(*m_log, *m_status, *m_progress);
-    MyProgress progress(view);
-    const NewerReleaseQuestion question(m_dialogs, this);
-    // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
-    std::vector<platform::FileIdentity> loaded;
-    for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
-    if (MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection,
-                        MergeOptions{.expectedInputs = &loaded})) {
-      m_closeButton->setText(QStringLiteral("Finish"));
-    } else {
-      progress.AddMessage("FAILED!", 0);
-    }
-  }
+  const bool merged = RunMerge(outputPath);
   m_merging = false;
   m_finished = true;
 
-  m_status->hide();
   m_progress->hide();
   m_mergeButton->setEnabled(false);
   m_closeButton->setEnabled(true);
+  // Where the merged recording is, once it is there.
+  m_status->setVisible(merged);
+}
+
+bool CKorMergeDlg::RunMerge(const std::string& outputPath) {
+  ProgressWidgets view(*m_log, *m_status, *m_progress);
+  // What the plan found goes first, so that the log keeps it.
+  for (const QString& line : CheckLines(m_plan)) view.AddLogLine(line);
+  MergeReport report;
+  MyProgress progress(view, m_fileList->size(), &report);
+  const NewerReleaseQuestion question(m_dialogs, this);
+  // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
+  std::vector<platform::FileIdentity> loaded;
+  for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
+  if (!MergeRecordings(
+          outputPath.c_str(), &progress, *m_fileList, m_channelSelection,
+          MergeOptions{.report = &report, .observer = &progress, .expectedInputs = &loaded})) {
+    progress.AddMessage("FAILED!", 0);
+    return false;
+  }
+  m_closeButton->setText(QStringLiteral("Finish"));
+  view.AddLogLine(MergedLogText(outputPath));
+  view.SetStatus(MergedStatusText(outputPath));
+  return true;
 }
 
 void CKorMergeDlg::ShowAboutBox() {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
 
+class DetailsView;
 class DevERFileInfo;
 class Dialogs;
 class OutputName;
@@ -62,15 +64,20 @@ class CKorMergeDlg : public QDialog {
   void OnRecordingSelChange();
   void OnBrowseOutputFile();
   void OnOutputFileChange();
+  // Why the plan leaves channel `name` out; empty when it is merged.
+  QString ChannelReason(const std::string& name) const;
+  // Runs the merge of the loaded recordings into `outputPath`; true when it succeeded.
+  bool RunMerge(const std::string& outputPath);
 
   QIcon m_icon;
   Dialogs& m_dialogs;
+  MergePlan m_plan;  // of the loaded recordings: channel reasons and checks
   bool m_merging = false;
   bool m_finished = false;  // a window merges once
 
   // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
   RecordingList* m_recordingList;
-  QLabel* m_infoText;
+  DetailsView* m_infoText;
   QPlainTextEdit* m_log;
   QLabel* m_status;
   QProgressBar* m_progress;

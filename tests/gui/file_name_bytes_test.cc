@@ -44,7 +44,8 @@ class FileNameBytesTest : public QObject {
       RecordingBuilder builder;
       builder.StartTime(MakeTimeStamp(2012, 6, 20, hour, 0, 0))
           .Channel({.name = "EEG", .index = 0x8000});
-      builder.Start(1000, MakeTimeStamp(2012, 6, 20, hour, 0, 0)).Data(0, 16).Summary({});
+      builder.Start(1000, MakeTimeStamp(2012, 6, 20, hour, 0, 0)).Data(0, 16);
+      builder.Summary({.tick = 2000, .stopTime = MakeTimeStamp(2012, 6, 20, hour, 30, 0)});
       builder.WriteFile(path);
       m_files.push_back(path);
     }

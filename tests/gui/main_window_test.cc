@@ -117,19 +117,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(*window->m_fileList, Paths({m_rec1, m_rec2, m_rec3}));
     QCOMPARE(window->m_recordings.size(), size_t{3});
     QVERIFY(recordings->selectedItems().isEmpty());
-    QCOMPARE(details->text(),
-             "The following file(s) failed to load:\n\r" + missing + "\n\r" + garbage + "\n\r");
+    // Each with the reader's words, which name the file.
+    QCOMPARE(details->text(), "The following file(s) failed to load:\n\r" + missing +
+                                  " was not found.\n\r" + garbage +
+                                  ": Couldn't read file header\n\r");
     QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
              m_dir->filePath(QStringLiteral("rec1_merged.tsd")));
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QString());
-    // Why they failed, in the reader's words, on hover; gone with the list.
-    const QStringList reasons = details->toolTip().split('\n');
-    QCOMPARE(reasons.size(), 2);
-    QVERIFY2(reasons[0].contains(missing) && reasons[0].contains("not found"),
-             qPrintable(reasons[0]));
-    QVERIFY2(reasons[1].contains(garbage), qPrintable(reasons[1]));
     recordings->setCurrentRow(0);
-    QCOMPARE(details->toolTip(), QString());
+    QVERIFY(!details->text().startsWith("The following"));
   }
 
   void withoutFailuresShowsThePrompt() {
@@ -148,7 +144,8 @@ class MainWindowTest : public QObject {
     QVERIFY(window->m_channelSelection.empty());
     QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), QString());
     QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
-             "The following file(s) failed to load:\n\r" + missing + "\n\r" + folder + "\n\r");
+             "The following file(s) failed to load:\n\r" + missing + " was not found.\n\r" +
+                 folder + " is a folder, not a file.\n\r");
   }
 
   void equalStartTimesKeepTheChosenOrder() {

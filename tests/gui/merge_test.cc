@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,12 +52,26 @@ constexpr ViewState kSelection = {true, true, true, true, true, true, true, true
 constexpr ViewState kSelectionWithoutMerge = {false, true, true, true,  true,
                                               true,  true, true, false, false};
 constexpr ViewState kRunning = {false, false, false, false, false, false, false, true, true, true};
-constexpr ViewState kFinal = {false, true, false, false, false, false, false, false, false, true};
+// After a merge: the status says where the merged recording is, or is hidden after a failure.
+constexpr ViewState kMerged = {false, true, false, false, false, false, false, true, false, true};
+constexpr ViewState kFailed = {false, true, false, false, false, false, false, false, false, true};
 
 QStringList LogLines(const CKorMergeDlg& window) {
   QStringList lines = Control<QPlainTextEdit>(window, kLog)->toPlainText().split('\n');
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   return lines;
+}
+
+// How the run ended as the log tells it: "merged" ("Ready", then where the verified output
+// is), or its last line.
+QString Outcome(const CKorMergeDlg& window) {
+  const QStringList log = LogLines(window);
+  const QString output = Control<QLineEdit>(window, kOutputFile)->text();
+  if (log.size() >= 2 && log[log.size() - 2] == "Ready" &&
+      log.back() == "The merged recording is complete, verified and on disk: " + output) {
+    return QStringLiteral("merged");
+  }
+  return log.isEmpty() ? QString() : log.back();
 }
 
 std::vector<std::string> Paths(const QStringList& paths) {
@@ -96,11 +111,12 @@ class MergeTest : public QObject {
     Control<QLineEdit>(*window, kOutputFile)->setText(output);
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
 
-    QCOMPARE(StateOf(*window), kFinal);
+    QCOMPARE(StateOf(*window), kMerged);
     QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Finish"));
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), "Merged into " + output);
     const QStringList log = LogLines(*window);
     QCOMPARE(log.front(), "Creating output file: " + output);
-    QCOMPARE(log.back(), QStringLiteral("Ready"));
+    QCOMPARE(Outcome(*window), QStringLiteral("merged"));
     QCOMPARE(log.filter("Start merging: "),
              (QStringList{"Start merging: " + m_parts[0], "Start merging: " + m_parts[1],
                           "Start merging: " + m_parts[2]}));
@@ -137,8 +153,8 @@ class MergeTest : public QObject {
 
     Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("free.tsd"));
     QTest::keyClick(window.get(), Qt::Key_Return);
-    QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
+    QCOMPARE(StateOf(*window), kMerged);
+    QCOMPARE(Outcome(*window), QStringLiteral("merged"));
   }
 
   void fewerThanTwoRecordingsCannotBeMerged() {
@@ -152,14 +168,49 @@ class MergeTest : public QObject {
     QVERIFY(!QFile::exists(output));
   }
 
+  // While a file is merged, the status says which of how many.
+  void statusNamesTheFileBeingMerged() {
+    auto window = Open({m_parts[2], m_parts[0], m_parts[1]});
+    Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("merged.tsd"));
+    QStringList seen;
+    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
+                     window.get(), [&] {
+                       const QString status = Control<QLabel>(*window, kStatus)->text();
+                       if (seen.isEmpty() || seen.back() != status) seen << status;
+                     });
+    window->OnMerge();
+    QStringList expected;
+    for (int part = 1; part <= 3; ++part)
+      expected << QString("File %1 of 3: subject01_part%1.tsd").arg(part);
+    for (const QString& status : expected)
+      QVERIFY2(seen.contains(status), qPrintable(seen.join(" | ")));
+  }
+
+  // A failure during the run: the window stays with its log, which names the file and gives
+  // the system's reason; no line begins with a bare ": ".
+  void failureDuringTheRunNamesTheFileAndTheReason() {
+    const QString first = m_out->filePath("first.tsd"), second = m_out->filePath("second.tsd");
+    QVERIFY(QFile::copy(m_parts[0], first));
+    QVERIFY(QFile::copy(m_parts[1], second));
+    auto window = Open({first, second});
+    QVERIFY(QFile::remove(second));
+    window->OnMerge();
+
+    QCOMPARE(StateOf(*window), kFailed);
+    const QStringList log = LogLines(*window);
+    QCOMPARE(log.mid(log.size() - 3),
+             (QStringList{second + " was not found.", "No such file or directory", "FAILED!"}));
+    QVERIFY(log.filter(QRegularExpression("^: ")).isEmpty());
+  }
+
   // Answers to the newer-release question: Retry asks again, Ignore goes on, Abort fails.
   void newerReleaseAsksInAMessageBox_data() {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("lastLine");
     QTest::newRow("abort") << QList<int>{int(platform::Answer::kAbort)} << "FAILED!";
-    QTest::newRow("ignore") << QList<int>{int(platform::Answer::kIgnore)} << "Ready";
+    QTest::newRow("ignore") << QList<int>{int(platform::Answer::kIgnore)} << "merged";
     QTest::newRow("retry, then ignore")
-        << QList<int>{int(platform::Answer::kRetry), int(platform::Answer::kIgnore)} << "Ready";
+        << QList<int>{int(platform::Answer::kRetry), int(platform::Answer::kIgnore)} << "merged";
   }
 
   void newerReleaseAsksInAMessageBox() {
@@ -175,7 +226,7 @@ class MergeTest : public QObject {
     QCOMPARE(m_dialogs->questions.size(), answers.size());
     QVERIFY2(m_dialogs->questions.front().startsWith("Your Windows software should be updated."),
              qPrintable(m_dialogs->questions.front()));
-    QCOMPARE(LogLines(*window).back(), lastLine);
+    QCOMPARE(Outcome(*window), lastLine);
     // The question is the window's only while it merges.
     QCOMPARE(platform::AskAbortRetryIgnore("asked by nobody"), platform::Answer::kAbort);
   }
@@ -203,8 +254,8 @@ class MergeTest : public QObject {
     QCOMPARE(*during, kRunning);
     QCOMPARE(m_dialogs->modalTitles, QStringList{"About KorMerge"});
     QVERIFY(window->isVisible());
-    QCOMPARE(StateOf(*window), kFinal);
-    QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
+    QCOMPARE(StateOf(*window), kMerged);
+    QCOMPARE(Outcome(*window), QStringLiteral("merged"));
 
     // Afterwards the window closes as usual.
     QTest::mouseClick(Control<QPushButton>(*window, kCloseButton), Qt::LeftButton);
@@ -245,7 +296,7 @@ class MergeTest : public QObject {
     const qint64 runMs = run.elapsed();
     timer.stop();
 
-    QCOMPARE(LogLines(*window).back(), QStringLiteral("Ready"));
+    QCOMPARE(Outcome(*window), QStringLiteral("merged"));
     qInfo("merge of 2 x 64 MiB: %lld ms, %d timer events during the run, longest gap %lld ms",
           runMs, ticksDuringRun, longestGap);
     QVERIFY(ticksDuringRun >= 3);

@@ -14,6 +14,7 @@
 #include "mainwindow/kormerge_dlg.h"
 #include "mainwindow/my_progress.h"
 #include "mainwindow/progress_view.h"
+#include "merge/merge_engine.h"
 
 // What the merge reports, as the window shows it: log lines, status line and progress bar.
 class ProgressTest : public QObject {
@@ -91,6 +92,35 @@ class ProgressTest : public QObject {
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
     QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
     QVERIFY(log->document()->firstBlock().layout()->lineCount() > 1);
+  }
+
+  // The engine's own run: an output that cannot be created is named, with the system's reason.
+  void errorNamesTheOutputAndTheReason() {
+    const std::string output = QFile::encodeName(m_dir->filePath("missing/out.tsd")).toStdString();
+    std::vector<std::string> inputs = m_files;
+    inputs.push_back(inputs.front());
+    ChannelSelection selection;
+    MergeReport report;
+    MyProgress progress(*m_view, inputs.size(), &report);
+    QVERIFY(!MergeRecordings(output.c_str(), &progress, inputs, selection,
+                             {.report = &report, .observer = &progress}));
+    QCOMPARE(Log().split('\n').mid(1, 2),
+             (QStringList{QString::fromStdString(output) + ": Cannot open output file",
+                          "No such file or directory"}));
+    QCOMPARE(Status(), QString::fromStdString(output) + ": Cannot open output file");
+  }
+
+  void partialOutputKeptElsewhereIsNamed() {
+    MergeReport report;
+    report.errorText = "stopped by the user";
+    report.keptAt = "/data/out.tsd.kormerge-partial";
+    MyProgress progress(*m_view, 2, &report);
+    progress.ReportError("stopped by the user");
+    QCOMPARE(Log(), QStringLiteral("stopped by the user\n"
+                                   "What was written is in /data/out.tsd.kormerge-partial\n"));
+    // A text the report does not hold is shown as it is.
+    progress.ReportError("something else");
+    QVERIFY(Log().endsWith("\nsomething else\n"));
   }
 
   void showingAPositionHandlesWhatIsPending() {

@@ -1,0 +1,175 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/controls.h"
+#include "gui/fixtures.h"
+#include "gui/scripted_dialogs.h"
+#include "mainwindow/details_view.h"
+#include "mainwindow/kormerge_dlg.h"
+
+namespace {
+
+using Fields = RecordingBuilder::ChannelFields;
+
+std::vector<std::string> Paths(const QStringList& paths) {
+  std::vector<std::string> list;
+  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
+  return list;
+}
+
+// The tool tips of the details view, line by line from the top, empty lines of tips left out.
+QStringList DetailsTips(const DetailsView& view) {
+  QStringList tips;
+  for (int y = 0; y < view.height(); ++y) {
+    const QString tip = view.LineTipAt(QPoint(5, y));
+    if (!tip.isEmpty() && (tips.isEmpty() || tips.back() != tip)) tips << tip;
+  }
+  return tips;
+}
+
+}  // namespace
+
+// What the merge plan knows, shown before the merge: why a channel is left out, the checks a
+// person should know of, and the question before merging several subjects.
+class PlanInWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+  }
+
+  void channelReasonsOnTheCheckListAndTheDetailsLines() {
+    const QString first =
+        WriteRecording(*m_dir, "first.tsd", 9, 0,
+                       {Fields{.name = "EEG", .sampleInterval = 4, .index = 0x8000},
+                        Fields{.name = "EMG", .sampleInterval = 8, .index = 0x8001},
+                        Fields{.name = "RESP", .index = 0x8002, .active = 0}});
+    const QString second =
+        WriteRecording(*m_dir, "second.tsd", 10, 0,
+                       {Fields{.name = "EEG", .sampleInterval = 4, .index = 0x8000},
+                        Fields{.name = "EMG", .sampleInterval = 2, .index = 0x8001},
+                        Fields{.name = "POS", .index = 0x8002}});
+    auto window = Open({second, first});
+
+    QMap<QString, QString> tips;
+    const QListWidget* channels = Control<QListWidget>(*window, kChannelList);
+    for (int row = 0; row < channels->count(); ++row)
+      tips[channels->item(row)->text()] = channels->item(row)->toolTip();
+    QCOMPARE(tips.keys(), (QStringList{"EEG", "EMG", "POS", "RESP"}));
+    QCOMPARE(tips["EEG"], QString());  // merged
+    QVERIFY2(tips["EMG"].contains("sample interval 2 ms in " + second), qPrintable(tips["EMG"]));
+    QVERIFY2(tips["POS"].contains("only in " + second), qPrintable(tips["POS"]));
+    QVERIFY2(tips["RESP"].contains("not active"), qPrintable(tips["RESP"]));
+
+    // The details of the later recording: its lines of EMG and POS carry their reasons.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    Control<QListWidget>(*window, kRecordingList)->setCurrentRow(1);
+    const auto* details = Control<DetailsView>(*window, kInfoText);
+    QCOMPARE(DetailsTips(*details), (QStringList{tips["EMG"], tips["POS"]}));
+    Control<QListWidget>(*window, kRecordingList)->clearSelection();
+    QCOMPARE(DetailsTips(*details), QStringList());
+  }
+
+  // Each row: how the second recording differs from the first, and what the status line says.
+  // The checks warn; they do not stand in the way of the merge.
+  void checksInTheStatusLineAndTheLog_data() {
+    QTest::addColumn<int>("startHour");
+    QTest::addColumn<int>("startMinute");
+    QTest::addColumn<bool>("otherChannels");
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<QString>("check");  // one of the checks; %1: first, %2: second
+
+    QTest::newRow("overlap") << 9 << 0 << false << false
+                             << "WARNING: %2 starts 60 s before %1 stops: the recordings overlap";
+    QTest::newRow("duplicate") << 9 << 30 << false << true
+                               << "WARNING: %2 is the same recording as %1 (same header, size "
+                                  "and summary)";
+    QTest::newRow("all data dropped")
+        << 9 << 30 << true << false
+        << "WARNING: no channel of %2 would be merged: all its data would be dropped";
+  }
+
+  void checksInTheStatusLineAndTheLog() {
+    QFETCH(int, startHour);
+    QFETCH(int, startMinute);
+    QFETCH(bool, otherChannels);
+    QFETCH(bool, sameFile);
+    QFETCH(QString, check);
+    const QString first = WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels());
+    QString second = m_dir->filePath("b.tsd");
+    if (sameFile) {
+      QVERIFY(QFile::copy(first, second));
+    } else {
+      second = WriteRecording(
+          *m_dir, "b.tsd", startHour, startMinute,
+          otherChannels ? std::vector<Fields>{{.name = "X", .index = 0x8000}} : TwoChannels());
+    }
+    auto window = Open({first, second});
+    // The first check in the status line with how many more; all of them on hover.
+    const auto* line = Control<QLabel>(*window, kStatus);
+    const QStringList checks = line->toolTip().split('\n');
+    QVERIFY2(checks.contains(QString(check).replace("%1", first).replace("%2", second)),
+             qPrintable(checks.join('\n')));
+    QCOMPARE(line->text(),
+             checks.size() == 1
+                 ? checks.front()
+                 : QString("%1 (and %2 more)").arg(checks.front()).arg(checks.size() - 1));
+    QVERIFY(Control<QPushButton>(*window, kMergeButton)->isEnabled());
+
+    // The log keeps them, ahead of the run.
+    window->OnMerge();
+    const QStringList log =
+        Control<QPlainTextEdit>(*window, kLog)->toPlainText().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(log.mid(0, checks.size()), checks);
+  }
+
+  // Several subjects: asked first, No the default; No leaves the window as it was.
+  void mixedSubjectsAreMergedOnlyWhenTheUserSaysSo_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+  }
+
+  void mixedSubjectsAreMergedOnlyWhenTheUserSaysSo() {
+    QFETCH(bool, answer);
+    const QString a = WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels(), "ALICE");
+    const QString b = WriteRecording(*m_dir, "b.tsd", 10, 0, TwoChannels(), "BOB");
+    const QString c = WriteRecording(*m_dir, "c.tsd", 11, 0, TwoChannels(), "ALICE");
+    auto window = Open({a, b, c});
+    QVERIFY(
+        Control<QLabel>(*window, kStatus)->text().startsWith("WARNING: recordings of 2 subjects"));
+    m_dialogs->yesNoAnswers = {answer};
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->yesNoQuestions,
+             QStringList{"These recordings belong to different subjects:\n\n"
+                         "\"ALICE\": a.tsd, c.tsd\n\"BOB\": b.tsd\n\nMerge anyway?"});
+    const QString output = m_dir->filePath("a_merged.tsd");
+    QCOMPARE(QFile::exists(output), answer);
+    QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->isHidden(), !answer);
+    QCOMPARE(Control<QPushButton>(*window, kMergeButton)->isEnabled(), !answer);
+  }
+
+ private:
+  std::unique_ptr<CKorMergeDlg> Open(const QStringList& paths) {
+    m_files = Paths(paths);
+    return std::make_unique<CKorMergeDlg>(&m_files, *m_dialogs);
+  }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  std::unique_ptr<ScriptedDialogs> m_dialogs;
+  std::vector<std::string> m_files;
+};
+
+QTEST_MAIN(PlanInWindowTest)
+
+#include "plan_in_window_test.moc"

@@ -23,6 +23,9 @@ enum ControlId : int {
   kBrowseButton = 1006,
   kInfoText = 1008,
   kOutputFileLabel = kStatic,
+  kAddButton = 1010,
+  kRemoveButton = 1011,
+  kStopButton = 1012,
 
   // The about box (CAboutDlg).
   kAboutInfo = 301,

@@ -193,12 +193,14 @@ void CKorMergeDlg::OnMerge() {
   m_closeButton->setEnabled(false);
   m_recordingList->setEnabled(false);
   m_outputFile->setEnabled(false);
+  m_stopButton->show();
 
   m_merging = true;
   const bool merged = RunMerge(outputPath);
   m_merging = false;
   m_finished = true;
 
+  m_stopButton->hide();
   m_progress->hide();
   m_mergeButton->setEnabled(false);
   m_closeButton->setEnabled(true);
@@ -216,9 +218,11 @@ bool CKorMergeDlg::RunMerge(const std::string& outputPath) {
   // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
   std::vector<platform::FileIdentity> loaded;
   for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
-  if (!MergeRecordings(
-          outputPath.c_str(), &progress, *m_fileList, m_channelSelection,
-          MergeOptions{.report = &report, .observer = &progress, .expectedInputs = &loaded})) {
+  if (!MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection,
+                       MergeOptions{.report = &report,
+                                    .observer = &progress,
+                                    .expectedInputs = &loaded,
+                                    .stop = &m_stop})) {
     progress.AddMessage("FAILED!", 0);
     return false;
   }
@@ -233,8 +237,20 @@ void CKorMergeDlg::ShowAboutBox() {
   m_dialogs.RunModal(about);
 }
 
+void CKorMergeDlg::AskToStopMerge() {
+  // One question at a time, and none once the answer is given.
+  if (!m_merging || m_askingToStop || m_stop.Requested()) return;
+  m_askingToStop = true;
+  const bool stop = m_dialogs.AskYesNo(
+      this, QStringLiteral("Stop the merge?\n\nThe output file then holds the part merged so "
+                           "far, ending with a line that says it was stopped."));
+  m_askingToStop = false;
+  if (stop && m_merging) m_stop.Request(StopReason::kStoppedByUser);
+}
+
 void CKorMergeDlg::done(int result) {
-  if (m_merging) return;
+  // The merge owns the window until it returns: Escape and Close ask to stop it instead.
+  if (m_merging) return AskToStopMerge();
   QDialog::done(result);
   // What the window loaded goes with it.
   m_recordings.clear();
@@ -243,7 +259,7 @@ void CKorMergeDlg::done(int result) {
 void CKorMergeDlg::closeEvent(QCloseEvent* event) {
   if (m_merging) {
     event->ignore();
-    return;
+    return AskToStopMerge();
   }
   QDialog::closeEvent(event);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
 
@@ -35,6 +36,8 @@ class CKorMergeDlg : public QDialog {
 
   void OnMerge();
   void ShowAboutBox();
+  // During a merge: asks whether to stop it, and on Yes ends the run as a failure.
+  void AskToStopMerge();
 
   // Data exchange between the channel selection and the check list, then the output check
   // when data go to the controls.
@@ -73,6 +76,8 @@ class CKorMergeDlg : public QDialog {
   Dialogs& m_dialogs;
   MergePlan m_plan;  // of the loaded recordings: channel reasons and checks
   bool m_merging = false;
+  StopRequest m_stop;
+  bool m_askingToStop = false;
   bool m_finished = false;  // a window merges once
 
   // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
@@ -86,5 +91,6 @@ class CKorMergeDlg : public QDialog {
   QLineEdit* m_outputFile;
   QListWidget* m_channelList;
   QPushButton* m_browseButton;
+  QPushButton* m_stopButton;
   std::unique_ptr<OutputName> m_outputName;
 };

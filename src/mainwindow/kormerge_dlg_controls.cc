@@ -51,6 +51,9 @@ void CKorMergeDlg::CreateControls() {
   // Created in tab order.
   m_mergeButton = Button(QStringLiteral("Merge"), kMergeButton, this, button);
   m_mergeButton->setDefault(true);
+  // Shown only while a merge runs.
+  m_stopButton = Button(QStringLiteral("Stop"), kStopButton, this, button);
+  m_stopButton->hide();
   m_closeButton = Button(QStringLiteral("Close"), kCloseButton, this, button);
 
   m_recordingList = Named(new RecordingList(this), kRecordingList);
@@ -116,6 +119,7 @@ void CKorMergeDlg::CreateControls() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
+  buttons->addWidget(m_stopButton);
   buttons->addWidget(m_closeButton);
   buttons->addWidget(m_mergeButton);
   window->addLayout(buttons);
@@ -136,6 +140,7 @@ void CKorMergeDlg::CreateControls() {
   connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_browseButton, &QPushButton::clicked, this, &CKorMergeDlg::OnBrowseOutputFile);
   connect(m_outputFile, &QLineEdit::textChanged, this, &CKorMergeDlg::OnOutputFileChange);
+  connect(m_stopButton, &QPushButton::clicked, this, &CKorMergeDlg::AskToStopMerge);
 
   FitToScreen();
 }

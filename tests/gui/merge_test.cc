@@ -24,37 +24,40 @@ char* toString(const ViewState& state);
 
 // What a person sees of the window: which controls can be used and which are shown.
 struct ViewState {
-  bool merge, close, recordings, output, browse;  // enabled
-  bool channels, details, status, progress, log;  // shown
+  bool merge, close, recordings, output, browse;        // enabled
+  bool channels, details, status, progress, log, stop;  // shown
   bool operator==(const ViewState&) const = default;
 };
 
 ViewState StateOf(const CKorMergeDlg& window) {
   const auto enabled = [&](ControlId id) { return Control<QWidget>(window, id)->isEnabled(); };
   const auto shown = [&](ControlId id) { return !Control<QWidget>(window, id)->isHidden(); };
-  return {enabled(kMergeButton),   enabled(kCloseButton),
-          enabled(kRecordingList), enabled(kOutputFile),
-          enabled(kBrowseButton),  shown(kChannelList),
-          shown(kInfoText),        shown(kStatus),
-          shown(kProgress),        shown(kLog)};
+  return {enabled(kMergeButton), enabled(kCloseButton),  enabled(kRecordingList),
+          enabled(kOutputFile),  enabled(kBrowseButton), shown(kChannelList),
+          shown(kInfoText),      shown(kStatus),         shown(kProgress),
+          shown(kLog),           shown(kStopButton)};
 }
 
 char* toString(const ViewState& s) {
   return qstrdup(
       QString::asprintf("merge %d close %d recordings %d output %d browse %d | channels %d "
-                        "details %d status %d progress %d log %d",
+                        "details %d status %d progress %d log %d stop %d",
                         s.merge, s.close, s.recordings, s.output, s.browse, s.channels, s.details,
-                        s.status, s.progress, s.log)
+                        s.status, s.progress, s.log, s.stop)
           .toLatin1());
 }
 
-constexpr ViewState kSelection = {true, true, true, true, true, true, true, true, false, false};
-constexpr ViewState kSelectionWithoutMerge = {false, true, true, true,  true,
-                                              true,  true, true, false, false};
-constexpr ViewState kRunning = {false, false, false, false, false, false, false, true, true, true};
+constexpr ViewState kSelection = {true, true, true,  true,  true, true,
+                                  true, true, false, false, false};
+constexpr ViewState kSelectionWithoutMerge = {false, true, true,  true,  true, true,
+                                              true,  true, false, false, false};
+constexpr ViewState kRunning = {false, false, false, false, false, false,
+                                false, true,  true,  true,  true};
 // After a merge: the status says where the merged recording is, or is hidden after a failure.
-constexpr ViewState kMerged = {false, true, false, false, false, false, false, true, false, true};
-constexpr ViewState kFailed = {false, true, false, false, false, false, false, false, false, true};
+constexpr ViewState kMerged = {false, true, false, false, false, false,
+                               false, true, false, true,  false};
+constexpr ViewState kFailed = {false, true,  false, false, false, false,
+                               false, false, false, true,  false};
 
 QStringList LogLines(const CKorMergeDlg& window) {
   QStringList lines = Control<QPlainTextEdit>(window, kLog)->toPlainText().split('\n');
@@ -203,6 +206,62 @@ class MergeTest : public QObject {
     QVERIFY(log.filter(QRegularExpression("^: ")).isEmpty());
   }
 
+  // Stop, Escape and closing the window during a merge ask first; Yes ends the run as a
+  // failure that says so, in the log and at the end of the output, and keeps the log.
+  void stopEndsTheRunAsAFailure_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Stop button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window close") << "close";
+  }
+
+  void stopEndsTheRunAsAFailure() {
+    QFETCH(QString, how);
+    auto window = Open({m_parts[0], m_parts[1], m_parts[2]});
+    const QString output = m_out->filePath("stopped.tsd");
+    Control<QLineEdit>(*window, kOutputFile)->setText(output);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    m_dialogs->yesNoAnswers = {true};
+    bool asked = false;
+    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
+                     window.get(), [&](int value) {
+                       if (asked || value < 50) return;
+                       asked = true;
+                       if (how == "button")
+                         QTest::mouseClick(Control<QPushButton>(*window, kStopButton),
+                                           Qt::LeftButton);
+                       if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
+                       if (how == "close") window->close();
+                     });
+    window->OnMerge();
+
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
+    QVERIFY(m_dialogs->yesNoQuestions.front().startsWith("Stop the merge?"));
+    QCOMPARE(StateOf(*window), kFailed);
+    QVERIFY(window->isVisible());
+    const QStringList log = LogLines(*window);
+    QCOMPARE(log.mid(log.size() - 2), (QStringList{"stopped by the user", "FAILED!"}));
+    QCOMPARE(log.filter("Start merging: ").size(), 1);
+    QVERIFY(ReadAll(output).endsWith("\nFATAL ERROR: stopped by the user\n"));
+  }
+
+  void answeringNoLetsTheMergeGoOn() {
+    auto window = Open({m_parts[0], m_parts[1]});
+    Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("on.tsd"));
+    bool asked = false;
+    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
+                     window.get(), [&](int value) {
+                       if (asked || value < 50) return;
+                       asked = true;
+                       QTest::mouseClick(Control<QPushButton>(*window, kStopButton),
+                                         Qt::LeftButton);
+                     });
+    window->OnMerge();
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
+    QCOMPARE(Outcome(*window), QStringLiteral("merged"));
+  }
+
   // Answers to the newer-release question: Retry asks again, Ignore goes on, Abort fails.
   void newerReleaseAsksInAMessageBox_data() {
     QTest::addColumn<QList<int>>("answers");
@@ -232,7 +291,8 @@ class MergeTest : public QObject {
   }
 
   // While the engine runs, nothing can start a second run or change the inputs, and the
-  // window cannot be closed under the merge; the about box still opens.
+  // window cannot be closed under the merge: Escape and closing ask to stop it (answered No
+  // here); the about box still opens.
   void controlsDuringTheRun() {
     auto window = Open({m_parts[0], m_parts[1], m_parts[2]});
     Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("run.tsd"));
@@ -252,6 +312,7 @@ class MergeTest : public QObject {
 
     QVERIFY(during.has_value());
     QCOMPARE(*during, kRunning);
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 3);
     QCOMPARE(m_dialogs->modalTitles, QStringList{"About KorMerge"});
     QVERIFY(window->isVisible());
     QCOMPARE(StateOf(*window), kMerged);

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/selected_files.h"
 #include "mainwindow/dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/path_bytes.h"
+#include "mainwindow/selected_files.h"
 #include "mainwindow/text_conversion.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
       }
       break;
     }
-    for (const QString& path : choice.paths) AddDistinctFile(files, ToPath(path));
+    for (const QString& path : choice.paths) AddDistinctFile(files, PathBytes(path));
   }
   return files;
 }

@@ -20,6 +20,7 @@
 #include "mainwindow/program_icon.h"
 #include "mainwindow/progress_view.h"
 #include "mainwindow/recording_list.h"
+#include "mainwindow/selected_files.h"
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_recordings.h"
 #include "mainwindow/window_texts.h"
@@ -73,7 +74,10 @@ CKorMergeDlg::~CKorMergeDlg() = default;
 
 void CKorMergeDlg::OnInitDialog() {
   setWindowIcon(m_icon);
+  LoadRecordings();
+}
 
+void CKorMergeDlg::LoadRecordings() {
   WindowRecordings loaded = LoadForWindow(*m_fileList);
   m_recordings = std::move(loaded.recordings);
   m_channelSelection = std::move(loaded.selection);
@@ -81,6 +85,7 @@ void CKorMergeDlg::OnInitDialog() {
 
   UpdateData(false);
 
+  m_recordingList->clear();
   m_fileList->clear();
   for (const auto& recording : m_recordings) {
     m_recordingList->AddPath(FromPath(recording->FilePath()));
@@ -91,6 +96,29 @@ void CKorMergeDlg::OnInitDialog() {
   CheckOutputFile();
   m_infoText->setText(LoadFailureText(loaded.failures));
   m_infoText->SetLineTips({});
+}
+
+void CKorMergeDlg::OnAddRecordings() {
+  const FileChoice choice =
+      m_dialogs.ChooseFilesToMerge(this, QStringLiteral("KorMerge - Select file(s) to add"));
+  if (!choice.accepted) return;
+  std::vector<std::string> paths;
+  for (const QString& path : choice.paths) paths.push_back(PathBytes(path));
+  AddFiles(paths);
+}
+
+void CKorMergeDlg::AddFiles(const std::vector<std::string>& paths) {
+  // The set is fixed once a merge starts.
+  if (m_merging || m_finished) return;
+  for (const std::string& path : paths) AddDistinctFile(*m_fileList, path);
+  LoadRecordings();
+}
+
+void CKorMergeDlg::OnRemoveRecording() {
+  const int row = m_recordingList->currentRow();
+  if (m_merging || m_finished || row < 0 || size_t(row) >= m_fileList->size()) return;
+  m_fileList->erase(m_fileList->begin() + row);
+  LoadRecordings();
 }
 
 void CKorMergeDlg::UpdateData(bool saveAndValidate) {
@@ -144,6 +172,7 @@ void CKorMergeDlg::CheckOutputFile() {
 void CKorMergeDlg::OnRecordingSelChange() {
   m_infoText->SetLineTips({});
   const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
+  m_removeButton->setEnabled(!selected.isEmpty() && !m_merging && !m_finished);
   if (selected.isEmpty()) {
     m_infoText->setText(
         QStringLiteral("Select one of the files in the list above to display recording info"));
@@ -192,6 +221,8 @@ void CKorMergeDlg::OnMerge() {
   m_mergeButton->setEnabled(false);
   m_closeButton->setEnabled(false);
   m_recordingList->setEnabled(false);
+  m_addButton->setEnabled(false);
+  m_removeButton->setEnabled(false);
   m_outputFile->setEnabled(false);
   m_stopButton->show();
 

@@ -64,6 +64,12 @@ class CKorMergeDlg : public QDialog {
   // The laid-out size as the starting size, as far as the screen has room.
   void FitToScreen();
   void OnInitDialog();
+  // Loads the recordings of m_fileList, orders them and derives the rest as at start-up;
+  // m_fileList then holds the loaded ones in merge order.
+  void LoadRecordings();
+  void OnAddRecordings();
+  void OnRemoveRecording();
+  void AddFiles(const std::vector<std::string>& paths);
   void OnRecordingSelChange();
   void OnBrowseOutputFile();
   void OnOutputFileChange();
@@ -92,5 +98,7 @@ class CKorMergeDlg : public QDialog {
   QListWidget* m_channelList;
   QPushButton* m_browseButton;
   QPushButton* m_stopButton;
+  QPushButton* m_addButton;
+  QPushButton* m_removeButton;
   std::unique_ptr<OutputName> m_outputName;
 };

@@ -57,6 +57,9 @@ void CKorMergeDlg::CreateControls() {
   m_closeButton = Button(QStringLiteral("Close"), kCloseButton, this, button);
 
   m_recordingList = Named(new RecordingList(this), kRecordingList);
+  m_addButton = Button(QStringLiteral("Add..."), kAddButton, this, units.Size(50, 14));
+  m_removeButton = Button(QStringLiteral("Remove"), kRemoveButton, this, units.Size(50, 14));
+  m_removeButton->setEnabled(false);
 
   m_log = Named(new QPlainTextEdit(this), kLog);
   m_log->setReadOnly(true);
@@ -99,7 +102,14 @@ void CKorMergeDlg::CreateControls() {
   auto* window = new QVBoxLayout(this);
   window->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
   window->setSpacing(units.Y(4));
-  window->addWidget(m_recordingList, 82);
+  auto* recordings = new QHBoxLayout;
+  recordings->addWidget(m_recordingList, 1);
+  auto* setButtons = new QVBoxLayout;
+  setButtons->addWidget(m_addButton);
+  setButtons->addWidget(m_removeButton);
+  setButtons->addStretch(1);
+  recordings->addLayout(setButtons);
+  window->addLayout(recordings, 82);
 
   auto* middle = new QGridLayout;
   middle->setHorizontalSpacing(units.X(5));
@@ -141,6 +151,14 @@ void CKorMergeDlg::CreateControls() {
   connect(m_browseButton, &QPushButton::clicked, this, &CKorMergeDlg::OnBrowseOutputFile);
   connect(m_outputFile, &QLineEdit::textChanged, this, &CKorMergeDlg::OnOutputFileChange);
   connect(m_stopButton, &QPushButton::clicked, this, &CKorMergeDlg::AskToStopMerge);
+  connect(m_addButton, &QPushButton::clicked, this, &CKorMergeDlg::OnAddRecordings);
+  connect(m_removeButton, &QPushButton::clicked, this, &CKorMergeDlg::OnRemoveRecording);
+  connect(m_recordingList, &RecordingList::FilesDropped, this,
+          [this](const QList<QByteArray>& files) {
+            std::vector<std::string> paths;
+            for (const QByteArray& file : files) paths.push_back(file.toStdString());
+            AddFiles(paths);
+          });
 
   FitToScreen();
 }

@@ -51,7 +51,9 @@ QString OutputProblemText(const OutputVerdict& verdict) {
 }
 
 QString TooFewRecordingsText() {
-  return QStringLiteral("At least two recordings are needed to merge.");
+  return QStringLiteral(
+      "At least two recordings are needed to merge: add them with Add... or drop them on the "
+      "list.");
 }
 
 QStringList CheckLines(const MergePlan& plan) {

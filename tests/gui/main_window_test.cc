@@ -99,8 +99,8 @@ class MainWindowTest : public QObject {
         order << widget->objectName();
     }
     QStringList expected;
-    for (const ControlId id : {kMergeButton, kStopButton, kCloseButton, kRecordingList, kOutputFile,
-                               kChannelList, kBrowseButton})
+    for (const ControlId id : {kMergeButton, kStopButton, kCloseButton, kRecordingList, kAddButton,
+                               kRemoveButton, kOutputFile, kChannelList, kBrowseButton})
       expected << ControlName(id);
     QCOMPARE(order, expected);
   }

@@ -1,4 +1,4 @@
-#include "app/selected_files.h"
+#include "mainwindow/selected_files.h"
 
 #include <algorithm>
 

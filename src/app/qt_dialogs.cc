@@ -28,7 +28,8 @@ FileChoice QtDialogs::ChooseFilesToMerge(QWidget* parent, const QString& title) 
   choice.accepted = dialog.exec() == QDialog::Accepted;
   if (choice.accepted) {
     choice.paths = dialog.selectedFiles();
-    RememberLastFolder(dialog.directory().absolutePath());
+    // Where the chosen files are, also when their paths were typed from elsewhere.
+    if (!choice.paths.isEmpty()) RememberLastFolder(QFileInfo(choice.paths.front()).absolutePath());
   }
   return choice;
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The real kormerge on a real X server (Xvfb, with the openbox window manager), with no test
+# seams: types the paths of three sample recordings into the start-up dialog, resizes the
+# window, merges with the keyboard, and compares the merged file byte for byte with what
+# kormerge-cli merge makes of the same files. Large fonts (QT_FONT_DPI=144) on a screen 1000
+# pixels high: the window must fit it.
+# Usage: real_window_test.sh KORMERGE KORMERGE_CLI KORMERGE_SAMPLES
+set -euo pipefail
+kormerge=$1 cli=$2 samples_tool=$3
+
+for tool in Xvfb openbox xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    # CI installs them through scripts/bootstrap: there a missing one is a fault, not a skip.
+    if [[ ${CI:-} == true ]]; then
+      echo "FAILED: $tool is not installed" >&2
+      exit 1
+    fi
+    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+geometry() {  # WIDTH HEIGHT X Y of window $1
+  xdotool getwindowgeometry --shell "$1" |
+    awk -F= '/^(WIDTH|HEIGHT|X|Y)=/ {v[$1] = $2} END {print v["WIDTH"], v["HEIGHT"], v["X"], v["Y"]}'
+}
+
+# A display of our own; Xvfb tells which number it took.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+read -r -t 20 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$display"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 20 xdotool get_desktop || fail "openbox did not start"
+
+"$samples_tool" --minutes 2 "$work/samples" >/dev/null
+parts=("$work/samples/subject01_part1.tsd" "$work/samples/subject01_part2.tsd"
+       "$work/samples/subject01_part3.tsd")
+
+# The program as a user starts it, its settings in a folder of the test's own.
+export XDG_CONFIG_HOME="$work/config" QT_FONT_DPI=144 TZ=UTC
+unset QT_QPA_PLATFORM
+"$kormerge" 2>"$work/kormerge.log" &
+app=$!
+pids+=($app)
+
+chooser=$(xdotool search --sync --onlyvisible --name "^KorMerge - Select file" | head -1)
+xdotool windowactivate --sync "$chooser"
+xdotool type --delay 2 "\"${parts[2]}\" \"${parts[0]}\" \"${parts[1]}\""
+xdotool key Return
+
+window=$(xdotool search --sync --onlyvisible --name "^KorMerge$" | head -1)
+xdotool windowactivate --sync "$window"
+read -r width height x y < <(geometry "$window")
+echo "window ${width}x${height} at ${x},${y} on a 1600x1000 screen at QT_FONT_DPI=144"
+((y >= 0 && y + height <= 1000 && x >= 0 && x + width <= 1600)) ||
+  fail "the window does not fit the screen: ${width}x${height} at ${x},${y}"
+
+xdotool windowsize --sync "$window" $((width + 200)) $((height - 150))
+read -r new_width new_height _ _ < <(geometry "$window")
+echo "resized to ${new_width}x${new_height}"
+((new_width == width + 200 && new_height == height - 150)) || fail "the window did not resize"
+
+# Enter merges; the merged file takes its name only when it is complete.
+xdotool windowactivate --sync "$window"
+xdotool key Return
+output="$work/samples/subject01_part1_merged.tsd"
+wait_for 120 test -f "$output" || fail "no merged file: $(cat "$work/kormerge.log")"
+
+"$cli" merge -q -o "$work/cli.tsd" "${parts[@]}" >"$work/cli.log" 2>&1
+cmp "$output" "$work/cli.tsd" || fail "the window's merge differs from kormerge-cli's"
+echo "merged $(stat -c %s "$output") bytes, the same as kormerge-cli's"
+
+# Escape closes the finished window, and with it the program. The name is taken last, just
+# before the run's final steps: give them a moment, or Escape would ask to stop the merge.
+sleep 1
+xdotool windowactivate --sync "$window"
+xdotool key Escape
+wait_for 20 sh -c "! kill -0 $app" || fail "the program did not end on Escape"
+wait "$app" || fail "the program ended with $?"
+
+grep -qx "lastFolder=$work/samples" "$work/config/kormerge/kormerge.conf" ||
+  fail "the folder used was not remembered: $(cat "$work/config/kormerge/kormerge.conf")"
+echo "1 passed, 0 failed"

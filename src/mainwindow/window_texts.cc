@@ -52,8 +52,7 @@ QString OutputProblemText(const OutputVerdict& verdict) {
 
 QString TooFewRecordingsText() {
   return QStringLiteral(
-      "At least two recordings are needed to merge: add them with Add... or drop them on the "
-      "list.");
+      "At least two recordings are needed: use Add... or drop files on the list.");
 }
 
 QStringList CheckLines(const MergePlan& plan) {

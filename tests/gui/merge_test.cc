@@ -165,8 +165,8 @@ class MergeTest : public QObject {
     const QString output = Control<QLineEdit>(*window, kOutputFile)->text();
     QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
-             QStringLiteral("At least two recordings are needed to merge: add them with "
-                            "Add... or drop them on the list."));
+             QStringLiteral(
+                 "At least two recordings are needed: use Add... or drop files on the list."));
     window->OnMerge();
     QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QVERIFY(!QFile::exists(output));

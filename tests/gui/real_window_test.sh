@@ -20,11 +20,12 @@ for tool in Xvfb openbox xdotool; do
   fi
 done
 
+source "$(dirname "$0")/../../scripts/x-display.sh"
 work=$(mktemp -d)
-pids=()
+app=
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  [[ -n $app ]] && kill "$app" 2>/dev/null
+  stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,15 +48,7 @@ geometry() {  # WIDTH HEIGHT X Y of window $1
     awk -F= '/^(WIDTH|HEIGHT|X|Y)=/ {v[$1] = $2} END {print v["WIDTH"], v["HEIGHT"], v["X"], v["Y"]}'
 }
 
-# A display of our own; Xvfb tells which number it took.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-read -r -t 20 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 xdotool get_desktop || fail "openbox did not start"
+start_x_display "$work" 1600x1000 || fail "no X server"
 
 "$samples_tool" --minutes 2 "$work/samples" >/dev/null
 parts=("$work/samples/subject01_part1.tsd" "$work/samples/subject01_part2.tsd"
@@ -66,7 +59,6 @@ export XDG_CONFIG_HOME="$work/config" QT_FONT_DPI=144 TZ=UTC
 unset QT_QPA_PLATFORM
 "$kormerge" 2>"$work/kormerge.log" &
 app=$!
-pids+=($app)
 
 chooser=$(xdotool search --sync --onlyvisible --name "^KorMerge - Select file" | head -1)
 xdotool windowactivate --sync "$chooser"
@@ -102,6 +94,7 @@ xdotool windowactivate --sync "$window"
 xdotool key Escape
 wait_for 20 sh -c "! kill -0 $app" || fail "the program did not end on Escape"
 wait "$app" || fail "the program ended with $?"
+app=
 
 grep -qx "lastFolder=$work/samples" "$work/config/kormerge/kormerge.conf" ||
   fail "the folder used was not remembered: $(cat "$work/config/kormerge/kormerge.conf")"

@@ -1,14 +1,23 @@
-// Writes screenshots of the real window before, during and after a merge of sample
-// recordings, and of the about box: gui_screenshots OUTPUT_DIR SAMPLES_DIR.
-// The samples are written into SAMPLES_DIR (it must not hold them yet); the merged file too.
+// Pictures of the real window for the documentation, taken on an X server with a window
+// manager, frames and title bars included: gui_screenshots OUTPUT_DIR SAMPLES_DIR.
+// Sample recordings are written into SAMPLES_DIR (it must not hold them yet), the merged file
+// too. scripts/screenshots runs it on Xvfb with openbox.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -20,89 +29,198 @@
 
 namespace {
 
-bool Save(QWidget& widget, const QString& path) {
-  QApplication::processEvents();
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "gui_screenshots: cannot write %s\n", qPrintable(path));
-    return false;
+QDir g_output;
+bool g_ok = true;
+
+// Lets the window manager and Qt catch up: events handled for `ms` milliseconds.
+void Settle(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QApplication::processEvents();
+    QThread::msleep(10);
   }
-  std::printf("%s\n", qPrintable(path));
-  return true;
 }
 
-// The real dialogs, except the about box, which is photographed instead of waiting for a click.
+// The windows' frames on the screen, as one picture named `name`.
+void Photograph(const QList<const QWidget*>& windows, const QString& name) {
+  Settle(400);
+  QRect area;
+  for (const QWidget* window : windows) area |= window->frameGeometry();
+  const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                       area.width(), area.height());
+  const QString path = g_output.filePath(name);
+  if (!picture.save(path)) {
+    std::fprintf(stderr, "gui_screenshots: cannot write %s\n", qPrintable(path));
+    g_ok = false;
+    return;
+  }
+  std::printf("%s\n", qPrintable(path));
+}
+
+void Place(QWidget& window) {
+  window.move(40, 40);
+  window.show();
+  window.raise();
+  window.activateWindow();
+  Settle(300);
+}
+
+// The real dialogs; the about box and the questions are photographed once they are up, then
+// answered (the questions with No, so the merge goes on).
 class PhotographingDialogs : public QtDialogs {
  public:
-  explicit PhotographingDialogs(QString path) : m_path(std::move(path)) {}
-  int RunModal(QDialog& dialog) override {
-    dialog.show();
-    ok = Save(dialog, m_path) && ok;
-    return QDialog::Accepted;
-  }
-  bool ok = true;
+  // The window the stop question is photographed over.
+  const QWidget* window = nullptr;
 
- private:
-  QString m_path;
+  int RunModal(QDialog& dialog) override {
+    QTimer::singleShot(0, &dialog, [&] {
+      Photograph({&dialog}, QStringLiteral("kormerge-about.png"));
+      dialog.accept();
+    });
+    return QtDialogs::RunModal(dialog);
+  }
+
+  bool AskYesNo(QWidget* parent, const QString& text) override {
+    QTimer::singleShot(0, [this] {
+      if (!window) return;
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      Photograph({window, box}, QStringLiteral("kormerge-stop-question.png"));
+      box->button(QMessageBox::No)->click();
+    });
+    return QtDialogs::AskYesNo(parent, text);
+  }
 };
+
+// Hovers over the check-list item `name`: the plan's reason shows.
+void HoverOverChannel(CKorMergeDlg& window, const QString& name) {
+  QListWidget* channels = Control<QListWidget>(window, kChannelList);
+  const QList<QListWidgetItem*> items = channels->findItems(name, Qt::MatchExactly);
+  if (items.isEmpty()) return;
+  const QPoint at = channels->visualItemRect(items.front()).center();
+  QHelpEvent hover(QEvent::ToolTip, at, channels->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(channels->viewport(), &hover);
+}
+
+const QWidget* ShownToolTip() {
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QTipLabel") && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> WriteSamples(const QString& folder, double minutes) {
+  std::vector<std::string> files;
+  SampleOptions options;
+  options.minutes = minutes;
+  for (const WrittenSample& sample :
+       WriteSampleRecordings(QFile::encodeName(folder).toStdString(), options))
+    files.push_back(sample.path);
+  // Chosen newest first: the window lists them oldest first.
+  std::reverse(files.begin(), files.end());
+  return files;
+}
+
+void WithALoadFailure(const QDir& samples, const std::vector<std::string>& files) {
+  std::vector<std::string> some = {
+      files[1], QFile::encodeName(samples.filePath("subject01_part4.tsd")).toStdString(),
+      QFile::encodeName(samples.filePath("notes.tsd")).toStdString()};
+  QFile notes(samples.filePath("notes.tsd"));
+  if (notes.open(QIODevice::WriteOnly)) notes.write("not a recording\n");
+  notes.close();
+  QtDialogs dialogs;
+  CKorMergeDlg window(&some, dialogs);
+  Place(window);
+  Photograph({&window}, QStringLiteral("kormerge-load-failure.png"));
+  QFile::remove(samples.filePath("notes.tsd"));
+}
+
+void WithTheOutputTaken(const QDir& samples, std::vector<std::string> files) {
+  QFile old(samples.filePath("subject01_part1_merged.tsd"));
+  if (old.open(QIODevice::WriteOnly)) old.write("an older merge\n");
+  old.close();
+  QtDialogs dialogs;
+  CKorMergeDlg window(&files, dialogs);
+  Place(window);
+  Photograph({&window}, QStringLiteral("kormerge-output-exists.png"));
+  old.remove();
+}
+
+void WithLongPaths(const QDir& samples) {
+  const QString folder = samples.filePath(
+      "Sleep laboratory/Recordings of subject 01 (study of June 2012)/Night of 2012-06-20, "
+      "bedroom 3/raw recorder files");
+  std::vector<std::string> files = WriteSamples(folder, 1);
+  QtDialogs dialogs;
+  CKorMergeDlg window(&files, dialogs);
+  Place(window);
+  window.resize(820, 520);
+  Control<QListWidget>(window, kRecordingList)->setCurrentRow(1);
+  Photograph({&window}, QStringLiteral("kormerge-long-paths.png"));
+}
+
+// Before, during and after a merge, with a reason on hover, the stop question and the about box.
+void Merge(std::vector<std::string> files) {
+  PhotographingDialogs dialogs;
+  CKorMergeDlg merging(&files, dialogs);
+  CKorMergeDlg* window = &merging;
+  dialogs.window = window;
+  Place(*window);
+  Control<QListWidget>(*window, kRecordingList)->setCurrentRow(0);
+  Photograph({window}, QStringLiteral("kormerge-window.png"));
+
+  HoverOverChannel(*window, QStringLiteral("SPARE"));
+  Settle(300);
+  if (const QWidget* tip = ShownToolTip()) {
+    Photograph({window, tip}, QStringLiteral("kormerge-channel-reason.png"));
+  } else {
+    std::fprintf(stderr, "gui_screenshots: no tool tip on the check list\n");
+    g_ok = false;
+  }
+
+  bool during = false;
+  QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged, window,
+                   [&](int value) {
+                     if (during || value < 50 ||
+                         !Control<QLabel>(*window, kStatus)->text().startsWith("File 2 of 3"))
+                       return;
+                     during = true;
+                     Photograph({window}, QStringLiteral("kormerge-merging.png"));
+                     Control<QPushButton>(*window, kStopButton)->click();
+                   });
+  window->OnMerge();
+  g_ok = g_ok && during;
+  Photograph({window}, QStringLiteral("kormerge-finished.png"));
+  window->ShowAboutBox();
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  QApplication::setWindowIcon(ProgramIcon());
   if (argc != 3) {
     std::fprintf(stderr, "usage: gui_screenshots OUTPUT_DIR SAMPLES_DIR\n");
     return 2;
   }
-  const QDir output(QString::fromLocal8Bit(argv[1]));
-  std::vector<std::string> files;
+  g_output = QDir(QFile::decodeName(argv[1]));
+  const QDir samples(QFile::decodeName(argv[2]));
   try {
-    for (const WrittenSample& sample : WriteSampleRecordings(argv[2], SampleOptions{}))
-      files.push_back(sample.path);
+    const std::vector<std::string> files = WriteSamples(samples.path(), 10);
+    WithALoadFailure(samples, files);
+    WithTheOutputTaken(samples, files);
+    WithLongPaths(samples);
+    Merge(files);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gui_screenshots: %s\n", error.what());
     return 1;
   }
-  // Chosen newest first: the window lists them oldest first.
-  std::reverse(files.begin(), files.end());
-
-  // A file that is not there: the window opens with the failure list.
-  {
-    std::vector<std::string> some = {files[1], QDir(QString::fromLocal8Bit(argv[2]))
-                                                   .filePath(QStringLiteral("subject01_part4.tsd"))
-                                                   .toStdString()};
-    QtDialogs unused;
-    CKorMergeDlg window(&some, unused);
-    window.show();
-    if (!Save(window, output.filePath(QStringLiteral("kormerge-load-failure.png")))) return 1;
-  }
-
-  PhotographingDialogs dialogs(output.filePath(QStringLiteral("kormerge-about.png")));
-  CKorMergeDlg window(&files, dialogs);
-  window.show();
-  Control<QListWidget>(window, kRecordingList)->setCurrentRow(0);
-  bool ok = Save(window, output.filePath(QStringLiteral("kormerge-window.png")));
-
-  // Halfway through the second recording.
-  bool during = false;
-  const QPlainTextEdit* log = Control<QPlainTextEdit>(window, kLog);
-  const QProgressBar* progress = Control<QProgressBar>(window, kProgress);
-  QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
-    if (!during && value >= 50 && log->toPlainText().count(QStringLiteral("Start merging")) == 2) {
-      during = true;
-      ok = Save(window, output.filePath(QStringLiteral("kormerge-merging.png"))) && ok;
-    }
-  });
-  window.OnMerge();
-  ok = during && ok;
-  ok = Save(window, output.filePath(QStringLiteral("kormerge-finished.png"))) && ok;
-
-  window.ShowAboutBox();
-
-  const QString icon = output.filePath(QStringLiteral("kormerge-icon.png"));
+  const QString icon = g_output.filePath(QStringLiteral("kormerge-icon.png"));
   if (ProgramIcon().pixmap(128, 128).save(icon)) {
     std::printf("%s\n", qPrintable(icon));
   } else {
-    ok = false;
+    g_ok = false;
   }
-  return ok && dialogs.ok ? 0 : 1;
+  return g_ok ? 0 : 1;
 }

@@ -24,7 +24,7 @@ source "$(dirname "$0")/../../scripts/x-display.sh"
 work=$(mktemp -d)
 app=
 cleanup() {
-  [[ -n $app ]] && kill "$app" 2>/dev/null
+  if [[ -n $app ]]; then kill "$app" 2>/dev/null || true; fi
   stop_x_display
   rm -rf "$work"
 }
@@ -56,6 +56,8 @@ parts=("$work/samples/subject01_part1.tsd" "$work/samples/subject01_part2.tsd"
 
 # The program as a user starts it, its settings in a folder of the test's own.
 export XDG_CONFIG_HOME="$work/config" QT_FONT_DPI=144 TZ=UTC
+# Built with the sanitizers, leaks in the system's libraries are not the program's.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset QT_QPA_PLATFORM
 "$kormerge" 2>"$work/kormerge.log" &
 app=$!
@@ -83,7 +85,8 @@ xdotool key Return
 output="$work/samples/subject01_part1_merged.tsd"
 wait_for 120 test -f "$output" || fail "no merged file: $(cat "$work/kormerge.log")"
 
-"$cli" merge -q -o "$work/cli.tsd" "${parts[@]}" >"$work/cli.log" 2>&1
+"$cli" merge -q -o "$work/cli.tsd" "${parts[@]}" >"$work/cli.log" 2>&1 ||
+  fail "kormerge-cli merge failed: $(cat "$work/cli.log")"
 cmp "$output" "$work/cli.tsd" || fail "the window's merge differs from kormerge-cli's"
 echo "merged $(stat -c %s "$output") bytes, the same as kormerge-cli's"
 
@@ -93,7 +96,7 @@ sleep 1
 xdotool windowactivate --sync "$window"
 xdotool key Escape
 wait_for 20 sh -c "! kill -0 $app" || fail "the program did not end on Escape"
-wait "$app" || fail "the program ended with $?"
+wait "$app" || fail "the program ended with $?: $(tail -30 "$work/kormerge.log")"
 app=
 
 grep -qx "lastFolder=$work/samples" "$work/config/kormerge/kormerge.conf" ||

@@ -1,16 +1,9 @@
 #include "mainwindow/window_recordings.h"
 
-#include "merge/default_output_path.h"
 #include "merge/merge_setup.h"
 
 WindowRecordings LoadForWindow(const std::vector<std::string>& paths) {
-  MergeSetup setup;
-  setup.set = LoadRecordingSet(paths, MergeOrder::kByStartTime);
-  setup.files = setup.set.FileList();
-  setup.selection = setup.set.selection;
-  setup.loaded = setup.set.Identities();
-  for (const auto& recording : setup.set.recordings) setup.sizes.push_back(recording->FileSize());
-  if (!setup.files.empty()) setup.output = DefaultOutputPath(setup.files.front());
+  MergeSetup setup = SetUpLoaded(LoadRecordingSet(paths, MergeOrder::kByStartTime));
   // The plan of what loaded: the files that failed are listed by the window, not merged.
   MergeRequest request;
   request.files = setup.files;

@@ -26,8 +26,10 @@ struct MergeReport {
 
 struct MergeOptions {
   platform::FileSystem* fileSystem = nullptr;  // null: the operating system's files
-  MergeReport* report = nullptr;               // null: not wanted
-  MergeObserver* observer = nullptr;           // null: not wanted
+  // Null: not wanted. Filled in before the progress object hears of the error (ReportError), so
+  // that it can show the error's parts.
+  MergeReport* report = nullptr;
+  MergeObserver* observer = nullptr;  // null: not wanted
   // The inputs as they were loaded, in list order: an input that is not that file any more
   // (another file, another size or modification time) fails the run. Null: not checked.
   const std::vector<platform::FileIdentity>* expectedInputs = nullptr;

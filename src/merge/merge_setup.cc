@@ -56,6 +56,17 @@ uint64_t SizeOf(const std::string& path) {
 
 }  // namespace
 
+MergeSetup SetUpLoaded(RecordingSet set) {
+  MergeSetup setup;
+  setup.set = std::move(set);
+  setup.files = setup.set.FileList();
+  setup.selection = setup.set.selection;
+  setup.loaded = setup.set.Identities();
+  for (const auto& recording : setup.set.recordings) setup.sizes.push_back(recording->FileSize());
+  if (!setup.files.empty()) setup.output = DefaultOutputPath(setup.files.front());
+  return setup;
+}
+
 MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_system) {
   MergeSetup setup;
   setup.error = CheckRequest(request);
@@ -64,14 +75,10 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     setup.files = request.files;
     for (const std::string& file : setup.files) setup.sizes.push_back(SizeOf(file));
   } else {
-    setup.set = LoadRecordingSet(
+    setup = SetUpLoaded(LoadRecordingSet(
         request.files, request.keep_order ? MergeOrder::kAsGiven : MergeOrder::kByStartTime,
-        file_system);
+        file_system));
     if (!setup.set.failures.empty()) return setup;
-    setup.files = setup.set.FileList();
-    setup.selection = setup.set.selection;
-    setup.loaded = setup.set.Identities();
-    for (const auto& recording : setup.set.recordings) setup.sizes.push_back(recording->FileSize());
   }
   if (request.channels) {
     const DevERFileInfo* first = request.raw ? nullptr : setup.set.recordings.front().get();

@@ -37,3 +37,7 @@ struct MergeSetup {
 
 MergeSetup SetUpMerge(const MergeRequest& request,
                       platform::FileSystem& file_system = platform::DefaultFileSystem());
+
+// The setup of recordings already loaded and ordered: what loaded is merged, the selection is the
+// set's own, the output goes beside the earliest. (The window lists the files that failed.)
+MergeSetup SetUpLoaded(RecordingSet set);

@@ -43,6 +43,20 @@ wait_for() {
   done
   return 1
 }
+# The first visible window whose name matches $1. xdotool gives up with BadWindow when another
+# window goes away while it searches (Qt makes and drops windows as it starts), so it tries again.
+find_window() {
+  local found
+  for ((i = 0; i < 300; i++)); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    if [[ -n $found ]]; then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 geometry() {  # WIDTH HEIGHT X Y of window $1
   xdotool getwindowgeometry --shell "$1" |
     awk -F= '/^(WIDTH|HEIGHT|X|Y)=/ {v[$1] = $2} END {print v["WIDTH"], v["HEIGHT"], v["X"], v["Y"]}'
@@ -62,12 +76,12 @@ unset QT_QPA_PLATFORM
 "$kormerge" 2>"$work/kormerge.log" &
 app=$!
 
-chooser=$(xdotool search --sync --onlyvisible --name "^KorMerge - Select file" | head -1)
+chooser=$(find_window "^KorMerge - Select file") || fail "no start-up dialog"
 xdotool windowactivate --sync "$chooser"
 xdotool type --delay 2 "\"${parts[2]}\" \"${parts[0]}\" \"${parts[1]}\""
 xdotool key Return
 
-window=$(xdotool search --sync --onlyvisible --name "^KorMerge$" | head -1)
+window=$(find_window "^KorMerge$") || fail "no main window"
 xdotool windowactivate --sync "$window"
 read -r width height x y < <(geometry "$window")
 echo "window ${width}x${height} at ${x},${y} on a 1600x1000 screen at QT_FONT_DPI=144"

@@ -89,6 +89,9 @@ void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) 
       "channels a merge of all FILEs would include");
   info->add_flag("--json", options.json, "Print one JSON array instead of text");
   info->add_option("FILE", options.files, "Recordings (.tsd)")->required();
+  info->footer(
+      "Exit codes: 0 every file described; 1 standard output could not be written; 2 usage "
+      "error, or a file failed to load.\n");
   info->callback([&options, &exit_code] { exit_code = RunInfo(options, std::cout, std::cerr); });
 }
 

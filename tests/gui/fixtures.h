@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFile>
+#include <QListWidget>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -46,4 +48,25 @@ inline QByteArray ReadAll(const QString& path) {
 inline void WriteText(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}
+
+// The paths as the file system's bytes, as the window keeps them.
+inline std::vector<std::string> Paths(const QStringList& paths) {
+  std::vector<std::string> list;
+  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
+  return list;
+}
+
+inline QStringList ItemTexts(const QListWidget& list) {
+  QStringList texts;
+  for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
+  return texts;
+}
+
+inline QStringList CheckedItems(const QListWidget& list) {
+  QStringList texts;
+  for (int row = 0; row < list.count(); ++row) {
+    if (list.item(row)->checkState() == Qt::Checked) texts << list.item(row)->text();
+  }
+  return texts;
 }

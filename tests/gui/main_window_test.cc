@@ -15,29 +15,7 @@
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 
-namespace {
-
-std::vector<std::string> Paths(const QStringList& paths) {
-  std::vector<std::string> list;
-  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
-  return list;
-}
-
-QStringList ItemTexts(const QListWidget& list) {
-  QStringList texts;
-  for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
-  return texts;
-}
-
-QStringList CheckedItems(const QListWidget& list) {
-  QStringList texts;
-  for (int row = 0; row < list.count(); ++row) {
-    if (list.item(row)->checkState() == Qt::Checked) texts << list.item(row)->text();
-  }
-  return texts;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT

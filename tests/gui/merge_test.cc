@@ -77,12 +77,6 @@ QString Outcome(const CKorMergeDlg& window) {
   return log.isEmpty() ? QString() : log.back();
 }
 
-std::vector<std::string> Paths(const QStringList& paths) {
-  std::vector<std::string> list;
-  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
-  return list;
-}
-
 }  // namespace
 
 // The Merge button: the run, its report in the window, and the state the window ends in.

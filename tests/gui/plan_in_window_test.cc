@@ -16,12 +16,6 @@ namespace {
 
 using Fields = RecordingBuilder::ChannelFields;
 
-std::vector<std::string> Paths(const QStringList& paths) {
-  std::vector<std::string> list;
-  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
-  return list;
-}
-
 // The tool tips of the details view, line by line from the top, empty lines of tips left out.
 QStringList DetailsTips(const DetailsView& view) {
   QStringList tips;

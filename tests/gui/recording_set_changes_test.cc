@@ -16,20 +16,6 @@ namespace {
 
 using Fields = RecordingBuilder::ChannelFields;
 
-QStringList ItemTexts(const QListWidget& list) {
-  QStringList texts;
-  for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
-  return texts;
-}
-
-QStringList CheckedItems(const QListWidget& list) {
-  QStringList texts;
-  for (int row = 0; row < list.count(); ++row) {
-    if (list.item(row)->checkState() == Qt::Checked) texts << list.item(row)->text();
-  }
-  return texts;
-}
-
 // Drops `uriList` (a text/uri-list) on `list` as a file manager would; whether it was taken.
 bool Drop(QListWidget& list, const QByteArray& uriList) {
   QMimeData data;

@@ -46,12 +46,6 @@ QStringList LayoutFaults(const QWidget& window) {
   return faults;
 }
 
-std::vector<std::string> Paths(const QStringList& paths) {
-  std::vector<std::string> list;
-  for (const QString& path : paths) list.push_back(QFile::encodeName(path).toStdString());
-  return list;
-}
-
 }  // namespace
 
 // The window's size: the dialog layout to start with, within the screen, resizable, and long

@@ -15,8 +15,6 @@
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/kormerge_dlg.h"
 
-namespace {}  // namespace
-
 class MainWindowTest : public QObject {
   Q_OBJECT
 

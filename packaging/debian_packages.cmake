@@ -31,14 +31,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
-set(CPACK_DEBIAN_CLI_PACKAGE_NAME kormerge-cli)
-set(CPACK_DEBIAN_CLI_DESCRIPTION
-"merge consecutive multi-channel recordings (.tsd) - command line
-KorMerge joins several consecutive recordings (.tsd files) of one subject,
+# Both packages open their long description with the same paragraph.
+set(kormerge_about
+"KorMerge joins several consecutive recordings (.tsd files) of one subject,
 made by a multi-channel recorder, into one recording of the same format.
 The merged file keeps the first recording's header and the channels that all
 recordings agree on, re-links the segments into one chain, adds up the event
-and epoch counts, and moves the recorder's clock ticks to run on across files.
+and epoch counts, and moves the recorder's clock ticks to run on across files.")
+
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME kormerge-cli)
+set(CPACK_DEBIAN_CLI_DESCRIPTION
+"merge consecutive multi-channel recordings (.tsd) - command line
+${kormerge_about}
 
 This package holds kormerge-cli, which merges recordings, tells what a merge
 would do without writing anything, describes recordings and reads them whole
@@ -49,11 +53,7 @@ set(CPACK_DEBIAN_GUI_PACKAGE_NAME kormerge)
 set(CPACK_COMPONENT_GUI_DEPENDS cli)
 set(CPACK_DEBIAN_GUI_DESCRIPTION
 "merge consecutive multi-channel recordings (.tsd) - desktop window
-KorMerge joins several consecutive recordings (.tsd files) of one subject,
-made by a multi-channel recorder, into one recording of the same format.
-The merged file keeps the first recording's header and the channels that all
-recordings agree on, re-links the segments into one chain, adds up the event
-and epoch counts, and moves the recorder's clock ticks to run on across files.
+${kormerge_about}
 
 This package holds the desktop window: choose the recordings, check their
 details and the channels that will be merged, pick the output, merge and

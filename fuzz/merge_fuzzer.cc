@@ -132,13 +132,13 @@ void CheckOutput(const test_support::FakeFileSystem::Bytes& out,
     if (tag == kTagTickStamped) FUZZ_CHECK(size >= TickPacketView::kMinSize);
     if (tag == kTagStart) {
       FUZZ_CHECK(size >= StartPacketView::kMinSize);
-      const PacketView<StartPacketFields, const uint8_t> start(packet);
+      const StartPacketReader start(packet);
       FUZZ_CHECK(start.previousSummaryOffset() == last_summary);
       last_start = static_cast<uint32_t>(offset);
     }
     if (tag == kTagSummary) {
       FUZZ_CHECK(size >= KorSummary::kSize);
-      const PacketView<SummaryFields, const uint8_t> summary(packet);
+      const SummaryPacketReader summary(packet);
       FUZZ_CHECK(summary.startPacketOffset() == last_start);
       FUZZ_CHECK(summary.previousSummaryOffset() == last_summary);
       last_summary = static_cast<uint32_t>(offset);

@@ -295,7 +295,7 @@ bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
 
 bool MergeRun::IsFinalSummary(uint16_t tag, uint16_t size) const {
   return tag == kTagSummary && size == KorSummary::kSize &&
-         PacketView<SummaryFields, const uint8_t>(packet_).signature() == kSummarySignature;
+         SummaryPacketReader(packet_).signature() == kSummarySignature;
 }
 
 void MergeRun::TreatPacket(uint16_t tag, uint16_t size) {
@@ -359,11 +359,8 @@ void MergeRun::TreatDataPacket(uint16_t tag, uint16_t size) {
 }
 
 void MergeRun::TreatChainPacket(uint16_t tag, uint16_t size) {
-  const size_t needed = tag == kTagTickStamped ? TickPacketView::kMinSize
-                        : tag == kTagStart     ? StartPacketView::kMinSize
-                                               : KorSummary::kSize;
   // Without its fields the packet cannot be linked or aligned; written, it would break the chain.
-  if (size < needed) return Warn(kStructureTooShort);
+  if (size < ChainPacketMinSize(tag)) return Warn(kStructureTooShort);
   if (!chain_.OffsetsFit(tag)) throw EngineError{kOffsetsBeyond4GiB};
   const uint64_t offset = Out().Position();
   if (tag == kTagTickStamped) chain_.TickStep(TickPacketView(packet_));

@@ -8,9 +8,6 @@
 
 class FindingLog;
 
-using StartPacketReader = PacketView<StartPacketFields, const uint8_t>;
-using SummaryPacketReader = PacketView<SummaryFields, const uint8_t>;
-
 // The segments of a recording and the links between them. Every start packet must name the
 // most recent summary packet before it, and every summary packet the most recent start packet
 // and summary packet before it (0 where there is none): what a merge writes and what a recorder

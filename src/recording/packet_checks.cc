@@ -8,8 +8,6 @@
 namespace {
 
 using std::to_string;
-using VersionedPacketReader = PacketView<VersionedPacketFields, const uint8_t>;
-using TickPacketReader = PacketView<TickPacketFields, const uint8_t>;
 
 std::string At(const char* what, uint64_t offset) {
   return std::string(what) + " at offset " + to_string(offset);
@@ -30,12 +28,6 @@ std::string StructureAt(uint16_t tag, uint64_t offset) {
     default:
       return "tag-" + to_string(tag) + " structure at offset " + to_string(offset);
   }
-}
-
-// The bytes that a tick-stamped, start or summary packet needs for the fields a merge edits.
-size_t FieldsEnd(uint16_t tag) {
-  if (tag == kTagTickStamped) return TickPacketReader::kMinSize;
-  return tag == kTagStart ? StartPacketReader::kMinSize : KorSummary::kSize;
 }
 
 }  // namespace
@@ -131,17 +123,17 @@ void PacketChecks::OnStreamChannelHeader(uint64_t offset) {
 void PacketChecks::OnVersioned(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) {
   Count(PacketKind::kVersioned);
   if (!release_rules::HasFilterData(release_)) return DropForRelease(offset, tag, false);
-  if (size < VersionedPacketReader::kMinSize) {
+  if (size < VersionedPacketView::kMinSize) {
     return log_.Add(CheckRule::kDropTooShort, offset, [&] {
       return StructureAt(tag, offset) + " is too short for its version (" + to_string(size) +
-             " bytes, needs " + to_string(VersionedPacketReader::kMinSize) + "); a merge drops it";
+             " bytes, needs " + to_string(VersionedPacketView::kMinSize) + "); a merge drops it";
     });
   }
-  const uint16_t version = VersionedPacketReader(head).structureVersion();
-  if (version <= VersionedPacketReader::kMaxVersion) return;
+  const uint16_t version = VersionedPacketView(head).structureVersion();
+  if (version <= VersionedPacketView::kMaxVersion) return;
   log_.Add(CheckRule::kDropStructureVersion, offset, [&] {
     return StructureAt(tag, offset) + " has version " + to_string(version) + ", above " +
-           to_string(VersionedPacketReader::kMaxVersion) + "; a merge drops it";
+           to_string(VersionedPacketView::kMaxVersion) + "; a merge drops it";
   });
 }
 
@@ -164,10 +156,10 @@ void PacketChecks::OnChainPacket(uint64_t offset, uint16_t tag, uint16_t size,
   Count(tag == kTagTickStamped ? PacketKind::kTickStamped
         : tag == kTagStart     ? PacketKind::kStart
                                : PacketKind::kSummary);
-  if (size < FieldsEnd(tag)) {
+  if (size < ChainPacketMinSize(tag)) {
     return log_.Add(CheckRule::kDropTooShort, offset, [&] {
       return StructureAt(tag, offset) + " is too short for its fields (" + to_string(size) +
-             " bytes, needs " + to_string(FieldsEnd(tag)) + "); a merge drops it";
+             " bytes, needs " + to_string(ChainPacketMinSize(tag)) + "); a merge drops it";
     });
   }
   if (tag == kTagTickStamped) return OnTick(offset, TickPacketReader(head).tick());

@@ -357,3 +357,14 @@ using StartPacketView = PacketView<StartPacketFields>;
 using TickPacketView = PacketView<TickPacketFields>;
 using SummaryPacketView = PacketView<SummaryFields>;
 using VersionedPacketView = PacketView<VersionedPacketFields, const uint8_t>;
+// The same, to read a packet that is not to be changed.
+using StartPacketReader = PacketView<StartPacketFields, const uint8_t>;
+using TickPacketReader = PacketView<TickPacketFields, const uint8_t>;
+using SummaryPacketReader = PacketView<SummaryFields, const uint8_t>;
+
+// The bytes that a tick-stamped, start or summary packet (`tag`) needs for the fields that a
+// merge edits; a shorter one cannot be linked or aligned.
+inline size_t ChainPacketMinSize(uint16_t tag) {
+  if (tag == kTagTickStamped) return TickPacketReader::kMinSize;
+  return tag == kTagStart ? StartPacketReader::kMinSize : KorSummary::kSize;
+}

@@ -109,12 +109,11 @@ class LargeOutput : public ::testing::TestWithParam<Layout> {
     return packet.size() == size ? packet : std::vector<uint8_t>(size, 0);
   }
   uint32_t StartLink(uint64_t offset) const {
-    return PacketView<StartPacketFields, const uint8_t>(OutputAt(offset, 24).data())
-        .previousSummaryOffset();
+    return StartPacketReader(OutputAt(offset, 24).data()).previousSummaryOffset();
   }
   std::pair<uint32_t, uint32_t> SummaryLinks(uint64_t offset) const {
     const std::vector<uint8_t> bytes = OutputAt(offset, 64);
-    const PacketView<SummaryFields, const uint8_t> summary(bytes.data());
+    const SummaryPacketReader summary(bytes.data());
     return {summary.startPacketOffset(), summary.previousSummaryOffset()};
   }
 

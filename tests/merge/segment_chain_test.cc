@@ -285,8 +285,7 @@ TEST_F(MergeTest, OffsetsLinkEverySegmentOfTheOutputIntoOneChain) {
   std::vector<uint64_t> visited;
   for (uint64_t at = out.packets.back().offset; at != 0 && visited.size() < 10;) {
     visited.push_back(at);
-    at =
-        PacketView<SummaryFields, const uint8_t>(result.output.data() + at).previousSummaryOffset();
+    at = SummaryPacketReader(result.output.data() + at).previousSummaryOffset();
   }
   EXPECT_EQ(visited, std::vector<uint64_t>(summaries.rbegin(), summaries.rend()));
 }

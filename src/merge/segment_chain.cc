@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int64_t kLongestGapSeconds = 172800;  // two days
 constexpr double kAgreementSeconds = 10.0;
 
 }  // namespace

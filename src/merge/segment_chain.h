@@ -10,6 +10,10 @@
 // wraps modulo 2^32.
 class SegmentChain {
  public:
+  // Two days: a longer gap from one file's stop to the next one's start is not spaced out in
+  // ticks, the ticks follow on (and the merge warns).
+  static constexpr int64_t kLongestGapSeconds = 172800;
+
   // What a start packet's alignment found; the texts are the warnings to report, in order.
   struct StartOutcome {
     const char* order_warning = nullptr;  // files out of order, or a gap of more than two days

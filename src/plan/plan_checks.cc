@@ -3,12 +3,11 @@
 #include <map>
 #include <set>
 
+#include "merge/segment_chain.h"
 #include "recording/recording_info.h"
 #include "recording/time_stamp.h"
 
 namespace {
-
-constexpr int64_t kLongestGapSeconds = 172800;  // beyond it the merge no longer spaces the ticks
 
 std::string Seconds(int64_t seconds) {
   return std::to_string(seconds) + " s";
@@ -44,7 +43,7 @@ void Neighbours(const MergePlan& plan, bool keep_order, std::vector<PlanCheck>& 
                         {before.path, file.path},
                         file.path + " starts " + Seconds(-gap) + " before " + before.path +
                             " stops: the recordings overlap"});
-    } else if (gap > kLongestGapSeconds) {
+    } else if (gap > SegmentChain::kLongestGapSeconds) {
       checks.push_back(
           {"long-gap",
            {before.path, file.path},

@@ -24,8 +24,9 @@ namespace {
 // What a person should know before the merge starts, from the plan's checks; also into the log.
 void WarnBeforeMerging(const MergePlan& plan, ActivityLog* log) {
   for (const PlanCheck& check : plan.checks) {
-    if (check.kind != "overlap" && check.kind != "same-start" && check.kind != "duplicate" &&
-        check.kind != "all-channels-dropped") {
+    // The rest are refused, asked about, or warned of by the merge itself.
+    if (check.kind != check_kind::kOverlap && check.kind != check_kind::kSameStart &&
+        check.kind != check_kind::kDuplicate && check.kind != check_kind::kAllChannelsDropped) {
       continue;
     }
     std::cerr << "kormerge-cli merge: WARNING: " << Escaped(check.message) << "\n";

@@ -204,7 +204,7 @@ void CKorMergeDlg::OnMerge() {
   // The name may have been taken, or its folder removed, since it was last checked.
   CheckOutputFile();
   if (!m_mergeButton->isEnabled()) return;
-  if (m_plan.Has("mixed-subjects") &&
+  if (m_plan.Has(check_kind::kMixedSubjects) &&
       !m_dialogs.AskYesNo(this, MixedSubjectsQuestion(m_recordings))) {
     return;
   }

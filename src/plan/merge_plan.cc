@@ -138,7 +138,7 @@ MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
 std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request) {
   if (request.allow_mixed_subjects) return std::nullopt;
   for (const PlanCheck& check : plan.checks) {
-    if (check.kind == "mixed-subjects") {
+    if (check.kind == check_kind::kMixedSubjects) {
       return check.message + "; --allow-mixed-subjects merges them all the same";
     }
   }

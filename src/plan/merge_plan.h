@@ -31,10 +31,21 @@ struct PlannedChannel {
   std::string reason;  // why it is left out; empty when merged
 };
 
+// The kinds of check, as the JSON names them.
+namespace check_kind {
+inline constexpr char kMixedSubjects[] = "mixed-subjects";
+inline constexpr char kOverlap[] = "overlap";
+inline constexpr char kSameStart[] = "same-start";
+inline constexpr char kDuplicate[] = "duplicate";
+inline constexpr char kAllChannelsDropped[] = "all-channels-dropped";
+inline constexpr char kNewerRelease[] = "newer-release";
+inline constexpr char kLongGap[] = "long-gap";
+inline constexpr char kNotInTimeOrder[] = "not-in-time-order";
+}  // namespace check_kind
+
 // Something about the recordings that a person should know before merging them.
 struct PlanCheck {
-  std::string kind;  // mixed-subjects, overlap, same-start, duplicate, all-channels-dropped,
-                     // newer-release, long-gap, not-in-time-order
+  std::string kind;  // one of check_kind
   std::vector<std::string> files;
   std::string message;
 };

@@ -20,8 +20,9 @@ void MixedSubjects(const std::vector<const DevERFileInfo*>& recordings, const Me
     if (recordings[i] != nullptr) files_of[plan.files[i].subject_id].push_back(plan.files[i].path);
   }
   if (files_of.size() < 2) return;
-  PlanCheck check{
-      "mixed-subjects", {}, "recordings of " + std::to_string(files_of.size()) + " subjects:"};
+  PlanCheck check{check_kind::kMixedSubjects,
+                  {},
+                  "recordings of " + std::to_string(files_of.size()) + " subjects:"};
   for (const auto& [subject, files] : files_of) {
     check.message += std::string(check.files.empty() ? " \"" : ", \"") + subject + "\" (";
     for (size_t i = 0; i < files.size(); ++i) check.message += (i ? ", " : "") + files[i];
@@ -39,19 +40,19 @@ void Neighbours(const MergePlan& plan, bool keep_order, std::vector<PlanCheck>& 
     if (!before.loaded || !file.loaded) continue;
     const int64_t gap = file.start_seconds - before.stop_seconds;
     if (gap < 0) {
-      checks.push_back({"overlap",
+      checks.push_back({check_kind::kOverlap,
                         {before.path, file.path},
                         file.path + " starts " + Seconds(-gap) + " before " + before.path +
                             " stops: the recordings overlap"});
     } else if (gap > SegmentChain::kLongestGapSeconds) {
       checks.push_back(
-          {"long-gap",
+          {check_kind::kLongGap,
            {before.path, file.path},
            file.path + " starts " + Seconds(gap) + " after " + before.path +
                " stops, more than two days: its clock ticks follow on without the gap"});
     }
     if (keep_order && file.start_seconds < before.start_seconds) {
-      checks.push_back({"not-in-time-order",
+      checks.push_back({check_kind::kNotInTimeOrder,
                         {before.path, file.path},
                         file.path + " starts before " + before.path +
                             ", which comes before it with --keep-order"});
@@ -68,7 +69,7 @@ void SameStarts(const MergePlan& plan, std::vector<PlanCheck>& checks) {
     if (files.size() < 2) continue;
     std::string message;
     for (size_t i = 0; i < files.size(); ++i) message += (i ? " and " : "") + files[i];
-    checks.push_back({"same-start", files, message + " start at the same time"});
+    checks.push_back({check_kind::kSameStart, files, message + " start at the same time"});
   }
 }
 
@@ -83,7 +84,7 @@ void Duplicates(const std::vector<const DevERFileInfo*>& recordings, const Merge
     for (size_t j = i + 1; j < recordings.size(); ++j) {
       if (recordings[i] == nullptr || recordings[j] == nullptr) continue;
       if (!SameRecording(*recordings[i], *recordings[j])) continue;
-      checks.push_back({"duplicate",
+      checks.push_back({check_kind::kDuplicate,
                         {plan.files[i].path, plan.files[j].path},
                         plan.files[j].path + " is the same recording as " + plan.files[i].path +
                             " (same header, size and summary)"});
@@ -105,7 +106,7 @@ void DroppedEntirely(const std::vector<const DevERFileInfo*>& recordings, const 
       any = merged.count(recording->Channel(c).name()) != 0;
     }
     if (!any) {
-      checks.push_back({"all-channels-dropped",
+      checks.push_back({check_kind::kAllChannelsDropped,
                         {plan.files[i].path},
                         "no channel of " + plan.files[i].path +
                             " would be merged: all its data would be dropped"});
@@ -118,7 +119,7 @@ void NewerReleases(const std::vector<const DevERFileInfo*>& recordings, const Me
   for (size_t i = 0; i < recordings.size(); ++i) {
     if (recordings[i] == nullptr) continue;
     if (!release_rules::IsNewerThanKnown(recordings[i]->Header()->release())) continue;
-    checks.push_back({"newer-release",
+    checks.push_back({check_kind::kNewerRelease,
                       {plan.files[i].path},
                       plan.files[i].path +
                           " was written by a newer recorder release than this program knows: "

@@ -88,8 +88,9 @@ int RunMergeCommand(const MergeCommandOptions& options) {
   int exit_code = kExitDone;
   std::unique_ptr<MergeSetup> setup = SetUpOrReport(options.request, "merge", exit_code);
   if (!setup) return exit_code;
-  const MergePlan plan = DescribeMerge(*setup, ToMergeRequest(options.request));
-  if (const std::optional<std::string> refusal = Refusal(plan, ToMergeRequest(options.request))) {
+  const MergeRequest request = ToMergeRequest(options.request);
+  const MergePlan plan = DescribeMerge(*setup, request);
+  if (const std::optional<std::string> refusal = Refusal(plan, request)) {
     return UsageError("merge", *refusal);
   }
 

@@ -50,8 +50,7 @@ void StagedOutput::Create() {
 }
 
 bool StagedOutput::Complete() {
-  const bool written = stream_->Flush();
-  return written && stream_->Sync() && stream_->Close();
+  return stream_->Sync() && stream_->Close();
 }
 
 void StagedOutput::Rename() {

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/file_error.h"
 #include "support/files.h"
@@ -29,11 +27,6 @@ class PosixFileSystemTest : public testing::Test {
     }
     ADD_FAILURE() << path << " opened";
     return FileError(0, "");
-  }
-
-  std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   test_support::TempDir dir_;
@@ -94,7 +87,7 @@ TEST_F(PosixFileSystemTest, CreateOutputNeverReplacesAnExistingFile) {
   auto output = files_.CreateOutput(path);
   EXPECT_TRUE(output->Write("abc", 3));
   EXPECT_TRUE(output->Close());
-  EXPECT_EQ(ReadAll(path), "abc");
+  EXPECT_EQ(test_support::ReadText(path), "abc");
 
   try {
     files_.CreateOutput(path);
@@ -103,7 +96,7 @@ TEST_F(PosixFileSystemTest, CreateOutputNeverReplacesAnExistingFile) {
     EXPECT_EQ(error.SystemError(), EEXIST);
     EXPECT_NE(error.Text().find(path), std::string::npos) << error.Text();
   }
-  EXPECT_EQ(ReadAll(path), "abc");
+  EXPECT_EQ(test_support::ReadText(path), "abc");
 }
 
 TEST_F(PosixFileSystemTest, PathExistsForAnythingUnderTheName) {

@@ -6,15 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/folder_of.h"
 #include "platform/same_file.h"
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 OutputVerdict CheckFolder(const std::string& folder) {
   struct stat status {};
@@ -48,5 +43,5 @@ OutputVerdict CheckOutputPath(const std::string& output, const std::vector<std::
   struct stat status {};
   if (::lstat(output.c_str(), &status) == 0) return Problem(OutputProblem::kExists);
   if (errno == ENAMETOOLONG || errno == ELOOP) return Problem(OutputProblem::kUnusableName, errno);
-  return CheckFolder(FolderOf(output));
+  return CheckFolder(platform::FolderOf(output));
 }

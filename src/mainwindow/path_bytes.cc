@@ -1,17 +1,17 @@
 #include "mainwindow/path_bytes.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <QFile>
 #include <QStringList>
 #include <memory>
 
+#include "platform/file_system.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  return platform::DefaultFileSystem().PathExists(path);
 }
 
 // The entry of `folder` whose name reads as `part`, when exactly one does.

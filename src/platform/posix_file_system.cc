@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_error.h"
+#include "platform/folder_of.h"
 
 namespace platform {
 
@@ -18,13 +19,6 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
           static_cast<uint64_t>(status.st_size),
           static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
-// The folder part of `path` ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 class PosixInputFile : public InputFile {

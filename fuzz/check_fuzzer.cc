@@ -10,8 +10,8 @@
 #include <string>
 
 #include "check.h"
+#include "recording/loaded_recording.h"
 #include "recording/recording_checker.h"
-#include "recording/recording_info.h"
 #include "support/fake_file_system.h"
 
 namespace {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.AddFile(kPath, test_support::FakeFileSystem::Bytes(data, data + size));
   FUZZ_CHECK(CheckRecordingFile(kPath, files, 1 + size % 97) == whole);
 
-  DevERFileInfo recording(files);
+  LoadedRecording recording(files);
   const bool loaded = recording.Load(kPath);
   if (!whole.damaged) FUZZ_CHECK(loaded);
   if (!loaded) FUZZ_CHECK(whole.damaged);

@@ -14,8 +14,8 @@
 
 #include "check.h"
 #include "recording/channel_selection.h"
+#include "recording/loaded_recording.h"
 #include "recording/recording_details.h"
-#include "recording/recording_info.h"
 #include "recording/time_stamp.h"
 #include "support/fake_file_system.h"
 
@@ -94,7 +94,7 @@ test_support::FakeFileSystem::Bytes Loadable(const uint8_t* data, size_t size) {
 void CheckDetails(const uint8_t* data, size_t size, uint8_t merged_bits) {
   test_support::FakeFileSystem files;
   files.AddFile("/fuzz/details.tsd", Loadable(data, size));
-  DevERFileInfo recording(files);
+  LoadedRecording recording(files);
   FUZZ_CHECK(recording.Load("/fuzz/details.tsd"));
   ChannelSelection selection;
   for (size_t i = 0; i < recording.ChannelCount(); ++i) {

@@ -8,15 +8,15 @@
 
 #include "check.h"
 #include "recording/channel_selection.h"
+#include "recording/loaded_recording.h"
 #include "recording/recording_details.h"
-#include "recording/recording_info.h"
 #include "support/fake_file_system.h"
 
 namespace {
 
 const std::string kPath = "/fuzz/recording.tsd";
 
-void CheckLoaded(const DevERFileInfo& recording, size_t size) {
+void CheckLoaded(const LoadedRecording& recording, size_t size) {
   const KorFileHeader* header = recording.Header();
   FUZZ_CHECK(header != nullptr && recording.Summary() != nullptr);
   FUZZ_CHECK(recording.ErrorText().empty());
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test_support::FakeFileSystem files;
   files.AddFile(kPath, test_support::FakeFileSystem::Bytes(data, data + size));
   {
-    DevERFileInfo recording(files);
+    LoadedRecording recording(files);
     const bool loaded = recording.Load(kPath);
     FUZZ_CHECK(!recording.IsOpen());
     FUZZ_CHECK(files.OpenFiles() == 0);

@@ -19,14 +19,14 @@ using Json = nlohmann::ordered_json;
 
 // What became of one path given on the command line: exactly one of the two is set.
 struct Described {
-  const DevERFileInfo* recording = nullptr;
+  const LoadedRecording* recording = nullptr;
   const LoadFailure* failure = nullptr;
 };
 
 // The set holds recordings in start-time order; give each path back its own outcome.
 std::vector<Described> InGivenOrder(const std::vector<std::string>& paths,
                                     const RecordingSet& set) {
-  std::map<std::string, std::deque<const DevERFileInfo*>> loaded;
+  std::map<std::string, std::deque<const LoadedRecording*>> loaded;
   std::map<std::string, std::deque<const LoadFailure*>> failed;
   for (const auto& recording : set.recordings)
     loaded[recording->FilePath()].push_back(recording.get());
@@ -60,7 +60,7 @@ Json ChannelJson(size_t position, const KorChannelHeader& channel, ChannelSelect
   return json;
 }
 
-Json RecordingJson(const std::string& path, const DevERFileInfo& recording,
+Json RecordingJson(const std::string& path, const LoadedRecording& recording,
                    ChannelSelection& selection) {
   const KorFileHeader& header = *recording.Header();
   const KorSummary& summary = *recording.Summary();

@@ -28,8 +28,8 @@
 #include "merge/merge_engine.h"
 #include "platform/abort_retry_ignore.h"
 #include "platform/file_system.h"
+#include "recording/loaded_recording.h"
 #include "recording/recording_details.h"
-#include "recording/recording_info.h"
 #include "recording/recording_set.h"
 
 namespace {
@@ -178,7 +178,7 @@ void CKorMergeDlg::OnRecordingSelChange() {
         QStringLiteral("Select one of the files in the list above to display recording info"));
     return;
   }
-  const DevERFileInfo& recording = *m_recordings.at(m_recordingList->row(selected.front()));
+  const LoadedRecording& recording = *m_recordings.at(m_recordingList->row(selected.front()));
   m_infoText->setText(
       FromRecordingText(RecordingDetailsText(recording, m_channelSelection, "\r\n")));
   // Why a channel is not merged, on its line: the channel lines follow seven heading lines.

@@ -11,7 +11,7 @@
 #include "recording/channel_selection.h"
 
 class DetailsView;
-class DevERFileInfo;
+class LoadedRecording;
 class Dialogs;
 class OutputName;
 class RecordingList;
@@ -49,7 +49,7 @@ class CKorMergeDlg : public QDialog {
 
   std::vector<std::string>* m_fileList;
   ChannelSelection m_channelSelection;
-  std::vector<std::unique_ptr<DevERFileInfo>> m_recordings;
+  std::vector<std::unique_ptr<LoadedRecording>> m_recordings;
 
  public slots:
   // Ends the window, except while a merge runs: the merge owns the window until it returns.

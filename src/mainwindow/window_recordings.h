@@ -8,13 +8,13 @@
 #include "recording/channel_selection.h"
 #include "recording/recording_set.h"
 
-class DevERFileInfo;
+class LoadedRecording;
 
 // What the window holds of a set of chosen files: the recordings that loaded, in merge order,
 // those that did not, the channel selection, and the plan's account of them (each channel with
 // the reason it is left out, and the checks a person should know of before merging).
 struct WindowRecordings {
-  std::vector<std::unique_ptr<DevERFileInfo>> recordings;
+  std::vector<std::unique_ptr<LoadedRecording>> recordings;
   std::vector<LoadFailure> failures;
   ChannelSelection selection;
   MergePlan plan;

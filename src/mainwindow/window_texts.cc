@@ -7,7 +7,7 @@
 #include "mainwindow/output_check.h"
 #include "mainwindow/text_conversion.h"
 #include "plan/merge_plan.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 #include "recording/recording_set.h"
 
 namespace {
@@ -79,7 +79,7 @@ QString LoadFailureText(const std::vector<LoadFailure>& failures) {
   return text;
 }
 
-QString MixedSubjectsQuestion(const std::vector<std::unique_ptr<DevERFileInfo>>& recordings) {
+QString MixedSubjectsQuestion(const std::vector<std::unique_ptr<LoadedRecording>>& recordings) {
   std::map<std::string, QStringList> filesOf;
   for (const auto& recording : recordings)
     filesOf[recording->Header()->subjectId()] << FileName(recording->FilePath());

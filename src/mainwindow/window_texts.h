@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class DevERFileInfo;
+class LoadedRecording;
 struct LoadFailure;
 struct MergePlan;
 struct OutputVerdict;
@@ -29,7 +29,7 @@ QStringList CheckLines(const MergePlan& plan);
 QString LoadFailureText(const std::vector<LoadFailure>& failures);
 
 // The question before merging recordings of several subjects, naming each subject's files.
-QString MixedSubjectsQuestion(const std::vector<std::unique_ptr<DevERFileInfo>>& recordings);
+QString MixedSubjectsQuestion(const std::vector<std::unique_ptr<LoadedRecording>>& recordings);
 
 // The status while input `index` (0-based) of `count` is merged: "File 2 of 3: part2.tsd".
 QString FileStatusText(size_t index, size_t count, const std::string& path);

@@ -7,14 +7,14 @@
 
 namespace {
 
-bool HasChannel(const DevERFileInfo& recording, const std::string& name) {
+bool HasChannel(const LoadedRecording& recording, const std::string& name) {
   for (size_t i = 0; i < recording.ChannelCount(); ++i) {
     if (recording.Channel(i).name() == name) return true;
   }
   return false;
 }
 
-std::string ChannelNames(const DevERFileInfo& recording) {
+std::string ChannelNames(const LoadedRecording& recording) {
   std::string names;
   for (size_t i = 0; i < recording.ChannelCount(); ++i) {
     names += (names.empty() ? "" : ", ") + recording.Channel(i).name();
@@ -24,7 +24,7 @@ std::string ChannelNames(const DevERFileInfo& recording) {
 
 // A merged file takes its channel headers from the first recording: a chosen channel it lacks
 // would leave the header promising a channel that is not there.
-std::string ApplyChannels(const std::vector<std::string>& wanted, const DevERFileInfo* first,
+std::string ApplyChannels(const std::vector<std::string>& wanted, const LoadedRecording* first,
                           ChannelSelection& selection) {
   for (const std::string& name : wanted) {
     if (first != nullptr && !HasChannel(*first, name)) {
@@ -81,7 +81,7 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     if (!setup.set.failures.empty()) return setup;
   }
   if (request.channels) {
-    const DevERFileInfo* first = request.raw ? nullptr : setup.set.recordings.front().get();
+    const LoadedRecording* first = request.raw ? nullptr : setup.set.recordings.front().get();
     setup.error = ApplyChannels(*request.channels, first, setup.selection);
     if (!setup.error.empty()) return setup;
   }

@@ -8,7 +8,7 @@
 #include "plan/plan_checks.h"
 #include "platform/abort_retry_ignore.h"
 #include "recording/channel_selection.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -56,11 +56,11 @@ class IgnoreNewerRelease {
 };
 
 // The recordings in merge order, null where one did not load (only with --raw).
-std::vector<const DevERFileInfo*> InMergeOrder(const MergeSetup& setup, const RecordingSet& set) {
-  std::map<std::string, const DevERFileInfo*> by_path;
+std::vector<const LoadedRecording*> InMergeOrder(const MergeSetup& setup, const RecordingSet& set) {
+  std::map<std::string, const LoadedRecording*> by_path;
   for (const auto& recording : set.recordings)
     by_path.emplace(recording->FilePath(), recording.get());
-  std::vector<const DevERFileInfo*> recordings;
+  std::vector<const LoadedRecording*> recordings;
   for (const std::string& path : setup.files) {
     auto found = by_path.find(path);
     recordings.push_back(found == by_path.end() ? nullptr : found->second);
@@ -68,14 +68,14 @@ std::vector<const DevERFileInfo*> InMergeOrder(const MergeSetup& setup, const Re
   return recordings;
 }
 
-void DescribeFiles(const MergeSetup& setup, const std::vector<const DevERFileInfo*>& recordings,
+void DescribeFiles(const MergeSetup& setup, const std::vector<const LoadedRecording*>& recordings,
                    MergePlan& plan) {
   const PlannedFile* previous = nullptr;
   for (size_t i = 0; i < setup.files.size(); ++i) {
     PlannedFile file;
     file.path = setup.files[i];
     file.size = i < setup.sizes.size() ? setup.sizes[i] : 0;
-    if (const DevERFileInfo* recording = recordings[i]) {
+    if (const LoadedRecording* recording = recordings[i]) {
       file.loaded = true;
       file.subject_id = recording->Header()->subjectId();
       file.start_time = recording->Header()->startTime();
@@ -93,9 +93,9 @@ void DescribeFiles(const MergeSetup& setup, const std::vector<const DevERFileInf
 }
 
 void DescribeChannels(const MergeRequest& request, const ChannelSelection& selection,
-                      const std::vector<const DevERFileInfo*>& recordings, MergePlan& plan) {
-  std::vector<const DevERFileInfo*> loaded;
-  for (const DevERFileInfo* recording : recordings) {
+                      const std::vector<const LoadedRecording*>& recordings, MergePlan& plan) {
+  std::vector<const LoadedRecording*> loaded;
+  for (const LoadedRecording* recording : recordings) {
     if (recording != nullptr) loaded.push_back(recording);
   }
   std::map<std::string, std::string> reasons = ExplainChannelSelection(loaded);
@@ -127,7 +127,7 @@ MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
   const RecordingSet raw_set =
       request.raw ? LoadRecordingSet(setup.files, MergeOrder::kAsGiven, file_system)
                   : RecordingSet{};
-  const std::vector<const DevERFileInfo*> recordings =
+  const std::vector<const LoadedRecording*> recordings =
       InMergeOrder(setup, request.raw ? raw_set : setup.set);
   DescribeFiles(setup, recordings, plan);
   DescribeChannels(request, setup.selection, recordings, plan);

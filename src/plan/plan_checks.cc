@@ -4,7 +4,7 @@
 #include <set>
 
 #include "merge/segment_chain.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -13,7 +13,7 @@ std::string Seconds(int64_t seconds) {
   return std::to_string(seconds) + " s";
 }
 
-void MixedSubjects(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+void MixedSubjects(const std::vector<const LoadedRecording*>& recordings, const MergePlan& plan,
                    std::vector<PlanCheck>& checks) {
   std::map<std::string, std::vector<std::string>> files_of;
   for (size_t i = 0; i < recordings.size(); ++i) {
@@ -73,12 +73,12 @@ void SameStarts(const MergePlan& plan, std::vector<PlanCheck>& checks) {
   }
 }
 
-bool SameRecording(const DevERFileInfo& a, const DevERFileInfo& b) {
+bool SameRecording(const LoadedRecording& a, const LoadedRecording& b) {
   return a.FileSize() == b.FileSize() && a.Header()->bytes == b.Header()->bytes &&
          a.Summary()->bytes == b.Summary()->bytes;
 }
 
-void Duplicates(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+void Duplicates(const std::vector<const LoadedRecording*>& recordings, const MergePlan& plan,
                 std::vector<PlanCheck>& checks) {
   for (size_t i = 0; i < recordings.size(); ++i) {
     for (size_t j = i + 1; j < recordings.size(); ++j) {
@@ -92,14 +92,14 @@ void Duplicates(const std::vector<const DevERFileInfo*>& recordings, const Merge
   }
 }
 
-void DroppedEntirely(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+void DroppedEntirely(const std::vector<const LoadedRecording*>& recordings, const MergePlan& plan,
                      std::vector<PlanCheck>& checks) {
   std::set<std::string> merged;
   for (const PlannedChannel& channel : plan.channels) {
     if (channel.merged) merged.insert(channel.name);
   }
   for (size_t i = 0; i < recordings.size(); ++i) {
-    const DevERFileInfo* recording = recordings[i];
+    const LoadedRecording* recording = recordings[i];
     if (recording == nullptr || recording->ChannelCount() == 0) continue;
     bool any = false;
     for (size_t c = 0; c < recording->ChannelCount() && !any; ++c) {
@@ -114,7 +114,7 @@ void DroppedEntirely(const std::vector<const DevERFileInfo*>& recordings, const 
   }
 }
 
-void NewerReleases(const std::vector<const DevERFileInfo*>& recordings, const MergePlan& plan,
+void NewerReleases(const std::vector<const LoadedRecording*>& recordings, const MergePlan& plan,
                    std::vector<PlanCheck>& checks) {
   for (size_t i = 0; i < recordings.size(); ++i) {
     if (recordings[i] == nullptr) continue;
@@ -129,7 +129,7 @@ void NewerReleases(const std::vector<const DevERFileInfo*>& recordings, const Me
 
 }  // namespace
 
-std::vector<PlanCheck> CheckRecordings(const std::vector<const DevERFileInfo*>& recordings,
+std::vector<PlanCheck> CheckRecordings(const std::vector<const LoadedRecording*>& recordings,
                                        const MergePlan& plan, bool keep_order) {
   std::vector<PlanCheck> checks;
   MixedSubjects(recordings, plan, checks);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ std::string OnlyIn(const std::vector<std::string>& paths) {
 }  // namespace
 
 std::map<std::string, std::string> ExplainChannelSelection(
-    const std::vector<const DevERFileInfo*>& recordings) {
+    const std::vector<const LoadedRecording*>& recordings) {
   std::map<std::string, Agreement> agreements;
   for (size_t position = 0; position < recordings.size(); ++position) {
-    const DevERFileInfo& recording = *recordings[position];
+    const LoadedRecording& recording = *recordings[position];
     if (recording.Header() == nullptr) continue;
     for (size_t i = 0; i < recording.ChannelCount(); ++i) {
       const KorChannelHeader& channel = recording.Channel(i);
@@ -80,7 +80,7 @@ std::map<std::string, std::string> ExplainChannelSelection(
   return reasons;
 }
 
-ChannelSelection BuildChannelSelection(const std::vector<const DevERFileInfo*>& recordings) {
+ChannelSelection BuildChannelSelection(const std::vector<const LoadedRecording*>& recordings) {
   ChannelSelection selection;
   for (const auto& [name, reason] : ExplainChannelSelection(recordings)) {
     selection[name] = reason.empty();

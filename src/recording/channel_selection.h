@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class DevERFileInfo;
+class LoadedRecording;
 
 // Channel name (bytes, case-sensitive, byte-wise order) to whether the merge writes it.
 // Looking up an absent name with operator[] inserts it as not merged.
@@ -14,11 +14,11 @@ using ChannelSelection = std::map<std::string, bool>;
 // is merged when the earliest recording has it active with a non-zero interval and no header of
 // that name in any recording disagrees (inactive or another interval). A recording without the
 // channel does not count against it; a name first seen later is listed but never merged.
-ChannelSelection BuildChannelSelection(const std::vector<const DevERFileInfo*>& recordings);
+ChannelSelection BuildChannelSelection(const std::vector<const LoadedRecording*>& recordings);
 
 // The same rule with its reasons: for every channel name, empty when it is merged, else why not,
 // in words that name the file and the value ("sample interval 2 ms in part2.tsd, 4 ms in the
 // earliest recording", "inactive in part3.tsd", "only in part2.tsd, not in the earliest
 // recording", "not active in the earliest recording").
 std::map<std::string, std::string> ExplainChannelSelection(
-    const std::vector<const DevERFileInfo*>& recordings);
+    const std::vector<const LoadedRecording*>& recordings);

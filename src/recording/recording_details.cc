@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::string ChannelLine(size_t position, const KorChannelHeader& channel, bool m
 
 }  // namespace
 
-std::string RecordingDetailsText(const DevERFileInfo& recording, ChannelSelection& selection,
+std::string RecordingDetailsText(const LoadedRecording& recording, ChannelSelection& selection,
                                  const std::string& line_end, const ShownText& shown_text) {
   const ShownText shown = shown_text ? shown_text : [](const std::string& text) { return text; };
   const KorFileHeader& header = *recording.Header();

@@ -5,7 +5,7 @@
 
 #include "recording/channel_selection.h"
 
-class DevERFileInfo;
+class LoadedRecording;
 
 // The details of a loaded recording as the window and `info` show them: file size, subject,
 // start and stop, counts, an empty line, then one line per channel
@@ -15,5 +15,5 @@ class DevERFileInfo;
 // Texts read from the file (subject, channel names and units) go through `shown` when given,
 // so that a terminal can escape the control characters they may hold.
 using ShownText = std::function<std::string(const std::string&)>;
-std::string RecordingDetailsText(const DevERFileInfo& recording, ChannelSelection& selection,
+std::string RecordingDetailsText(const LoadedRecording& recording, ChannelSelection& selection,
                                  const std::string& line_end, const ShownText& shown = {});

@@ -4,8 +4,8 @@
 
 #include "platform/file_system.h"
 
-std::vector<const DevERFileInfo*> RecordingSet::Recordings() const {
-  std::vector<const DevERFileInfo*> result;
+std::vector<const LoadedRecording*> RecordingSet::Recordings() const {
+  std::vector<const LoadedRecording*> result;
   for (const auto& recording : recordings) result.push_back(recording.get());
   return result;
 }
@@ -26,7 +26,7 @@ RecordingSet LoadRecordingSet(const std::vector<std::string>& paths, MergeOrder 
                               platform::FileSystem& file_system) {
   RecordingSet set;
   for (const std::string& path : paths) {
-    auto recording = std::make_unique<DevERFileInfo>(file_system);
+    auto recording = std::make_unique<LoadedRecording>(file_system);
     if (recording->Load(path)) {
       set.recordings.push_back(std::move(recording));
     } else {

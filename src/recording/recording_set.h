@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "recording/channel_selection.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 
 namespace platform {
 class FileSystem;
@@ -19,11 +19,11 @@ struct LoadFailure {
 // The recordings chosen for a merge, loaded and put in merge order, with the channel
 // selection derived from them. Shared by the window and the command-line tool.
 struct RecordingSet {
-  std::vector<std::unique_ptr<DevERFileInfo>> recordings;  // merge order
-  std::vector<LoadFailure> failures;                       // in the order given
+  std::vector<std::unique_ptr<LoadedRecording>> recordings;  // merge order
+  std::vector<LoadFailure> failures;                         // in the order given
   ChannelSelection selection;
 
-  std::vector<const DevERFileInfo*> Recordings() const;
+  std::vector<const LoadedRecording*> Recordings() const;
   // Paths of the loaded recordings in merge order, exactly as given.
   std::vector<std::string> FileList() const;
   // What each of them was when it was loaded, in merge order.

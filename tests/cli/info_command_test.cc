@@ -114,7 +114,7 @@ TEST_F(InfoTest, JsonDescribesEveryFile) {
     SCOPED_TRACE(f);
     const json& file = described[f];
     const std::string path = Part(order[f]);
-    DevERFileInfo recording;
+    LoadedRecording recording;
     ASSERT_TRUE(recording.Load(path));
     EXPECT_EQ(file["path"], path);
     EXPECT_EQ(file["fileSize"], std::filesystem::file_size(path));

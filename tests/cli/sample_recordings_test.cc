@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/programs.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 #include "support/files.h"
 #include "support/packets.h"
@@ -36,7 +36,7 @@ struct RecordingSpan {
 // framing, segment links, counts, ticks against calendar time, and samples against time.
 void CheckRecording(const std::string& path, RecordingSpan& span) {
   SCOPED_TRACE(path);
-  DevERFileInfo info;
+  LoadedRecording info;
   ASSERT_TRUE(info.Load(path)) << info.ErrorText();
   EXPECT_EQ(info.Header()->release(), 5u);
   const std::vector<uint8_t> bytes = test_support::ReadBytes(path);
@@ -164,7 +164,7 @@ TEST(SampleRecordings, SameSeedWritesTheSameBytes) {
         HasSubstr(path + "\t" + std::to_string(std::filesystem::file_size(path)) + " bytes\n"));
     EXPECT_EQ(test_support::ReadBytes(path), test_support::ReadBytes(PartPath(second, n)));
     EXPECT_NE(test_support::ReadBytes(path), test_support::ReadBytes(PartPath(other, n)));
-    DevERFileInfo info;
+    LoadedRecording info;
     EXPECT_TRUE(info.Load(PartPath(other, n))) << info.ErrorText();
   }
 }

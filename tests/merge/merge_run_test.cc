@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "merge_test_support.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 
 namespace merge_test {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(MergeTest, MergedRecordingLoadsWithTheAddedCounts) {
   MergeResult result = Merge(files, {{"ECG", true}, {"EEG", false}});
 
   ASSERT_TRUE(result.ok) << result.report.errorText;
-  DevERFileInfo merged;
+  LoadedRecording merged;
   ASSERT_TRUE(merged.Load(result.output_path)) << merged.ErrorText();
   EXPECT_EQ(merged.FileSize(), result.output.size());
   // The first file's header, byte for byte, but for the channel count.
@@ -93,7 +93,7 @@ TEST_F(MergeTest, FailedMergeIsRejectedByTheReader) {
   MergeResult result = Merge({files[0], files[1]}, {{"EEG", true}});
 
   ASSERT_FALSE(result.ok);
-  DevERFileInfo merged;
+  LoadedRecording merged;
   EXPECT_FALSE(merged.Load(result.output_path));
   EXPECT_EQ(merged.ErrorText(),
             result.output_path + ": Failed to read Summary information at end of file");

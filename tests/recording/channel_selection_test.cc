@@ -36,11 +36,11 @@ class LoadedRecordings {
       pointers_.push_back(owned_.back().get());
     }
   }
-  const std::vector<const DevERFileInfo*>& Pointers() const { return pointers_; }
+  const std::vector<const LoadedRecording*>& Pointers() const { return pointers_; }
 
  private:
-  std::vector<std::unique_ptr<DevERFileInfo>> owned_;
-  std::vector<const DevERFileInfo*> pointers_;
+  std::vector<std::unique_ptr<LoadedRecording>> owned_;
+  std::vector<const LoadedRecording*> pointers_;
 };
 
 TEST(BuildChannelSelection, MergesWhatTheEarliestHasAndNoneContradicts) {

@@ -10,7 +10,7 @@
 
 #include "platform/file_error.h"
 #include "recording/file_stream_parser.h"
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 #include "samples/recording_builder.h"
 #include "support/check_bytes.h"
 #include "support/fake_file_system.h"
@@ -140,7 +140,7 @@ void ExpectSameInAnyPieces(const Bytes& bytes, const CheckReport& whole) {
 void ExpectReaderAgrees(const Bytes& bytes, const CheckReport& report) {
   test_support::FakeFileSystem files;
   files.AddFile("/r.tsd", bytes);
-  DevERFileInfo recording(files);
+  LoadedRecording recording(files);
   const bool loaded = recording.Load("/r.tsd");
   if (!report.damaged) {
     EXPECT_TRUE(loaded) << recording.ErrorText();

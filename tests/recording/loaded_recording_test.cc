@@ -1,4 +1,4 @@
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(DevERFileInfoLoad, MeasuresTheFileAndClosesIt) {
+TEST(LoadedRecordingLoad, MeasuresTheFileAndClosesIt) {
   test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Channel({.name = "EEG", .index = 0x8000})
@@ -28,7 +28,7 @@ TEST(DevERFileInfoLoad, MeasuresTheFileAndClosesIt) {
   builder.WriteFile(path);
 
   test_support::FakeFileSystem files(&platform::DefaultFileSystem());
-  DevERFileInfo recording(files);
+  LoadedRecording recording(files);
   ASSERT_TRUE(recording.Load(path)) << recording.ErrorText();
   EXPECT_EQ(recording.FileSize(), std::filesystem::file_size(path));
   EXPECT_FALSE(recording.IsOpen());
@@ -39,7 +39,7 @@ TEST(DevERFileInfoLoad, MeasuresTheFileAndClosesIt) {
   EXPECT_EQ(recording.ChannelCount(), 1u);
 }
 
-TEST(DevERFileInfoLoad, FailedLoadReportsAndForgetsTheSize) {
+TEST(LoadedRecordingLoad, FailedLoadReportsAndForgetsTheSize) {
   test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Summary({});
@@ -47,7 +47,7 @@ TEST(DevERFileInfoLoad, FailedLoadReportsAndForgetsTheSize) {
   builder.WriteFile(good);
   std::string missing = dir.Path("missing.tsd");
 
-  DevERFileInfo recording;
+  LoadedRecording recording;
   ASSERT_TRUE(recording.Load(good));
   ASSERT_EQ(recording.FileSize(), 576u);
   EXPECT_FALSE(recording.Load(missing));
@@ -56,7 +56,7 @@ TEST(DevERFileInfoLoad, FailedLoadReportsAndForgetsTheSize) {
   EXPECT_FALSE(recording.IsOpen());
 }
 
-TEST(DevERFileInfoLoad, FailureToMeasureIsAFailedLoad) {
+TEST(LoadedRecordingLoad, FailureToMeasureIsAFailedLoad) {
   test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Summary({});
@@ -68,7 +68,7 @@ TEST(DevERFileInfoLoad, FailureToMeasureIsAFailedLoad) {
        {test_support::Operation::kLength, test_support::Operation::kIdentity}) {
     test_support::FakeFileSystem files(&platform::DefaultFileSystem());
     files.Fail({.operations = {operation}, .error = EIO});
-    DevERFileInfo recording(files);
+    LoadedRecording recording(files);
     EXPECT_FALSE(recording.Load(path));
     EXPECT_EQ(recording.FileSize(), 0u);
     EXPECT_EQ(
@@ -81,7 +81,7 @@ TEST(DevERFileInfoLoad, FailureToMeasureIsAFailedLoad) {
 }
 
 // A 5 GiB file that is all hole between its channel headers and its summary.
-TEST(DevERFileInfoLoad, ReadsOnlyHeadersAndSummaryOfAHugeFile) {
+TEST(LoadedRecordingLoad, ReadsOnlyHeadersAndSummaryOfAHugeFile) {
   test_support::TempDir dir;
   RecordingBuilder builder;
   builder.Channel({.name = "EEG", .index = 0x8000}).Channel({.name = "EMG", .index = 0x8001});
@@ -99,7 +99,7 @@ TEST(DevERFileInfoLoad, ReadsOnlyHeadersAndSummaryOfAHugeFile) {
   }
 
   test_support::FakeFileSystem files(&platform::DefaultFileSystem());
-  DevERFileInfo recording(files);
+  LoadedRecording recording(files);
   ASSERT_TRUE(recording.Load(path)) << recording.ErrorText();
   EXPECT_EQ(recording.FileSize(), kLength);
   EXPECT_EQ(recording.Summary()->epochCount(), 9u);
@@ -119,7 +119,7 @@ TEST(StartsBefore, IsAStrictWeakOrderOnStartTimes) {
   auto later = started("later.tsd", MakeTimeStamp(2012, 6, 20, 9, 0, 1));
   auto unrepresentable = started("1900.tsd", MakeTimeStamp(1900, 1, 1, 0, 0, 0));
 
-  for (const DevERFileInfo* r : {early.get(), same.get(), later.get(), unrepresentable.get()}) {
+  for (const LoadedRecording* r : {early.get(), same.get(), later.get(), unrepresentable.get()}) {
     EXPECT_FALSE(StartsBefore(*r, *r)) << r->FilePath();
   }
   EXPECT_TRUE(StartsBefore(*early, *later));

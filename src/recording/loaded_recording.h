@@ -8,12 +8,12 @@
 
 // A recording whose header, channel headers and summary have been loaded, with the file's
 // length; its file is closed again.
-class DevERFileInfo : public KorFileStreamParserUnbuffered {
+class LoadedRecording : public KorFileStreamParserUnbuffered {
  public:
-  DevERFileInfo() = default;
-  explicit DevERFileInfo(platform::FileSystem& file_system)
+  LoadedRecording() = default;
+  explicit LoadedRecording(platform::FileSystem& file_system)
       : KorFileStreamParserUnbuffered(file_system) {}
-  ~DevERFileInfo() override = default;
+  ~LoadedRecording() override = default;
 
   // Opens, validates, measures and closes; false with ErrorText() set on failure.
   bool Load(const std::string& path);
@@ -27,7 +27,7 @@ class DevERFileInfo : public KorFileStreamParserUnbuffered {
 
 // Chronological order of loaded recordings by their start time in calendar seconds; a start
 // time that converts to -1 comes first. A strict weak order.
-bool StartsBefore(const DevERFileInfo& a, const DevERFileInfo& b);
+bool StartsBefore(const LoadedRecording& a, const LoadedRecording& b);
 
 // 1000 / sampleInterval in Hz; positive infinity for an interval of 0.
 double SampleRateHz(const KorChannelHeader& channel);

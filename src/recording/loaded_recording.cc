@@ -1,10 +1,10 @@
-#include "recording/recording_info.h"
+#include "recording/loaded_recording.h"
 
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "recording/time_stamp.h"
 
-bool DevERFileInfo::Load(const std::string& path) {
+bool LoadedRecording::Load(const std::string& path) {
   identity_ = {};
   if (!Open(path)) return false;
   try {
@@ -19,7 +19,7 @@ bool DevERFileInfo::Load(const std::string& path) {
   return true;
 }
 
-bool StartsBefore(const DevERFileInfo& a, const DevERFileInfo& b) {
+bool StartsBefore(const LoadedRecording& a, const LoadedRecording& b) {
   return TimeStampToSeconds(a.Header()->startTime()) < TimeStampToSeconds(b.Header()->startTime());
 }
 

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     // A second Open while the file is still open is refused and leaves nothing open.
-    KorFileStreamParserUnbuffered parser(files);
+    RecordingHeaderReader parser(files);
     if (parser.Open(kPath)) {
       FUZZ_CHECK(parser.IsOpen());
       FUZZ_CHECK(!parser.Open(kPath));

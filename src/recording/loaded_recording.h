@@ -4,15 +4,15 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "recording/file_stream_parser.h"
+#include "recording/header_reader.h"
 
 // A recording whose header, channel headers and summary have been loaded, with the file's
 // length; its file is closed again.
-class LoadedRecording : public KorFileStreamParserUnbuffered {
+class LoadedRecording : public RecordingHeaderReader {
  public:
   LoadedRecording() = default;
   explicit LoadedRecording(platform::FileSystem& file_system)
-      : KorFileStreamParserUnbuffered(file_system) {}
+      : RecordingHeaderReader(file_system) {}
   ~LoadedRecording() override = default;
 
   // Opens, validates, measures and closes; false with ErrorText() set on failure.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "recording/file_stream_parser.h"
+#include "recording/header_reader.h"
 
 namespace {
 

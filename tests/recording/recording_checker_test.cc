@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file_error.h"
-#include "recording/file_stream_parser.h"
+#include "recording/header_reader.h"
 #include "recording/loaded_recording.h"
 #include "samples/recording_builder.h"
 #include "support/check_bytes.h"

@@ -20,14 +20,14 @@ class InputFile;
 //
 // States: empty (constructed or cleared), open, loaded (Close(false) after Open), failed.
 // A failed Open keeps whatever it read before the failing check.
-class KorFileStreamParserUnbuffered {
+class RecordingHeaderReader {
  public:
-  KorFileStreamParserUnbuffered();
-  explicit KorFileStreamParserUnbuffered(platform::FileSystem& file_system);
-  virtual ~KorFileStreamParserUnbuffered();
+  RecordingHeaderReader();
+  explicit RecordingHeaderReader(platform::FileSystem& file_system);
+  virtual ~RecordingHeaderReader();
 
-  KorFileStreamParserUnbuffered(const KorFileStreamParserUnbuffered&) = delete;
-  KorFileStreamParserUnbuffered& operator=(const KorFileStreamParserUnbuffered&) = delete;
+  RecordingHeaderReader(const RecordingHeaderReader&) = delete;
+  RecordingHeaderReader& operator=(const RecordingHeaderReader&) = delete;
 
   // Clears the data when asked, then closes the file if one is open.
   virtual void Close(bool clearData);

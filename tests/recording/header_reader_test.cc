@@ -1,4 +1,4 @@
-#include "recording/file_stream_parser.h"
+#include "recording/header_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,9 +26,9 @@ constexpr uint64_t kChannelSize = KorChannelHeader::kSize;
 constexpr uint64_t kSummarySize = KorSummary::kSize;
 
 // Shows where the open file stands.
-class Parser : public KorFileStreamParserUnbuffered {
+class Parser : public RecordingHeaderReader {
  public:
-  using KorFileStreamParserUnbuffered::KorFileStreamParserUnbuffered;
+  using RecordingHeaderReader::RecordingHeaderReader;
   uint64_t FilePosition() const { return File()->Position(); }
 };
 

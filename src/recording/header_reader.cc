@@ -1,4 +1,4 @@
-#include "recording/file_stream_parser.h"
+#include "recording/header_reader.h"
 
 #include <new>
 
@@ -42,16 +42,16 @@ const char* ReaderMessage(ChannelHeaderRule rule) {
   return "";
 }
 
-KorFileStreamParserUnbuffered::KorFileStreamParserUnbuffered()
-    : KorFileStreamParserUnbuffered(platform::DefaultFileSystem()) {}
+RecordingHeaderReader::RecordingHeaderReader()
+    : RecordingHeaderReader(platform::DefaultFileSystem()) {}
 
-KorFileStreamParserUnbuffered::KorFileStreamParserUnbuffered(platform::FileSystem& file_system)
+RecordingHeaderReader::RecordingHeaderReader(platform::FileSystem& file_system)
     : file_system_(&file_system) {
-  KorFileStreamParserUnbuffered::Clear();
+  RecordingHeaderReader::Clear();
 }
 
-KorFileStreamParserUnbuffered::~KorFileStreamParserUnbuffered() {
-  KorFileStreamParserUnbuffered::Clear();
+RecordingHeaderReader::~RecordingHeaderReader() {
+  RecordingHeaderReader::Clear();
   if (file_) {
     try {
       file_->Close();
@@ -61,7 +61,7 @@ KorFileStreamParserUnbuffered::~KorFileStreamParserUnbuffered() {
   }
 }
 
-void KorFileStreamParserUnbuffered::Close(bool clearData) {
+void RecordingHeaderReader::Close(bool clearData) {
   if (clearData) Clear();
   if (file_) {
     std::unique_ptr<platform::InputFile> file = std::move(file_);
@@ -69,22 +69,22 @@ void KorFileStreamParserUnbuffered::Close(bool clearData) {
   }
 }
 
-void KorFileStreamParserUnbuffered::Clear() {
+void RecordingHeaderReader::Clear() {
   header_.bytes.fill(0);
   summary_.bytes.fill(0);
   slots_ = EmptyChannelSlots();
   channels_.clear();
 }
 
-const KorFileHeader* KorFileStreamParserUnbuffered::Header() const {
+const KorFileHeader* RecordingHeaderReader::Header() const {
   return header_.tag() == kTagFileHeader ? &header_ : nullptr;
 }
 
-const KorSummary* KorFileStreamParserUnbuffered::Summary() const {
+const KorSummary* RecordingHeaderReader::Summary() const {
   return header_.tag() == kTagFileHeader ? &summary_ : nullptr;
 }
 
-bool KorFileStreamParserUnbuffered::Open(const std::string& path) {
+bool RecordingHeaderReader::Open(const std::string& path) {
   error_text_.clear();
   try {
     Clear();
@@ -104,7 +104,7 @@ bool KorFileStreamParserUnbuffered::Open(const std::string& path) {
   return false;
 }
 
-void KorFileStreamParserUnbuffered::ReadAndValidate() {
+void RecordingHeaderReader::ReadAndValidate() {
   if (file_->Read(header_.data(), KorFileHeader::kSize) < KorFileHeader::kSize) {
     throw CheckFailure{kReaderNoFileHeader};
   }
@@ -113,7 +113,7 @@ void KorFileStreamParserUnbuffered::ReadAndValidate() {
   ReadSummary();
 }
 
-void KorFileStreamParserUnbuffered::ReadChannelHeaders() {
+void RecordingHeaderReader::ReadChannelHeaders() {
   channels_.resize(header_.channelCount());
   for (size_t i = 0; i < channels_.size(); ++i) {
     KorChannelHeader& channel = channels_[i];
@@ -126,7 +126,7 @@ void KorFileStreamParserUnbuffered::ReadChannelHeaders() {
   }
 }
 
-void KorFileStreamParserUnbuffered::ReadSummary() {
+void RecordingHeaderReader::ReadSummary() {
   const uint64_t first_packet = file_->Position();
   const uint64_t length = file_->Length();
   size_t read = 0;
@@ -140,12 +140,12 @@ void KorFileStreamParserUnbuffered::ReadSummary() {
   }
 }
 
-void KorFileStreamParserUnbuffered::Abandon(const std::string& error_text) {
+void RecordingHeaderReader::Abandon(const std::string& error_text) {
   error_text_ = error_text;
   AbortFile();
 }
 
-void KorFileStreamParserUnbuffered::AbortFile() noexcept {
+void RecordingHeaderReader::AbortFile() noexcept {
   if (file_) file_->Abort();
   file_.reset();
 }

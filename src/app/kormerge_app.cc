@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mainwindow/dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/selected_files.h"
 #include "mainwindow/text_conversion.h"
@@ -44,7 +44,7 @@ bool CKorMergeApp::InitInstance(const QStringList& arguments) {
   if (arguments.size() > 1) return false;
   std::vector<std::string> fileList = ChooseRecordings(m_dialogs);
   if (fileList.size() >= 2) {
-    CKorMergeDlg dialog(&fileList, m_dialogs);
+    MainWindow dialog(&fileList, m_dialogs);
     m_dialogs.RunModal(dialog);
   }
   return false;

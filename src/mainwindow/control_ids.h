@@ -11,7 +11,7 @@ enum ControlId : int {
   kCancel = 2,
   kStatic = -1,
 
-  // The main window (CKorMergeDlg).
+  // The main window (MainWindow).
   kMergeButton = kOk,
   kCloseButton = kCancel,
   kRecordingList = 1000,

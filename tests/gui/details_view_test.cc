@@ -7,7 +7,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 
 // The details of the recording the user selects, in the window's own text format.
 class DetailsViewTest : public QObject {
@@ -30,7 +30,7 @@ class DetailsViewTest : public QObject {
          Fields{.name = "RESP", .unit = "", .sampleInterval = 0, .index = 0x8001},
          Fields{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8002}});
     for (const QString& path : m_paths) m_files.push_back(QFile::encodeName(path).toStdString());
-    m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
@@ -124,7 +124,7 @@ class DetailsViewTest : public QObject {
   QStringList m_paths;
   std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
-  std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 QTEST_MAIN(DetailsViewTest)

@@ -12,7 +12,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/path_bytes.h"
 
 namespace {
@@ -49,7 +49,7 @@ class FileNameBytesTest : public QObject {
       builder.WriteFile(path);
       m_files.push_back(path);
     }
-    m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
   }
 
   // QTemporaryDir removes by text, which misses these names.
@@ -113,7 +113,7 @@ class FileNameBytesTest : public QObject {
   std::string m_folder;
   std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
-  std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 QTEST_MAIN(FileNameBytesTest)

@@ -1,3 +1,5 @@
+#include "mainwindow/main_window.h"
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -13,7 +15,6 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -206,7 +207,7 @@ class MainWindowTest : public QObject {
   void aboutBoxFromF1AndTheContextMenu() {
     ScriptedDialogs dialogs;
     std::vector<std::string> files = Paths({m_rec1, m_rec2});
-    CKorMergeDlg window(&files, dialogs);
+    MainWindow window(&files, dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -222,9 +223,9 @@ class MainWindowTest : public QObject {
   }
 
  private:
-  std::unique_ptr<CKorMergeDlg> Open(const QStringList& paths) {
+  std::unique_ptr<MainWindow> Open(const QStringList& paths) {
     m_files = Paths(paths);
-    return std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    return std::make_unique<MainWindow>(&m_files, m_dialogs);
   }
 
   std::unique_ptr<QTemporaryDir> m_dir;

@@ -14,7 +14,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "samples/sample_recordings.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct ViewState {
   bool operator==(const ViewState&) const = default;
 };
 
-ViewState StateOf(const CKorMergeDlg& window) {
+ViewState StateOf(const MainWindow& window) {
   const auto enabled = [&](ControlId id) { return Control<QWidget>(window, id)->isEnabled(); };
   const auto shown = [&](ControlId id) { return !Control<QWidget>(window, id)->isHidden(); };
   return {enabled(kMergeButton), enabled(kCloseButton),  enabled(kRecordingList),
@@ -59,7 +59,7 @@ constexpr ViewState kMerged = {false, true, false, false, false, false,
 constexpr ViewState kFailed = {false, true,  false, false, false, false,
                                false, false, false, true,  false};
 
-QStringList LogLines(const CKorMergeDlg& window) {
+QStringList LogLines(const MainWindow& window) {
   QStringList lines = Control<QPlainTextEdit>(window, kLog)->toPlainText().split('\n');
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   return lines;
@@ -67,7 +67,7 @@ QStringList LogLines(const CKorMergeDlg& window) {
 
 // How the run ended as the log tells it: "merged" ("Ready", then where the verified output
 // is), or its last line.
-QString Outcome(const CKorMergeDlg& window) {
+QString Outcome(const MainWindow& window) {
   const QStringList log = LogLines(window);
   const QString output = Control<QLineEdit>(window, kOutputFile)->text();
   if (log.size() >= 2 && log[log.size() - 2] == "Ready" &&
@@ -360,9 +360,9 @@ class MergeTest : public QObject {
   }
 
  private:
-  std::unique_ptr<CKorMergeDlg> Open(const QStringList& paths) {
+  std::unique_ptr<MainWindow> Open(const QStringList& paths) {
     m_files = Paths(paths);
-    return std::make_unique<CKorMergeDlg>(&m_files, *m_dialogs);
+    return std::make_unique<MainWindow>(&m_files, *m_dialogs);
   }
 
   QTemporaryDir m_samples;

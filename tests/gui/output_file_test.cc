@@ -8,7 +8,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "support/unprivileged_user.h"
 
 namespace {
@@ -30,7 +30,7 @@ class OutputFileTest : public QObject {
         QFile::encodeName(WriteRecording(*m_dir, "a.rec.tsd", 9, 0, TwoChannels())).toStdString(),
         QFile::encodeName(WriteRecording(*m_dir, "b.rec.tsd", 10, 0, TwoChannels())).toStdString()};
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_window = std::make_unique<CKorMergeDlg>(&m_files, *m_dialogs);
+    m_window = std::make_unique<MainWindow>(&m_files, *m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
@@ -119,7 +119,7 @@ class OutputFileTest : public QObject {
 
   void existingDefaultOutputIsNamedAtOnce() {
     WriteText(m_dir->filePath("a.rec_merged.tsd"), "old");
-    CKorMergeDlg window(&m_files, *m_dialogs);
+    MainWindow window(&m_files, *m_dialogs);
     QCOMPARE(Control<QLabel>(window, kStatus)->text(), kExists);
     QVERIFY(!Control<QPushButton>(window, kMergeButton)->isEnabled());
   }
@@ -157,7 +157,7 @@ class OutputFileTest : public QObject {
   std::unique_ptr<QTemporaryDir> m_dir;
   std::vector<std::string> m_files;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
-  std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 QTEST_MAIN(OutputFileTest)

@@ -10,7 +10,7 @@
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/details_view.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 
 namespace {
 
@@ -154,9 +154,9 @@ class PlanInWindowTest : public QObject {
   }
 
  private:
-  std::unique_ptr<CKorMergeDlg> Open(const QStringList& paths) {
+  std::unique_ptr<MainWindow> Open(const QStringList& paths) {
     m_files = Paths(paths);
-    return std::make_unique<CKorMergeDlg>(&m_files, *m_dialogs);
+    return std::make_unique<MainWindow>(&m_files, *m_dialogs);
   }
 
   std::unique_ptr<QTemporaryDir> m_dir;

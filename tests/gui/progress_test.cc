@@ -11,7 +11,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/my_progress.h"
 #include "mainwindow/progress_view.h"
 #include "merge/merge_engine.h"
@@ -25,7 +25,7 @@ class ProgressTest : public QObject {
     m_dir = std::make_unique<QTemporaryDir>();
     m_files = {
         QFile::encodeName(WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels())).toStdString()};
-    m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
     log->show();
     m_window->show();
@@ -154,7 +154,7 @@ class ProgressTest : public QObject {
   std::unique_ptr<QTemporaryDir> m_dir;
   std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
-  std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<MainWindow> m_window;
   std::unique_ptr<ProgressWidgets> m_view;
 };
 

@@ -10,7 +10,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class RecordingSetChangesTest : public QObject {
     m_rec3 = WriteRecording(*m_dir, "rec3.tsd", 11, 0, TwoChannels());
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_files = {QFile::encodeName(m_rec3).toStdString(), QFile::encodeName(m_rec2).toStdString()};
-    m_window = std::make_unique<CKorMergeDlg>(&m_files, *m_dialogs);
+    m_window = std::make_unique<MainWindow>(&m_files, *m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
@@ -125,7 +125,7 @@ class RecordingSetChangesTest : public QObject {
   QString m_rec1, m_rec2, m_rec3;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
   std::vector<std::string> m_files;
-  std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 QTEST_MAIN(RecordingSetChangesTest)

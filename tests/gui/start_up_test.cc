@@ -6,7 +6,7 @@
 #include "app/kormerge_app.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ class StartUpTest : public QObject {
     }
     QList<QStringList> windows;
     dialogs.onModal = [&windows](QDialog& dialog) {
-      auto* window = qobject_cast<CKorMergeDlg*>(&dialog);
+      auto* window = qobject_cast<MainWindow*>(&dialog);
       if (window) windows << ToQStrings(*window->m_fileList);
       return int(QDialog::Rejected);
     };

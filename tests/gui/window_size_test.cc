@@ -14,7 +14,7 @@
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/dialog_units.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ class WindowSizeTest : public QObject {
           8 + part, 0, TwoChannels());
     }
     m_files = Paths(m_paths);
-    m_window = std::make_unique<CKorMergeDlg>(&m_files, m_dialogs);
+    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
@@ -149,7 +149,7 @@ class WindowSizeTest : public QObject {
   QStringList m_paths;
   std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
-  std::unique_ptr<CKorMergeDlg> m_window;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 QTEST_MAIN(WindowSizeTest)

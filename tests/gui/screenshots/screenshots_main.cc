@@ -23,7 +23,7 @@
 
 #include "app/qt_dialogs.h"
 #include "gui/controls.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/program_icon.h"
 #include "samples/sample_recordings.h"
 
@@ -94,7 +94,7 @@ class PhotographingDialogs : public QtDialogs {
 };
 
 // Hovers over the check-list item `name`: the plan's reason shows.
-void HoverOverChannel(CKorMergeDlg& window, const QString& name) {
+void HoverOverChannel(MainWindow& window, const QString& name) {
   QListWidget* channels = Control<QListWidget>(window, kChannelList);
   const QList<QListWidgetItem*> items = channels->findItems(name, Qt::MatchExactly);
   if (items.isEmpty()) return;
@@ -130,7 +130,7 @@ void WithALoadFailure(const QDir& samples, const std::vector<std::string>& files
   if (notes.open(QIODevice::WriteOnly)) notes.write("not a recording\n");
   notes.close();
   QtDialogs dialogs;
-  CKorMergeDlg window(&some, dialogs);
+  MainWindow window(&some, dialogs);
   Place(window);
   Photograph({&window}, QStringLiteral("kormerge-load-failure.png"));
   QFile::remove(samples.filePath("notes.tsd"));
@@ -141,7 +141,7 @@ void WithTheOutputTaken(const QDir& samples, std::vector<std::string> files) {
   if (old.open(QIODevice::WriteOnly)) old.write("an older merge\n");
   old.close();
   QtDialogs dialogs;
-  CKorMergeDlg window(&files, dialogs);
+  MainWindow window(&files, dialogs);
   Place(window);
   Photograph({&window}, QStringLiteral("kormerge-output-exists.png"));
   old.remove();
@@ -153,7 +153,7 @@ void WithLongPaths(const QDir& samples) {
       "bedroom 3/raw recorder files");
   std::vector<std::string> files = WriteSamples(folder, 1);
   QtDialogs dialogs;
-  CKorMergeDlg window(&files, dialogs);
+  MainWindow window(&files, dialogs);
   Place(window);
   window.resize(820, 520);
   Control<QListWidget>(window, kRecordingList)->setCurrentRow(1);
@@ -163,8 +163,8 @@ void WithLongPaths(const QDir& samples) {
 // Before, during and after a merge, with a reason on hover, the stop question and the about box.
 void Merge(std::vector<std::string> files) {
   PhotographingDialogs dialogs;
-  CKorMergeDlg merging(&files, dialogs);
-  CKorMergeDlg* window = &merging;
+  MainWindow merging(&files, dialogs);
+  MainWindow* window = &merging;
   dialogs.window = window;
   Place(*window);
   Control<QListWidget>(*window, kRecordingList)->setCurrentRow(0);

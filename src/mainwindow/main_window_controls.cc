@@ -15,7 +15,7 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialog_units.h"
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/recording_list.h"
 #include "mainwindow/status_line.h"
@@ -39,7 +39,7 @@ QPushButton* Button(const QString& text, ControlId id, QWidget* parent, QSize le
 
 }  // namespace
 
-void CKorMergeDlg::CreateControls() {
+void MainWindow::CreateControls() {
   setWindowTitle(QStringLiteral("KorMerge"));
   // A window to resize and maximise, as any other on the desktop.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -142,17 +142,17 @@ void CKorMergeDlg::CreateControls() {
   about->setShortcutContext(Qt::WindowShortcut);
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(about, &QAction::triggered, this, &CKorMergeDlg::ShowAboutBox);
+  connect(about, &QAction::triggered, this, &MainWindow::ShowAboutBox);
 
   connect(m_recordingList, &QListWidget::itemSelectionChanged, this,
-          &CKorMergeDlg::OnRecordingSelChange);
-  connect(m_mergeButton, &QPushButton::clicked, this, &CKorMergeDlg::OnMerge);
+          &MainWindow::OnRecordingSelChange);
+  connect(m_mergeButton, &QPushButton::clicked, this, &MainWindow::OnMerge);
   connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_browseButton, &QPushButton::clicked, this, &CKorMergeDlg::OnBrowseOutputFile);
-  connect(m_outputFile, &QLineEdit::textChanged, this, &CKorMergeDlg::OnOutputFileChange);
-  connect(m_stopButton, &QPushButton::clicked, this, &CKorMergeDlg::AskToStopMerge);
-  connect(m_addButton, &QPushButton::clicked, this, &CKorMergeDlg::OnAddRecordings);
-  connect(m_removeButton, &QPushButton::clicked, this, &CKorMergeDlg::OnRemoveRecording);
+  connect(m_browseButton, &QPushButton::clicked, this, &MainWindow::OnBrowseOutputFile);
+  connect(m_outputFile, &QLineEdit::textChanged, this, &MainWindow::OnOutputFileChange);
+  connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::AskToStopMerge);
+  connect(m_addButton, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
+  connect(m_removeButton, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
   connect(m_recordingList, &RecordingList::FilesDropped, this,
           [this](const QList<QByteArray>& files) {
             std::vector<std::string> paths;
@@ -163,7 +163,7 @@ void CKorMergeDlg::CreateControls() {
   FitToScreen();
 }
 
-void CKorMergeDlg::FitToScreen() {
+void MainWindow::FitToScreen() {
   const DialogUnits units(font());
   const QScreen* screen = QGuiApplication::primaryScreen();
   QSize size = units.Size(320, 382);

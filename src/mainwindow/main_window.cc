@@ -1,4 +1,4 @@
-#include "mainwindow/kormerge_dlg.h"
+#include "mainwindow/main_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -64,20 +64,20 @@ class NewerReleaseQuestion {
 
 }  // namespace
 
-CKorMergeDlg::CKorMergeDlg(std::vector<std::string>* fileList, Dialogs& dialogs)
+MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
     : QDialog(nullptr), m_fileList(fileList), m_icon(ProgramIcon()), m_dialogs(dialogs) {
   CreateControls();
   OnInitDialog();
 }
 
-CKorMergeDlg::~CKorMergeDlg() = default;
+MainWindow::~MainWindow() = default;
 
-void CKorMergeDlg::OnInitDialog() {
+void MainWindow::OnInitDialog() {
   setWindowIcon(m_icon);
   LoadRecordings();
 }
 
-void CKorMergeDlg::LoadRecordings() {
+void MainWindow::LoadRecordings() {
   WindowRecordings loaded = LoadForWindow(*m_fileList);
   m_recordings = std::move(loaded.recordings);
   m_channelSelection = std::move(loaded.selection);
@@ -98,7 +98,7 @@ void CKorMergeDlg::LoadRecordings() {
   m_infoText->SetLineTips({});
 }
 
-void CKorMergeDlg::OnAddRecordings() {
+void MainWindow::OnAddRecordings() {
   const FileChoice choice =
       m_dialogs.ChooseFilesToMerge(this, QStringLiteral("KorMerge - Select file(s) to add"));
   if (!choice.accepted) return;
@@ -107,26 +107,26 @@ void CKorMergeDlg::OnAddRecordings() {
   AddFiles(paths);
 }
 
-void CKorMergeDlg::AddFiles(const std::vector<std::string>& paths) {
+void MainWindow::AddFiles(const std::vector<std::string>& paths) {
   // The set is fixed once a merge starts.
   if (m_merging || m_finished) return;
   for (const std::string& path : paths) AddDistinctFile(*m_fileList, path);
   LoadRecordings();
 }
 
-void CKorMergeDlg::OnRemoveRecording() {
+void MainWindow::OnRemoveRecording() {
   const int row = m_recordingList->currentRow();
   if (m_merging || m_finished || row < 0 || size_t(row) >= m_fileList->size()) return;
   m_fileList->erase(m_fileList->begin() + row);
   LoadRecordings();
 }
 
-void CKorMergeDlg::UpdateData(bool saveAndValidate) {
+void MainWindow::UpdateData(bool saveAndValidate) {
   ExchangeChannelList(saveAndValidate);
   if (!saveAndValidate) CheckOutputFile();
 }
 
-void CKorMergeDlg::ExchangeChannelList(bool saveAndValidate) {
+void MainWindow::ExchangeChannelList(bool saveAndValidate) {
   m_channelList->setEnabled(false);
   if (saveAndValidate) {
     m_channelSelection.clear();
@@ -148,14 +148,14 @@ void CKorMergeDlg::ExchangeChannelList(bool saveAndValidate) {
   }
 }
 
-QString CKorMergeDlg::ChannelReason(const std::string& name) const {
+QString MainWindow::ChannelReason(const std::string& name) const {
   for (const PlannedChannel& channel : m_plan.channels) {
     if (channel.name == name) return FromPath(channel.reason);
   }
   return {};
 }
 
-void CKorMergeDlg::CheckOutputFile() {
+void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
   if (m_merging || m_finished) return;
   const OutputVerdict verdict = CheckOutputPath(m_outputName->Bytes(), *m_fileList);
@@ -169,7 +169,7 @@ void CKorMergeDlg::CheckOutputFile() {
   m_mergeButton->setEnabled(ready);
 }
 
-void CKorMergeDlg::OnRecordingSelChange() {
+void MainWindow::OnRecordingSelChange() {
   m_infoText->SetLineTips({});
   const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
   m_removeButton->setEnabled(!selected.isEmpty() && !m_merging && !m_finished);
@@ -188,18 +188,18 @@ void CKorMergeDlg::OnRecordingSelChange() {
   m_infoText->SetLineTips(tips);
 }
 
-void CKorMergeDlg::OnBrowseOutputFile() {
+void MainWindow::OnBrowseOutputFile() {
   if (std::optional<QString> chosen = m_dialogs.ChooseOutputFile(this, m_outputFile->text())) {
     m_outputName->Choose(PathBytes(*chosen));
     CheckOutputFile();
   }
 }
 
-void CKorMergeDlg::OnOutputFileChange() {
+void MainWindow::OnOutputFileChange() {
   CheckOutputFile();
 }
 
-void CKorMergeDlg::OnMerge() {
+void MainWindow::OnMerge() {
   if (m_merging || m_finished) return;
   // The name may have been taken, or its folder removed, since it was last checked.
   CheckOutputFile();
@@ -239,7 +239,7 @@ void CKorMergeDlg::OnMerge() {
   m_status->setVisible(merged);
 }
 
-bool CKorMergeDlg::RunMerge(const std::string& outputPath) {
+bool MainWindow::RunMerge(const std::string& outputPath) {
   ProgressWidgets view(*m_log, *m_status, *m_progress);
   // What the plan found goes first, so that the log keeps it.
   for (const QString& line : CheckLines(m_plan)) view.AddLogLine(line);
@@ -263,12 +263,12 @@ bool CKorMergeDlg::RunMerge(const std::string& outputPath) {
   return true;
 }
 
-void CKorMergeDlg::ShowAboutBox() {
+void MainWindow::ShowAboutBox() {
   CAboutDlg about(this, m_dialogs);
   m_dialogs.RunModal(about);
 }
 
-void CKorMergeDlg::AskToStopMerge() {
+void MainWindow::AskToStopMerge() {
   // One question at a time, and none once the answer is given.
   if (!m_merging || m_askingToStop || m_stop.Requested()) return;
   m_askingToStop = true;
@@ -279,7 +279,7 @@ void CKorMergeDlg::AskToStopMerge() {
   if (stop && m_merging) m_stop.Request(StopReason::kStoppedByUser);
 }
 
-void CKorMergeDlg::done(int result) {
+void MainWindow::done(int result) {
   // The merge owns the window until it returns: Escape and Close ask to stop it instead.
   if (m_merging) return AskToStopMerge();
   QDialog::done(result);
@@ -287,7 +287,7 @@ void CKorMergeDlg::done(int result) {
   m_recordings.clear();
 }
 
-void CKorMergeDlg::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (m_merging) {
     event->ignore();
     return AskToStopMerge();

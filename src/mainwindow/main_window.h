@@ -25,14 +25,14 @@ class QPushButton;
 // The main window: lists the chosen recordings in merge order, shows the details of the
 // selected one and the channels that will be merged, holds the output file name, and runs the
 // one merge a window performs, with its progress and activity log.
-class CKorMergeDlg : public QDialog {
+class MainWindow : public QDialog {
   Q_OBJECT
 
  public:
   // Loads the recordings of `fileList` and rewrites it to hold the loaded ones in merge order;
   // the window keeps the pointer and hands the list to the merge.
-  CKorMergeDlg(std::vector<std::string>* fileList, Dialogs& dialogs);
-  ~CKorMergeDlg() override;
+  MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs);
+  ~MainWindow() override;
 
   void OnMerge();
   void ShowAboutBox();
@@ -59,7 +59,7 @@ class CKorMergeDlg : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The controls and their layout (kormerge_dlg_controls.cc).
+  // The controls and their layout (main_window_controls.cc).
   void CreateControls();
   // The laid-out size as the starting size, as far as the screen has room.
   void FitToScreen();

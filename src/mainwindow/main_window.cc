@@ -13,7 +13,6 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
-#include "mainwindow/my_progress.h"
 #include "mainwindow/output_check.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/path_bytes.h"
@@ -22,6 +21,7 @@
 #include "mainwindow/recording_list.h"
 #include "mainwindow/selected_files.h"
 #include "mainwindow/text_conversion.h"
+#include "mainwindow/window_progress.h"
 #include "mainwindow/window_recordings.h"
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
@@ -244,7 +244,7 @@ bool MainWindow::RunMerge(const std::string& outputPath) {
   // What the plan found goes first, so that the log keeps it.
   for (const QString& line : CheckLines(m_plan)) view.AddLogLine(line);
   MergeReport report;
-  MyProgress progress(view, m_fileList->size(), &report);
+  WindowProgress progress(view, m_fileList->size(), &report);
   const NewerReleaseQuestion question(m_dialogs, this);
   // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
   std::vector<platform::FileIdentity> loaded;

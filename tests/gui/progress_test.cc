@@ -12,8 +12,8 @@
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/my_progress.h"
 #include "mainwindow/progress_view.h"
+#include "mainwindow/window_progress.h"
 #include "merge/merge_engine.h"
 
 // What the merge reports, as the window shows it: log lines, status line and progress bar.
@@ -36,7 +36,7 @@ class ProgressTest : public QObject {
   }
 
   void eachMessageIsALogLineAndTheStatus() {
-    MyProgress progress(*m_view);
+    WindowProgress progress(*m_view);
     progress.AddMessage("Reading header", 0);
     QCOMPARE(Log(), QStringLiteral("Reading header\n"));
     QCOMPARE(Status(), QStringLiteral("Reading header"));
@@ -63,7 +63,7 @@ class ProgressTest : public QObject {
 
   void linesGoAtTheEndWhateverTheCaret() {
     QFETCH(QString, action);
-    MyProgress progress(*m_view);
+    WindowProgress progress(*m_view);
     progress.AddMessage("first", 0);
     progress.AddMessage("second", 0);
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
@@ -86,7 +86,7 @@ class ProgressTest : public QObject {
   }
 
   void longLinesWrap() {
-    MyProgress progress(*m_view);
+    WindowProgress progress(*m_view);
     const QString longPath = "/" + QString(400, QLatin1Char('x')) + ".tsd";
     progress.AddMessage(("Start merging: " + longPath).toLatin1().constData(), 0);
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
@@ -101,7 +101,7 @@ class ProgressTest : public QObject {
     inputs.push_back(inputs.front());
     ChannelSelection selection;
     MergeReport report;
-    MyProgress progress(*m_view, inputs.size(), &report);
+    WindowProgress progress(*m_view, inputs.size(), &report);
     QVERIFY(!MergeRecordings(output.c_str(), &progress, inputs, selection,
                              {.report = &report, .observer = &progress}));
     QCOMPARE(Log().split('\n').mid(1, 2),
@@ -114,7 +114,7 @@ class ProgressTest : public QObject {
     MergeReport report;
     report.errorText = "stopped by the user";
     report.keptAt = "/data/out.tsd.kormerge-partial";
-    MyProgress progress(*m_view, 2, &report);
+    WindowProgress progress(*m_view, 2, &report);
     progress.ReportError("stopped by the user");
     QCOMPARE(Log(), QStringLiteral("stopped by the user\n"
                                    "What was written is in /data/out.tsd.kormerge-partial\n"));
@@ -124,7 +124,7 @@ class ProgressTest : public QObject {
   }
 
   void showingAPositionHandlesWhatIsPending() {
-    MyProgress progress(*m_view);
+    WindowProgress progress(*m_view);
     bool timerRan = false;
     bool postedRan = false;
     QTimer::singleShot(0, this, [&] { timerRan = true; });
@@ -137,7 +137,7 @@ class ProgressTest : public QObject {
   }
 
   void finishedRunEndsWithReadyAtOneHundred() {
-    MyProgress progress(*m_view);
+    WindowProgress progress(*m_view);
     progress.Reset();
     QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 0);
     progress.Finish(true);

@@ -1,4 +1,4 @@
-#include "mainwindow/my_progress.h"
+#include "mainwindow/window_progress.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "mainwindow/window_texts.h"
 #include "merge/merge_engine.h"
 
-void MyProgress::AddMessage(const char* text, int32_t logOnly) {
+void WindowProgress::AddMessage(const char* text, int32_t logOnly) {
   const QString line = FromPath(text);
   const bool step = m_nextLineIsStep;
   m_nextLineIsStep = false;
@@ -22,7 +22,7 @@ void MyProgress::AddMessage(const char* text, int32_t logOnly) {
   m_view.AddLogLine(line);
 }
 
-void MyProgress::ReportError(const char* text) {
+void WindowProgress::ReportError(const char* text) {
   // The report is filled before the engine reports its error; a text of its own stays as it is.
   if (m_report == nullptr || m_report->errorText != text) return AddMessage(text, 0);
   AddMessage(m_report->Description().c_str(), 0);
@@ -32,17 +32,17 @@ void MyProgress::ReportError(const char* text) {
   }
 }
 
-void MyProgress::SetPosition(int32_t position) {
+void WindowProgress::SetPosition(int32_t position) {
   m_view.SetProgress(position);
   PumpMessages();
 }
 
-void MyProgress::OnFileStarted(size_t index, const std::string& path) {
+void WindowProgress::OnFileStarted(size_t index, const std::string& path) {
   m_fileStatus = FileStatusText(index, m_fileCount, path);
   m_view.SetStatus(m_fileStatus);
 }
 
-void MyProgress::OnLine(LineKind kind, const std::string&) {
+void WindowProgress::OnLine(LineKind kind, const std::string&) {
   m_nextLineIsStep = kind == LineKind::kStep;
 }
 

@@ -14,10 +14,11 @@ struct MergeReport;
 // which file of how many is being merged (with the latest warning or error), the position the
 // progress bar. Showing a position lets the window handle its pending events, which keeps it
 // responsive while the merge runs on the window's thread.
-class MyProgress final : public ProgressInterface, public MergeObserver {
+class WindowProgress final : public ProgressInterface, public MergeObserver {
  public:
   // `fileCount` files are merged; `report` is the run's, for the error in full (both optional).
-  explicit MyProgress(ProgressView& view, size_t fileCount = 0, const MergeReport* report = nullptr)
+  explicit WindowProgress(ProgressView& view, size_t fileCount = 0,
+                          const MergeReport* report = nullptr)
       : m_view(view), m_fileCount(fileCount), m_report(report) {}
 
   void AddMessage(const char* text, int32_t logOnly) override;

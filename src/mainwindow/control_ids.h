@@ -27,7 +27,7 @@ enum ControlId : int {
   kRemoveButton = 1011,
   kStopButton = 1012,
 
-  // The about box (CAboutDlg).
+  // The about box (AboutBox).
   kAboutInfo = 301,
   kHomePageButton = 302,
   kAboutOkButton = kOk,

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <utility>
 
-#include "mainwindow/about_dialog.h"
+#include "mainwindow/about_box.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
@@ -264,7 +264,7 @@ bool MainWindow::RunMerge(const std::string& outputPath) {
 }
 
 void MainWindow::ShowAboutBox() {
-  CAboutDlg about(this, m_dialogs);
+  AboutBox about(this, m_dialogs);
   m_dialogs.RunModal(about);
 }
 

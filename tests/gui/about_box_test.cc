@@ -1,3 +1,5 @@
+#include "mainwindow/about_box.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -5,7 +7,6 @@
 
 #include "gui/controls.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/about_dialog.h"
 #include "version_info.h"
 
 class AboutBoxTest : public QObject {
@@ -14,7 +15,7 @@ class AboutBoxTest : public QObject {
  private slots:
   void showsTheProgramsVersionDataAndBuildDate() {
     ScriptedDialogs dialogs;
-    CAboutDlg about(nullptr, dialogs);
+    AboutBox about(nullptr, dialogs);
     QCOMPARE(about.windowTitle(), QStringLiteral("About KorMerge"));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     const QLabel* info = Control<QLabel>(about, kAboutInfo);
@@ -40,7 +41,7 @@ class AboutBoxTest : public QObject {
 
   void homePageButtonOpensOurAddressAndCloses() {
     ScriptedDialogs dialogs;
-    CAboutDlg about(nullptr, dialogs);
+    AboutBox about(nullptr, dialogs);
     about.show();
     auto* homePage = Control<QPushButton>(about, kHomePageButton);
     QCOMPARE(homePage->text(), QStringLiteral("Go to KOR home page on the WWW"));
@@ -52,7 +53,7 @@ class AboutBoxTest : public QObject {
 
   void okCloses() {
     ScriptedDialogs dialogs;
-    CAboutDlg about(nullptr, dialogs);
+    AboutBox about(nullptr, dialogs);
     about.show();
     const auto* ok = Control<QPushButton>(about, kAboutOkButton);
     QVERIFY(ok->isDefault());

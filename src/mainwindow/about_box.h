@@ -7,11 +7,11 @@ class Dialogs;
 class QLabel;
 
 // The about box: what program and which build this is, and a way to its home page.
-class CAboutDlg : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  CAboutDlg(QWidget* parent, Dialogs& dialogs);
+  AboutBox(QWidget* parent, Dialogs& dialogs);
 
  private:
   void OnHomePage();

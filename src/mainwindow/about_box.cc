@@ -1,4 +1,4 @@
-#include "mainwindow/about_dialog.h"
+#include "mainwindow/about_box.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +14,7 @@ QString AboutText(const char* buildDate) {
                            version_info::kFileVersion, version_info::kLegalCopyright, buildDate);
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialogs(dialogs) {
+AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialogs(dialogs) {
   setWindowTitle(QStringLiteral("About KorMerge"));
   const DialogUnits units(font());
   setFixedSize(units.Size(217, 89));
@@ -30,7 +30,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dia
   homePage->setObjectName(ControlName(kHomePageButton));
   homePage->setGeometry(units.Rect(12, 71, 152, 12));
   homePage->setAutoDefault(false);
-  connect(homePage, &QPushButton::clicked, this, &CAboutDlg::OnHomePage);
+  connect(homePage, &QPushButton::clicked, this, &AboutBox::OnHomePage);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(ControlName(kAboutOkButton));
@@ -40,7 +40,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dia
   ok->setFocus();
 }
 
-void CAboutDlg::OnHomePage() {
+void AboutBox::OnHomePage() {
   // Whether a browser opens is the desktop's business; the box closes either way.
   m_dialogs.OpenUrl(QUrl(QString::fromLatin1(version_info::kHomePage)));
   accept();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "merge/merge_engine.h"
-#include "merge/progress_interface.h"
+#include "merge/merge_observer.h"
 #include "platform/file_system.h"
 #include "samples/recording_builder.h"
 #include "support/fake_file_system.h"
@@ -40,11 +40,11 @@ std::vector<uint8_t> Recording(int index, size_t megabytes) {
   return builder.Build();
 }
 
-class CountingProgress : public ProgressInterface {
+class CountingObserver final : public MergeObserver {
  public:
-  void AddMessage(const char*, int32_t) override { ++messages; }
-  void SetPosition(int32_t) override { ++positions; }
-  int messages = 0;
+  void OnLine(LineKind, const std::string&) override { ++lines; }
+  void OnPosition(int32_t) override { ++positions; }
+  int lines = 0;
   int positions = 0;
 };
 
@@ -75,9 +75,10 @@ void MergeInMemory(benchmark::State& state, bool with_progress, bool all_channel
   for (auto _ : state) {
     files.Remove(kOutput);
     ChannelSelection selection{{"EEG", true}, {"ECG", true}, {"RESP", all_channels}};
-    CountingProgress progress;
-    const bool ok = MergeRecordings(kOutput, with_progress ? &progress : nullptr, kPaths, selection,
-                                    MergeOptions{.fileSystem = &files});
+    CountingObserver observer;
+    const bool ok = MergeRecordings(
+        kOutput, kPaths, selection,
+        MergeOptions{.file_system = &files, .observer = with_progress ? &observer : nullptr});
     if (!ok) state.SkipWithError("merge failed");
     benchmark::DoNotOptimize(files.Size(kOutput));
   }

@@ -15,8 +15,7 @@
 
 #include "check.h"
 #include "merge/merge_engine.h"
-#include "merge/progress_interface.h"
-#include "platform/abort_retry_ignore.h"
+#include "merge/merge_observer.h"
 #include "recording/recording_checker.h"
 #include "recording/recording_set.h"
 #include "support/fake_file_system.h"
@@ -25,15 +24,37 @@ namespace {
 
 const std::string kOutput = "/fuzz/merged.tsd";
 
-class CheckingProgress : public ProgressInterface {
+// Checks what the engine reports, and answers the newer-release question from a script (the
+// options' bits 0-1: abort; ignore; retry, then ignore; retry, then abort).
+class CheckingObserver final : public MergeObserver {
  public:
-  void AddMessage(const char* text, int32_t) override { FUZZ_CHECK(text != nullptr); }
-  void SetPosition(int32_t position) override { FUZZ_CHECK(position >= 0 && position <= 100); }
-  void ReportError(const char* text) override {
-    FUZZ_CHECK(text != nullptr && *text != '\0');
+  explicit CheckingObserver(int script) : script_(script) {}
+
+  void OnPosition(int32_t position) override { FUZZ_CHECK(position >= 0 && position <= 100); }
+  void OnLine(LineKind kind, const std::string& text) override {
+    if (kind != LineKind::kError) return;
+    FUZZ_CHECK(!text.empty());
     ++errors;
   }
+  platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion&) override {
+    ++asked_;
+    FUZZ_CHECK(asked_ < 1000);  // a Retry loop that never ends
+    switch (script_) {
+      case 0:
+        return platform::Answer::kAbort;
+      case 1:
+        return platform::Answer::kIgnore;
+      case 2:
+        return asked_ % 2 ? platform::Answer::kRetry : platform::Answer::kIgnore;
+      default:
+        return asked_ % 2 ? platform::Answer::kRetry : platform::Answer::kAbort;
+    }
+  }
   int errors = 0;
+
+ private:
+  const int script_;
+  int asked_ = 0;
 };
 
 std::vector<test_support::FakeFileSystem::Bytes> CutFiles(const uint8_t* data, size_t size) {
@@ -52,28 +73,11 @@ std::vector<test_support::FakeFileSystem::Bytes> CutFiles(const uint8_t* data, s
   return files;
 }
 
-// Options byte: bits 0-1 the answers to the newer-release notice (abort; ignore; retry, then
-// ignore; retry, then abort), bit 2 no progress interface, bit 3 select every channel, bit 4
+// Options byte: bits 0-1 the answers to the newer-release question (see CheckingObserver), bit 2
+// no observer (the question is then answered Abort), bit 3 select every channel, bit 4
 // deselect the first selected channel, bit 5 select a channel that no file has, bit 6 write on
 // the stream's writer thread, bit 7 a larger buffer (buffers are small either way, so that
 // inputs need several refills).
-platform::AbortRetryIgnoreHandler ScriptedAnswers(uint8_t options) {
-  return [script = options & 3, asked = 0](const std::string&) mutable {
-    ++asked;
-    FUZZ_CHECK(asked < 1000);  // a Retry loop that never ends
-    switch (script) {
-      case 0:
-        return platform::Answer::kAbort;
-      case 1:
-        return platform::Answer::kIgnore;
-      case 2:
-        return asked % 2 ? platform::Answer::kRetry : platform::Answer::kIgnore;
-      default:
-        return asked % 2 ? platform::Answer::kRetry : platform::Answer::kAbort;
-    }
-  };
-}
-
 ChannelSelection Selection(const std::vector<std::string>& paths,
                            test_support::FakeFileSystem& files, uint8_t options) {
   ChannelSelection selection = LoadRecordingSet(paths, MergeOrder::kAsGiven, files).selection;
@@ -166,23 +170,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t selected_count = SelectedCount(selection);
   if (capacity != 0) files.FailWritesAfter(capacity, ENOSPC);
 
-  auto previous = platform::SetAbortRetryIgnoreHandler(ScriptedAnswers(options));
-  CheckingProgress progress;
+  CheckingObserver observer(options & 3);
   MergeReport report;
   files.SetThreadedWrites(options & 64);
   const size_t buffer = kMaxPacketSize + (options >> 7) * size_t{4093};
-  const bool merged = MergeRecordings(
-      kOutput.c_str(), (options & 4) ? nullptr : &progress, paths, selection,
-      MergeOptions{.fileSystem = &files, .report = &report, .bufferCapacity = buffer});
-  platform::SetAbortRetryIgnoreHandler(std::move(previous));
+  const bool merged = MergeRecordings(kOutput, paths, selection,
+                                      MergeOptions{.file_system = &files,
+                                                   .report = &report,
+                                                   .observer = (options & 4) ? nullptr : &observer,
+                                                   .buffer_capacity = buffer});
 
   FUZZ_CHECK(files.OpenFiles() == 0);
-  FUZZ_CHECK(merged == report.errorText.empty());
-  if (!(options & 4)) FUZZ_CHECK(progress.errors == (merged ? 0 : 1));
+  FUZZ_CHECK(merged == report.error_text.empty());
+  if (!(options & 4)) FUZZ_CHECK(observer.errors == (merged ? 0 : 1));
   // A partial output whose trailer the disk refused keeps its own name; nothing else does.
-  const std::string& where = report.keptAt.empty() ? kOutput : report.keptAt;
+  const std::string& where = report.kept_at.empty() ? kOutput : report.kept_at;
   FUZZ_CHECK(files.Holds(where));
-  if (!report.keptAt.empty()) FUZZ_CHECK(!merged && !files.Holds(kOutput));
+  if (!report.kept_at.empty()) FUZZ_CHECK(!merged && !files.Holds(kOutput));
   const test_support::FakeFileSystem::Bytes out = files.Contents(where);
   if (capacity != 0) FUZZ_CHECK(out.size() <= capacity);
   if (files.FailedWrites() != 0) FUZZ_CHECK(!merged);
@@ -194,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checker.Feed(out.data(), out.size());
     FUZZ_CHECK(checker.Finish().Passed());
   } else if (files.FailedWrites() == 0) {
-    const std::string trailer = "\nFATAL ERROR: " + report.errorText + "\n";
+    const std::string trailer = "\nFATAL ERROR: " + report.error_text + "\n";
     FUZZ_CHECK(out.size() >= trailer.size());
     FUZZ_CHECK(std::equal(trailer.begin(), trailer.end(), out.end() - trailer.size()));
   }

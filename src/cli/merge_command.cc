@@ -37,11 +37,11 @@ void WarnBeforeMerging(const MergePlan& plan, ActivityLog* log) {
 // What the user reads at the end of a run that failed, after the engine's own lines.
 void ReportFailure(const MergeReport& report, int signal_received) {
   std::cerr << "kormerge-cli merge: FAILED: " << Escaped(report.Description()) << "\n";
-  if (report.systemError != 0) {
-    std::cerr << "kormerge-cli merge: " << std::strerror(report.systemError) << "\n";
+  if (report.system_error != 0) {
+    std::cerr << "kormerge-cli merge: " << std::strerror(report.system_error) << "\n";
   }
-  if (!report.keptAt.empty()) {
-    std::cerr << "kormerge-cli merge: what was written is in " << Escaped(report.keptAt) << "\n";
+  if (!report.kept_at.empty()) {
+    std::cerr << "kormerge-cli merge: what was written is in " << Escaped(report.kept_at) << "\n";
   }
   if (signal_received != 0) {
     std::cerr << "kormerge-cli merge: stopped by SIG" << ::sigabbrev_np(signal_received) << "\n";
@@ -49,19 +49,19 @@ void ReportFailure(const MergeReport& report, int signal_received) {
 }
 
 int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* log) {
-  InstallNewerReleaseAnswer(options.newer_release);
   // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
   ::signal(SIGXFSZ, SIG_IGN);
   StopRequest stop;
   const InterruptSignals signals(stop);
   const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
-  TerminalProgress progress(show_bar, setup.sizes, log, &stop);
+  TerminalProgress progress(show_bar, setup.sizes, log, &stop,
+                            NewerReleaseAnswerFor(options.newer_release));
   MergeReport report;
   const bool merged =
-      MergeRecordings(setup.output.c_str(), &progress, setup.files, setup.selection,
+      MergeRecordings(setup.output, setup.files, setup.selection,
                       MergeOptions{.report = &report,
                                    .observer = &progress,
-                                   .expectedInputs = options.request.raw ? nullptr : &setup.loaded,
+                                   .expected_inputs = options.request.raw ? nullptr : &setup.loaded,
                                    .stop = &stop});
   progress.ClearBar();
   if (merged) {

@@ -5,13 +5,17 @@
 #include <cctype>
 #include <iostream>
 
-#include "platform/abort_retry_ignore.h"
+#include "cli/terminal_text.h"
+#include "merge/merge_messages.h"
 
 namespace {
 
-platform::Answer AskOnStandardInput(const std::string& text) {
+platform::Answer AskOnStandardInput(const NewerReleaseQuestion& question) {
   for (;;) {
-    std::cerr << "\n" << text << "\n[A]bort, [R]etry, [I]gnore? " << std::flush;
+    // The file's name escaped, the question's own line breaks kept.
+    std::cerr << "\n"
+              << NewerReleaseQuestionText(Escaped(question.path), question.release)
+              << "\n[A]bort, [R]etry, [I]gnore? " << std::flush;
     std::string line;
     if (!std::getline(std::cin, line)) return platform::Answer::kAbort;
     const char first = line.empty() ? ' ' : static_cast<char>(std::tolower(line[0]));
@@ -23,14 +27,9 @@ platform::Answer AskOnStandardInput(const std::string& text) {
 
 }  // namespace
 
-void InstallNewerReleaseAnswer(const std::string& choice) {
-  if (choice == "ask" || (choice.empty() && ::isatty(STDIN_FILENO))) {
-    platform::SetAbortRetryIgnoreHandler(&AskOnStandardInput);
-  } else if (choice == "ignore") {
-    platform::SetAbortRetryIgnoreHandler(
-        [](const std::string&) { return platform::Answer::kIgnore; });
-  } else {
-    platform::SetAbortRetryIgnoreHandler(
-        [](const std::string&) { return platform::Answer::kAbort; });
-  }
+NewerReleaseAnswerer NewerReleaseAnswerFor(const std::string& choice) {
+  if (choice == "ask" || (choice.empty() && ::isatty(STDIN_FILENO))) return &AskOnStandardInput;
+  const platform::Answer answer =
+      choice == "ignore" ? platform::Answer::kIgnore : platform::Answer::kAbort;
+  return [answer](const NewerReleaseQuestion&) { return answer; };
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
-// Installs the answer to the engine's newer-release question: "ask" (prompt on standard error,
-// answer read from standard input), "abort", "ignore", or empty: ask when standard input is a
-// terminal, otherwise abort.
-void InstallNewerReleaseAnswer(const std::string& choice);
+#include "merge/merge_observer.h"
+#include "platform/abort_retry_ignore.h"
+
+// Who answers the merge's question about a newer recorder release.
+using NewerReleaseAnswerer = std::function<platform::Answer(const NewerReleaseQuestion&)>;
+
+// The answer as --newer-release chooses it: "ask" (the question on standard error, the answer
+// read from standard input), "abort", "ignore", or empty: ask when standard input is a terminal,
+// otherwise abort.
+NewerReleaseAnswerer NewerReleaseAnswerFor(const std::string& choice);

@@ -4,15 +4,16 @@
 #include "merge/stop_request.h"
 
 TerminalProgress::TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes,
-                                   ActivityLog* log, StopRequest* stop)
-    : show_bar_(show_bar), file_sizes_(std::move(file_sizes)), log_(log), stop_(stop) {}
+                                   ActivityLog* log, StopRequest* stop,
+                                   NewerReleaseAnswerer answer_newer_release)
+    : show_bar_(show_bar),
+      file_sizes_(std::move(file_sizes)),
+      log_(log),
+      stop_(stop),
+      answer_newer_release_(std::move(answer_newer_release)) {}
 
 TerminalProgress::~TerminalProgress() {
   ClearBar();
-}
-
-void TerminalProgress::AddMessage(const char* text, int32_t /*logOnly*/) {
-  AddLogLine(text);
 }
 
 void TerminalProgress::OnFileStarted(size_t index, const std::string& path) {
@@ -21,6 +22,7 @@ void TerminalProgress::OnFileStarted(size_t index, const std::string& path) {
 }
 
 void TerminalProgress::OnLine(LineKind kind, const std::string& text) {
+  AddLogLine(text);
   // Steps only move the bar; the command's final line tells the error.
   if (kind != LineKind::kWarning) return;
   ClearBar();
@@ -36,9 +38,14 @@ void TerminalProgress::AddLogLine(const std::string& text) {
   if (log_->Failed() && stop_ != nullptr) stop_->Request(StopReason::kLogFailed);
 }
 
-void TerminalProgress::SetPosition(int32_t position) {
-  position_ = position;
+void TerminalProgress::OnPosition(int32_t percent) {
+  position_ = percent;
   if (show_bar_ && file_number_ > 0) DrawBar();
+}
+
+platform::Answer TerminalProgress::AskAboutNewerRelease(const NewerReleaseQuestion& question) {
+  ClearBar();
+  return answer_newer_release_ ? answer_newer_release_(question) : platform::Answer::kAbort;
 }
 
 void TerminalProgress::DrawBar() {

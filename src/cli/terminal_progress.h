@@ -7,27 +7,26 @@
 #include <vector>
 
 #include "cli/activity_log.h"
+#include "cli/newer_release_answer.h"
 #include "merge/merge_observer.h"
-#include "merge/progress_interface.h"
 
 // The merge's progress on a terminal: a one-line bar on standard error (file i of n, percentage
 // of the current file, throughput), the engine's warnings as they happen, and every line into
-// an optional log file.
+// an optional log file, and the answer to the question about a newer recorder release.
 class StopRequest;
 
-class TerminalProgress : public ProgressInterface, public MergeObserver {
+class TerminalProgress final : public MergeObserver {
  public:
   // `file_sizes` in merge order, for the throughput; `log` may be null. When the log can no
   // longer be written, `stop` is asked to end the run.
   TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, ActivityLog* log,
-                   StopRequest* stop);
+                   StopRequest* stop, NewerReleaseAnswerer answer_newer_release);
   ~TerminalProgress();
-
-  void AddMessage(const char* text, int32_t logOnly) override;
-  void SetPosition(int32_t position) override;
 
   void OnFileStarted(size_t index, const std::string& path) override;
   void OnLine(LineKind kind, const std::string& text) override;
+  void OnPosition(int32_t percent) override;
+  platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& question) override;
 
   // A line of our own for the log only (e.g. "FAILED!").
   void AddLogLine(const std::string& text);
@@ -41,6 +40,7 @@ class TerminalProgress : public ProgressInterface, public MergeObserver {
   const std::vector<uint64_t> file_sizes_;
   ActivityLog* const log_;
   StopRequest* const stop_;
+  const NewerReleaseAnswerer answer_newer_release_;
   std::string current_file_;
   size_t file_number_ = 0;  // 1-based once the first file has started
   int32_t position_ = 0;

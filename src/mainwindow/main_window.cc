@@ -26,7 +26,6 @@
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
-#include "platform/abort_retry_ignore.h"
 #include "platform/file_system.h"
 #include "recording/loaded_recording.h"
 #include "recording/recording_details.h"
@@ -44,23 +43,6 @@ int SortedPosition(const QListWidget& list, const QString& text) {
   }
   return position;
 }
-
-// While it lives, the merge engine's question about a newer recorder release is a message box
-// over `parent`.
-class NewerReleaseQuestion {
- public:
-  NewerReleaseQuestion(Dialogs& dialogs, QWidget* parent)
-      : m_previous(
-            platform::SetAbortRetryIgnoreHandler([&dialogs, parent](const std::string& text) {
-              return dialogs.AskAbortRetryIgnore(parent, FromPath(text));
-            })) {}
-  ~NewerReleaseQuestion() { platform::SetAbortRetryIgnoreHandler(std::move(m_previous)); }
-  NewerReleaseQuestion(const NewerReleaseQuestion&) = delete;
-  NewerReleaseQuestion& operator=(const NewerReleaseQuestion&) = delete;
-
- private:
-  platform::AbortRetryIgnoreHandler m_previous;
-};
 
 }  // namespace
 
@@ -244,17 +226,19 @@ bool MainWindow::RunMerge(const std::string& outputPath) {
   // What the plan found goes first, so that the log keeps it.
   for (const QString& line : CheckLines(m_plan)) view.AddLogLine(line);
   MergeReport report;
-  WindowProgress progress(view, m_fileList->size(), &report);
-  const NewerReleaseQuestion question(m_dialogs, this);
+  WindowProgress progress(view, m_fileList->size(), &report,
+                          [this](const NewerReleaseQuestion& question) {
+                            return m_dialogs.AskAbortRetryIgnore(this, FromPath(question.text));
+                          });
   // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
   std::vector<platform::FileIdentity> loaded;
   for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
-  if (!MergeRecordings(outputPath.c_str(), &progress, *m_fileList, m_channelSelection,
+  if (!MergeRecordings(outputPath, *m_fileList, m_channelSelection,
                        MergeOptions{.report = &report,
                                     .observer = &progress,
-                                    .expectedInputs = &loaded,
+                                    .expected_inputs = &loaded,
                                     .stop = &m_stop})) {
-    progress.AddMessage("FAILED!", 0);
+    progress.AddLine(QStringLiteral("FAILED!"), LineKind::kError);
     return false;
   }
   m_closeButton->setText(QStringLiteral("Finish"));

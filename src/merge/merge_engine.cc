@@ -10,11 +10,10 @@
 #include "merge/buffered_output.h"
 #include "merge/merge_messages.h"
 #include "merge/merge_observer.h"
-#include "merge/progress_interface.h"
+#include "merge/position_throttle.h"
 #include "merge/segment_chain.h"
 #include "merge/staged_output.h"
 #include "merge/stop_request.h"
-#include "platform/abort_retry_ignore.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "recording/header_rules.h"
@@ -42,7 +41,7 @@ struct EngineError {
 // One run of MergeRecordings: the state that lives from set-up to the end of the run.
 class MergeRun {
  public:
-  MergeRun(const char* output_path, ProgressInterface* progress, ChannelSelection& selection,
+  MergeRun(const std::string& output_path, ChannelSelection& selection,
            const MergeOptions& options);
   bool Run(const std::vector<std::string>& file_list);
 
@@ -50,7 +49,7 @@ class MergeRun {
   void CreateOutput();
   void MergeFile(size_t index, const std::string& path);
   void ReadAndCheckHeader(KorFileHeader& header);
-  void AskAboutNewerRelease();
+  void AskAboutNewerRelease(uint32_t release);
   void CopyPackets();
   bool ReadPacket(uint16_t& tag, uint16_t& size);
   void TreatPacket(uint16_t tag, uint16_t size);
@@ -77,13 +76,13 @@ class MergeRun {
               int system_error);
 
   const std::string output_path_;
-  ProgressInterface* const progress_;
   ChannelSelection& selection_;
   platform::FileSystem& file_system_;
   MergeReport* const report_;
   MergeObserver* const observer_;
   const std::vector<platform::FileIdentity>* const expected_inputs_;
   const size_t buffer_capacity_;
+  PositionThrottle position_;
 
   uint32_t selected_count_ = 0;
   uint32_t headers_written_ = 0;
@@ -102,18 +101,19 @@ class MergeRun {
   bool output_whole_ = false;  // the failure came after the output was complete
 };
 
-MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
-                   ChannelSelection& selection, const MergeOptions& options)
-    : output_path_(output_path ? output_path : ""),
-      progress_(progress),
+MergeRun::MergeRun(const std::string& output_path, ChannelSelection& selection,
+                   const MergeOptions& options)
+    : output_path_(output_path),
       selection_(selection),
-      file_system_(options.fileSystem ? *options.fileSystem : platform::DefaultFileSystem()),
+      file_system_(options.file_system ? *options.file_system : platform::DefaultFileSystem()),
       report_(options.report),
       observer_(options.observer),
-      expected_inputs_(options.expectedInputs),
-      buffer_capacity_(options.bufferCapacity == 0
+      expected_inputs_(options.expected_inputs),
+      buffer_capacity_(options.buffer_capacity == 0
                            ? BufferedInput::kDefaultCapacity
-                           : std::max<size_t>(options.bufferCapacity, kMaxPacketSize)),
+                           : std::max<size_t>(options.buffer_capacity, kMaxPacketSize)),
+      position_(options.clock ? options.clock : platform::TickSource(&platform::TickCount),
+                [this](int32_t percent) { observer_->OnPosition(percent); }),
       output_(file_system_, output_path_, buffer_capacity_),
       stop_(options.stop),
       input_(buffer_capacity_) {
@@ -125,7 +125,7 @@ MergeRun::MergeRun(const char* output_path, ProgressInterface* progress,
 bool MergeRun::Run(const std::vector<std::string>& file_list) {
   for (const auto& [name, selected] : selection_) selected_count_ += selected ? 1 : 0;
   if (report_) *report_ = {};
-  if (progress_) progress_->Reset();
+  if (observer_) position_.Reset();
   Step(kCreatingOutputFile + output_path_);
   try {
     CreateOutput();
@@ -138,8 +138,8 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
     Fail(error);
     return false;
   }
-  if (observer_) observer_->OnLine(LineKind::kStep, kReady);
-  if (progress_) progress_->Finish(false);
+  Step(kReady);
+  if (observer_) observer_->OnPosition(100);
   return true;
 }
 
@@ -190,8 +190,10 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
   current_path_ = path;
   keep_channel_.fill(false);
   chain_.StartFile();
-  if (progress_) progress_->Reset();
-  if (observer_) observer_->OnFileStarted(index, path);
+  if (observer_) {
+    observer_->OnFileStarted(index, path);
+    position_.Reset();
+  }
   Step(kStartMerging + path);
   input_.Start(file_system_.OpenInput(path));
   const platform::FileIdentity opened = input_.File()->Identity();
@@ -224,14 +226,19 @@ void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
   std::copy_n(input_.Data(), KorFileHeader::kSize, header.data());
   input_.Consume(KorFileHeader::kSize);
   // Asked before anything else is checked: whatever the rest holds, it may be a newer format.
-  if (release_rules::IsNewerThanKnown(header.release())) AskAboutNewerRelease();
+  if (release_rules::IsNewerThanKnown(header.release())) AskAboutNewerRelease(header.release());
   if (const auto broken = BrokenHeaderRule(header)) throw EngineError{EngineMessage(*broken)};
 }
 
-void MergeRun::AskAboutNewerRelease() {
-  const std::string text = NewerReleaseNotice();
+void MergeRun::AskAboutNewerRelease(uint32_t release) {
+  const NewerReleaseQuestion question{current_path_, release,
+                                      NewerReleaseQuestionText(current_path_, release)};
   for (;;) {
-    switch (platform::AskAbortRetryIgnore(text)) {
+    const platform::Answer answer =
+        observer_ ? observer_->AskAboutNewerRelease(question) : platform::Answer::kAbort;
+    Line(answer == platform::Answer::kIgnore ? LineKind::kWarning : LineKind::kStep,
+         NewerReleaseAnswerLine(release, answer));
+    switch (answer) {
       case platform::Answer::kRetry:
         continue;
       case platform::Answer::kIgnore:
@@ -239,7 +246,7 @@ void MergeRun::AskAboutNewerRelease() {
       case platform::Answer::kAbort:
         // A signal that cut the question short is what ended the run.
         ThrowIfStopped();
-        throw EngineError{text};
+        throw EngineError{NewerReleaseAbortedText(release)};
     }
   }
 }
@@ -261,11 +268,11 @@ void MergeRun::CopyPackets() {
     TreatPacket(tag, size);
     if (Out().Failed()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
     ThrowIfStopped();
-    if (progress_) {
+    if (observer_) {
       double fraction = input_length_
                             ? static_cast<double>(before * 100) / static_cast<double>(input_length_)
                             : 0;
-      progress_->UpdatePosition(static_cast<int32_t>(fraction));
+      position_.Update(static_cast<int32_t>(fraction));
     }
   }
 }
@@ -388,7 +395,6 @@ void MergeRun::TreatSummaryPacket(uint64_t offset) {
 
 void MergeRun::Line(LineKind kind, const std::string& text) {
   if (observer_) observer_->OnLine(kind, text);
-  if (progress_) progress_->AddMessage(text.c_str(), 0);
 }
 
 void MergeRun::Fail(const EngineError& error) {
@@ -414,11 +420,7 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
   input_.Abort();
   if (output_.Created() && !output_whole_) WriteTrailer(error_text);
   if (report_) *report_ = {error_text, subject, message, system_error, kept_at_};
-  if (observer_) observer_->OnLine(LineKind::kError, error_text);
-  if (progress_) {
-    progress_->ReportError(error_text.c_str());
-    progress_->Finish(true);
-  }
+  Line(LineKind::kError, error_text);
 }
 
 // A failed run's partial output ends with the error and takes the output's name, so that the
@@ -446,13 +448,12 @@ void MergeRun::WriteTrailer(const std::string& error_text) {
 }  // namespace
 
 std::string MergeReport::Description() const {
-  return errorMessage.empty() || errorSubject.empty() ? errorText
-                                                      : errorSubject + ": " + errorMessage;
+  return error_message.empty() || error_subject.empty() ? error_text
+                                                        : error_subject + ": " + error_message;
 }
 
-bool MergeRecordings(const char* outputPath, ProgressInterface* progress,
-                     const std::vector<std::string>& fileList, ChannelSelection& channelSelection,
-                     const MergeOptions& options) {
-  MergeRun run(outputPath, progress, channelSelection, options);
-  return run.Run(fileList);
+bool MergeRecordings(const std::string& output_path, const std::vector<std::string>& file_list,
+                     ChannelSelection& channel_selection, const MergeOptions& options) {
+  MergeRun run(output_path, channel_selection, options);
+  return run.Run(file_list);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "merge/stop_request.h"
+#include "platform/abort_retry_ignore.h"
 #include "recording/header_rules.h"
 
 // The merge engine's texts, as users and log readers know them: every line the engine gives to
@@ -68,10 +69,11 @@ inline constexpr char kGapTooLarge[] =
     "WARNING: time between recordings is too large (>2 days): concatenating data.";
 inline constexpr char kShiftingTicks[] = "WARNING: shifting internal clock tick values";
 
-inline constexpr char kSupportAddress[] = "support@kormerge.example.org";
-
-// The question asked before reading a file of a newer recorder release.
-std::string NewerReleaseNotice();
+// The question asked before reading `path`, written by recorder release `release` (newer than
+// this program knows); the line that records the answer; the error when the answer is Abort.
+std::string NewerReleaseQuestionText(const std::string& path, uint32_t release);
+std::string NewerReleaseAnswerLine(uint32_t release, platform::Answer answer);
+std::string NewerReleaseAbortedText(uint32_t release);
 
 // printf-style composition of the messages above that carry numbers.
 std::string FormatMessage(const char* format, size_t first, size_t second = 0);

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// What a merge does, as data, for those who act on it: the command-line progress bar (which
-// file, which lines are warnings), the window's status line, and the merge plan (warnings per
-// file, tick shifts, counts). Every line also reaches the ProgressInterface as text; an event
-// comes just before the line that goes with it.
+#include "platform/abort_retry_ignore.h"
+
+// What a merge does, as data, for whoever shows or records it: the command-line progress bar and
+// log, the window's log, status line and progress bar, and the merge plan (warnings per file,
+// tick shifts, counts). An event comes just before the line that goes with it.
 
 enum class LineKind {
   kStep,     // the run's own steps: creating the output, starting a file, reading, "Ready"
@@ -22,17 +23,32 @@ struct SegmentCounts {
   bool operator==(const SegmentCounts&) const = default;
 };
 
+// An input written by a recorder release newer than this program knows, about to be read.
+struct NewerReleaseQuestion {
+  std::string path;
+  uint32_t release = 0;  // the header's release word
+  std::string text;      // the question as a person reads it
+};
+
 class MergeObserver {
  public:
-  // Input `index` (0-based, in merge order) is started.
+  // Input `index` (0-based, in merge order) is started; its position starts again at 0.
   virtual void OnFileStarted(size_t /*index*/, const std::string& /*path*/) {}
-  // A line of the activity log, exactly as the ProgressInterface gets it.
+  // A line of the activity log.
   virtual void OnLine(LineKind /*kind*/, const std::string& /*text*/) {}
+  // How much of the current input lies before the packet being read, in percent (0 at the start
+  // of the run and of each input, 100 once the run has succeeded); throttled (PositionThrottle).
+  virtual void OnPosition(int32_t /*percent*/) {}
   // A start packet was written; `tick_shift` is added to the ticks that follow it in its file.
   virtual void OnSegmentStarted(uint32_t /*tick_shift*/) {}
   // A summary packet was written: its counts as read from the input and as written.
   virtual void OnSegmentClosed(const SegmentCounts& /*as_read*/,
                                const SegmentCounts& /*as_written*/) {}
+  // Whether to read an input of a newer recorder release: Ignore reads it, Retry asks again,
+  // Abort ends the run. Nobody to ask means Abort: going on is not ours to decide.
+  virtual platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& /*question*/) {
+    return platform::Answer::kAbort;
+  }
 
  protected:
   ~MergeObserver() = default;

@@ -6,7 +6,6 @@
 #include "merge/merge_engine.h"
 #include "plan/dry_run_file_system.h"
 #include "plan/plan_checks.h"
-#include "platform/abort_retry_ignore.h"
 #include "recording/channel_selection.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
@@ -27,6 +26,10 @@ class PlanObserver : public MergeObserver {
   void OnSegmentStarted(uint32_t tick_shift) override {
     if (current_ != nullptr) current_->tick_shifts.push_back(tick_shift);
   }
+  // A plan says what the merge does once the user lets it go on.
+  platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion&) override {
+    return platform::Answer::kIgnore;
+  }
   void OnSegmentClosed(const SegmentCounts& as_read, const SegmentCounts& as_written) override {
     if (current_ != nullptr) ++current_->segments;
     plan_.total_counts.epochs += as_read.epochs;
@@ -38,21 +41,6 @@ class PlanObserver : public MergeObserver {
  private:
   MergePlan& plan_;
   PlannedFile* current_ = nullptr;
-};
-
-// While it lives, the question about a newer recorder release is answered Ignore: a plan says
-// what the merge does once the user lets it go on.
-class IgnoreNewerRelease {
- public:
-  IgnoreNewerRelease()
-      : previous_(platform::SetAbortRetryIgnoreHandler(
-            [](const std::string&) { return platform::Answer::kIgnore; })) {}
-  ~IgnoreNewerRelease() { platform::SetAbortRetryIgnoreHandler(std::move(previous_)); }
-  IgnoreNewerRelease(const IgnoreNewerRelease&) = delete;
-  IgnoreNewerRelease& operator=(const IgnoreNewerRelease&) = delete;
-
- private:
-  platform::AbortRetryIgnoreHandler previous_;
 };
 
 // The recordings in merge order, null where one did not load (only with --raw).
@@ -157,16 +145,13 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
   PlanObserver observer(plan);
   MergeReport report;
   ChannelSelection selection = setup.selection;
-  {
-    const IgnoreNewerRelease ignore;
-    plan.would_succeed =
-        MergeRecordings(setup.output.c_str(), nullptr, setup.files, selection,
-                        MergeOptions{.fileSystem = &dry_run,
-                                     .report = &report,
-                                     .observer = &observer,
-                                     .expectedInputs = request.raw ? nullptr : &setup.loaded});
-  }
+  plan.would_succeed =
+      MergeRecordings(setup.output, setup.files, selection,
+                      MergeOptions{.file_system = &dry_run,
+                                   .report = &report,
+                                   .observer = &observer,
+                                   .expected_inputs = request.raw ? nullptr : &setup.loaded});
   plan.output_size = dry_run.BytesWritten();
-  plan.error = report.errorText;
+  plan.error = report.error_text;
   return plan;
 }

@@ -39,7 +39,7 @@ TEST_F(MergeCommandTest, MergesSamplesLikeTheEngineAndTellsWhere) {
   // The same recordings through the library, as the window runs them: the same bytes.
   RecordingSet set = LoadRecordingSet({Part(2), Part(3), Part(1)}, MergeOrder::kByStartTime);
   const std::string reference = scratch_.Path("reference.tsd");
-  ASSERT_TRUE(MergeRecordings(reference.c_str(), nullptr, set.FileList(), set.selection));
+  ASSERT_TRUE(MergeRecordings(reference, set.FileList(), set.selection));
   EXPECT_EQ(test_support::ReadText(output), test_support::ReadText(reference));
 
   // The result is a recording: the first file's header and start, the last file's stop,
@@ -177,8 +177,8 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
         .Summary({})
         .WriteFile(files.back());
   }
-  const std::string notice =
-      "Your Windows software should be updated. Please contact support@kormerge.example.org";
+  const std::string aborted =
+      "Aborted: written by recorder release 0x00010A00, newer than this program knows";
   struct Case {
     std::vector<std::string> answer;
     int exit_code;
@@ -195,7 +195,12 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
     SCOPED_TRACE(run);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     if (c.exit_code == 1) {
-      EXPECT_THAT(result.err, HasSubstr(files[0] + ": " + notice));
+      EXPECT_THAT(result.err, HasSubstr(files[0] + ": " + aborted));
+    }
+    // Asked on the terminal, the question names the file and says what the answers do.
+    if (c.answer == std::vector<std::string>{"--newer-release=ask"}) {
+      EXPECT_THAT(result.err, HasSubstr(files[0] + " was written by recorder release 0x00010A00"));
+      EXPECT_THAT(result.err, HasSubstr("[A]bort, [R]etry, [I]gnore? "));
     }
   }
 }

@@ -278,11 +278,12 @@ class MergeTest : public QObject {
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->questions.size(), answers.size());
-    QVERIFY2(m_dialogs->questions.front().startsWith("Your Windows software should be updated."),
+    // It names the file and its release, and says what the answers do.
+    QVERIFY2(m_dialogs->questions.front().startsWith(
+                 newer + " was written by recorder release 0x00020000, newer than"),
              qPrintable(m_dialogs->questions.front()));
+    QVERIFY(m_dialogs->questions.front().contains("Abort stops the merge."));
     QCOMPARE(Outcome(*window), lastLine);
-    // The question is the window's only while it merges.
-    QCOMPARE(platform::AskAbortRetryIgnore("asked by nobody"), platform::Answer::kAbort);
   }
 
   // While the engine runs, nothing can start a second run or change the inputs, and the

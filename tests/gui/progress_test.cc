@@ -35,22 +35,19 @@ class ProgressTest : public QObject {
                                                *Control<QProgressBar>(*m_window, kProgress));
   }
 
-  void eachMessageIsALogLineAndTheStatus() {
+  void eachLineIsALogLineAndTheStatus() {
     WindowProgress progress(*m_view);
-    progress.AddMessage("Reading header", 0);
+    progress.OnLine(LineKind::kStep, "Reading header");
     QCOMPARE(Log(), QStringLiteral("Reading header\n"));
     QCOMPARE(Status(), QStringLiteral("Reading header"));
 
-    // A line break inside a message makes two log lines; the status shows the text unchanged.
-    progress.AddMessage("two\r\nlines", 0);
+    // A line break inside a line makes two log lines; the status shows the text unchanged.
+    progress.OnLine(LineKind::kWarning, "two\r\nlines");
     QCOMPARE(Log(), QStringLiteral("Reading header\ntwo\nlines\n"));
     QCOMPARE(Status(), QStringLiteral("two\r\nlines"));
 
-    progress.AddMessage("log only", 1);
-    QCOMPARE(Status(), QStringLiteral("two\r\nlines"));
-
-    progress.AddMessage("", 0);
-    QCOMPARE(Log(), QStringLiteral("Reading header\ntwo\nlines\nlog only\n\n"));
+    progress.OnLine(LineKind::kStep, "");
+    QCOMPARE(Log(), QStringLiteral("Reading header\ntwo\nlines\n\n"));
     QCOMPARE(Status(), QString());
   }
 
@@ -64,8 +61,8 @@ class ProgressTest : public QObject {
   void linesGoAtTheEndWhateverTheCaret() {
     QFETCH(QString, action);
     WindowProgress progress(*m_view);
-    progress.AddMessage("first", 0);
-    progress.AddMessage("second", 0);
+    progress.OnLine(LineKind::kStep, "first");
+    progress.OnLine(LineKind::kStep, "second");
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
     const QTextCursor firstLine(log->document()->findBlockByNumber(0));
     if (action == "click") {
@@ -78,8 +75,8 @@ class ProgressTest : public QObject {
       log->setTextCursor(selection);
     }
     const QTextCursor before = log->textCursor();
-    progress.AddMessage("third", 0);
-    progress.AddMessage("StartStart", 0);
+    progress.OnLine(LineKind::kStep, "third");
+    progress.OnLine(LineKind::kStep, "StartStart");
     QCOMPARE(Log(), QStringLiteral("first\nsecond\nthird\nStartStart\n"));
     // What the user selected stays selected.
     QCOMPARE(log->textCursor().selectedText(), before.selectedText());
@@ -88,7 +85,7 @@ class ProgressTest : public QObject {
   void longLinesWrap() {
     WindowProgress progress(*m_view);
     const QString longPath = "/" + QString(400, QLatin1Char('x')) + ".tsd";
-    progress.AddMessage(("Start merging: " + longPath).toLatin1().constData(), 0);
+    progress.OnLine(LineKind::kStep, ("Start merging: " + longPath).toLatin1().constData());
     QPlainTextEdit* log = Control<QPlainTextEdit>(*m_window, kLog);
     QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
     QVERIFY(log->document()->firstBlock().layout()->lineCount() > 1);
@@ -102,8 +99,8 @@ class ProgressTest : public QObject {
     ChannelSelection selection;
     MergeReport report;
     WindowProgress progress(*m_view, inputs.size(), &report);
-    QVERIFY(!MergeRecordings(output.c_str(), &progress, inputs, selection,
-                             {.report = &report, .observer = &progress}));
+    QVERIFY(
+        !MergeRecordings(output, inputs, selection, {.report = &report, .observer = &progress}));
     QCOMPARE(Log().split('\n').mid(1, 2),
              (QStringList{QString::fromStdString(output) + ": Cannot open output file",
                           "No such file or directory"}));
@@ -112,14 +109,14 @@ class ProgressTest : public QObject {
 
   void partialOutputKeptElsewhereIsNamed() {
     MergeReport report;
-    report.errorText = "stopped by the user";
-    report.keptAt = "/data/out.tsd.kormerge-partial";
+    report.error_text = "stopped by the user";
+    report.kept_at = "/data/out.tsd.kormerge-partial";
     WindowProgress progress(*m_view, 2, &report);
-    progress.ReportError("stopped by the user");
+    progress.OnLine(LineKind::kError, "stopped by the user");
     QCOMPARE(Log(), QStringLiteral("stopped by the user\n"
                                    "What was written is in /data/out.tsd.kormerge-partial\n"));
     // A text the report does not hold is shown as it is.
-    progress.ReportError("something else");
+    progress.OnLine(LineKind::kError, "something else");
     QVERIFY(Log().endsWith("\nsomething else\n"));
   }
 
@@ -130,21 +127,10 @@ class ProgressTest : public QObject {
     QTimer::singleShot(0, this, [&] { timerRan = true; });
     QMetaObject::invokeMethod(
         this, [&] { postedRan = true; }, Qt::QueuedConnection);
-    progress.SetPosition(37);
+    progress.OnPosition(37);
     QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 37);
     QVERIFY(timerRan);
     QVERIFY(postedRan);
-  }
-
-  void finishedRunEndsWithReadyAtOneHundred() {
-    WindowProgress progress(*m_view);
-    progress.Reset();
-    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 0);
-    progress.Finish(true);
-    QCOMPARE(Log(), QString());
-    progress.Finish(false);
-    QCOMPARE(Log(), QStringLiteral("Ready\n"));
-    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 100);
   }
 
  private:

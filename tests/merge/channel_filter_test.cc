@@ -45,7 +45,7 @@ TEST_F(ChannelFilter, HeadersOfTheSelectedChannelsComeFromTheFirstFileOnly) {
 
   MergeResult result = MergeInto(FreshPath("out"), {Write(first), Write(second)}, selection);
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const ParsedRecording out = result.Parsed();
   EXPECT_EQ(out.header.channelCount(), 3u);
   ASSERT_GE(out.packets.size(), 3u);
@@ -84,9 +84,9 @@ TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
                                       "ERROR: missing one or more channel headers"}));
   // A header that promises a channel it does not hold makes no recording: the run fails.
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.report.errorText, result.output_path + ": " + kOutputFailsItsCheck +
-                                         "channel header 2 of 2, at offset 576: Channel header "
-                                         "not recognized");
+  EXPECT_EQ(result.report.error_text, result.output_path + ": " + kOutputFailsItsCheck +
+                                          "channel header 2 of 2, at offset 576: Channel header "
+                                          "not recognized");
 }
 
 TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
@@ -96,7 +96,7 @@ TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept)
 
   MergeResult result = Merge({Write(first)}, {{"A", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const ParsedRecording out = result.Parsed();
   EXPECT_EQ(out.Tags(), (std::vector<uint16_t>{kTagChannelHeader, 0x8000, 0x8001, kTagSummary}));
   EXPECT_EQ(out.packets[0].bytes, HeaderBytes({.name = "A", .index = 0x8000}));
@@ -113,7 +113,7 @@ TEST_F(ChannelFilter, TheLastHeaderOfAnIndexDecidesItsData) {
 
   MergeResult result = Merge({Write(unselected_last), Write(selected_last)}, {{"A", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   EXPECT_EQ(result.Parsed().Tags(),
             (std::vector<uint16_t>{kTagChannelHeader, kTagSummary, 0x8000, kTagSummary}));
   EXPECT_EQ(result.Parsed().packets[2].bytes, DataBytes(0x8000, 2, 20));
@@ -127,7 +127,7 @@ TEST_F(ChannelFilter, EveryFileStartsWithNoChannelKept) {
 
   MergeResult result = Merge({Write(first), Write(without_headers)}, {{"A", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   EXPECT_EQ(result.Parsed().Tags(),
             (std::vector<uint16_t>{kTagChannelHeader, 0x8000, kTagSummary, kTagSummary}));
   EXPECT_EQ(result.Parsed().packets[1].bytes, DataBytes(0x8000, 2, 10));
@@ -158,11 +158,11 @@ TEST_P(DataPacketRule, KeepsOrDropsWithItsLine) {
 
   MergeResult result = Merge({Write(file)}, {{"Chan", c.selected}});
 
-  EXPECT_EQ(result.ok, c.recording) << result.report.errorText;
+  EXPECT_EQ(result.ok, c.recording) << result.report.error_text;
   if (!c.recording) {
-    EXPECT_EQ(result.report.errorText.rfind(result.output_path + ": " + kOutputFailsItsCheck, 0),
+    EXPECT_EQ(result.report.error_text.rfind(result.output_path + ": " + kOutputFailsItsCheck, 0),
               0u)
-        << result.report.errorText;
+        << result.report.error_text;
   }
   EXPECT_EQ(result.Parsed().Contains(packet), c.written);
   const std::vector<std::string> expected_lines =
@@ -199,7 +199,7 @@ TEST_F(ChannelFilter, NameOfEightCharactersIsLookedUpWhole) {
 
   MergeResult result = Merge({Write(file)}, {{"ChanChan", true}, {"ChanCha", false}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   EXPECT_EQ(result.Parsed().Tags(),
             (std::vector<uint16_t>{kTagChannelHeader, 0x8000, kTagSummary}));
 }

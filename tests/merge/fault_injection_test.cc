@@ -125,13 +125,13 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
     Run run;
     const std::string output = dir_.Path("out" + std::to_string(++outputs_) + ".tsd");
     ChannelSelection selection{{"ECG", true}, {"EEG", true}};
-    run.merged = MergeRecordings(output.c_str(), nullptr, paths_, selection,
-                                 MergeOptions{.fileSystem = &file_system,
+    run.merged = MergeRecordings(output, paths_, selection,
+                                 MergeOptions{.file_system = &file_system,
                                               .report = &run.report,
-                                              .bufferCapacity = GetParam().buffer});
+                                              .buffer_capacity = GetParam().buffer});
     run.output = file_system.Contents(output);
     run.at_output_name = file_system.Holds(output);
-    if (!run.report.keptAt.empty()) run.kept = file_system.Contents(run.report.keptAt);
+    if (!run.report.kept_at.empty()) run.kept = file_system.Contents(run.report.kept_at);
     return run;
   }
   static bool IsPrefix(const std::vector<uint8_t>& part, const std::vector<uint8_t>& whole) {
@@ -154,7 +154,7 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
   const FaultCase& c = GetParam();
   const auto clean = FaultyFileSystem(c.fault, 0, false, c.threaded);
   const Run good = Merge(*clean);
-  ASSERT_TRUE(good.merged) << good.report.errorText;
+  ASSERT_TRUE(good.merged) << good.report.error_text;
   ASSERT_GE(clean->Counted(), 2u);
 
   uint64_t n = 1;
@@ -168,28 +168,28 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
     }
     if (!files->FaultInjected()) {
       // Past the last operation: the run is the clean one again.
-      EXPECT_TRUE(run.merged) << run.report.errorText;
+      EXPECT_TRUE(run.merged) << run.report.error_text;
       EXPECT_EQ(run.output, good.output);
       break;
     }
     ASSERT_FALSE(run.merged);
-    const std::string& text = run.report.errorText;
+    const std::string& text = run.report.error_text;
     const std::string input = FailingInput(text);
     ASSERT_FALSE(input.empty()) << text;
 
     if (IsWriteFault(c.fault)) {
       EXPECT_EQ(text, input + ": " + kCouldntWriteOutput);
-      EXPECT_EQ(run.report.systemError, c.fault == Fault::kTooLarge ? EFBIG : ENOSPC);
+      EXPECT_EQ(run.report.system_error, c.fault == Fault::kTooLarge ? EFBIG : ENOSPC);
       // The disk refused: nothing after the refusal, not even the trailer, reaches it, and
       // without its trailer the partial output never takes the output's name.
       EXPECT_FALSE(run.at_output_name);
-      EXPECT_FALSE(run.report.keptAt.empty());
+      EXPECT_FALSE(run.report.kept_at.empty());
       EXPECT_TRUE(IsPrefix(run.kept, good.output));
       continue;
     }
     if (c.fault == Fault::kReadError) {
       EXPECT_THAT(text, HasSubstr(std::strerror(EIO)));
-      EXPECT_EQ(run.report.systemError, EIO);
+      EXPECT_EQ(run.report.system_error, EIO);
     } else {
       EXPECT_THAT(text, StartsWith(input + ": "));
       EXPECT_THAT(text.substr(input.size() + 2),
@@ -244,9 +244,9 @@ TEST(ShrunkInputTest, InputEndingBeforeItsLengthFails) {
   };
   ChannelSelection selection{{"EEG", true}};
   MergeReport report;
-  EXPECT_FALSE(MergeRecordings("/out.tsd", nullptr, paths, selection,
-                               MergeOptions{.fileSystem = &files, .report = &report}));
-  EXPECT_EQ(report.errorText, paths[0] + ": " + kInputShrank);
+  EXPECT_FALSE(MergeRecordings("/out.tsd", paths, selection,
+                               MergeOptions{.file_system = &files, .report = &report}));
+  EXPECT_EQ(report.error_text, paths[0] + ": " + kInputShrank);
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ class LargeOutput : public ::testing::TestWithParam<Layout> {
     files_.KeepOutputs(FakeFileSystem::Keep::kTail, 1 << 20);
 
     ChannelSelection selection{{"EEG", true}};
-    return MergeRecordings(kOutput, nullptr, paths, selection,
-                           MergeOptions{.fileSystem = &files_, .report = &report_});
+    return MergeRecordings(kOutput, paths, selection,
+                           MergeOptions{.file_system = &files_, .report = &report_});
   }
   // The packet of `size` bytes that starts at `offset` of the output.
   std::vector<uint8_t> OutputAt(uint64_t offset, size_t size) const {
@@ -128,7 +128,7 @@ TEST_P(LargeOutput, LinksBelow4GiBAreExactAndALinkBeyondFailsTheRun) {
   // The first summary is always written, whole and linked to the first start.
   EXPECT_EQ(SummaryLinks(layout.first_summary), std::make_pair(576u, 0u));
   if (!layout.fails_after) {
-    ASSERT_TRUE(merged) << report_.errorText;
+    ASSERT_TRUE(merged) << report_.error_text;
     EXPECT_EQ(files_.Size(kOutput), layout.SecondSummary() + 64);
     EXPECT_EQ(StartLink(layout.SecondStart()), layout.first_summary);
     EXPECT_EQ(SummaryLinks(layout.SecondSummary()),
@@ -139,7 +139,7 @@ TEST_P(LargeOutput, LinksBelow4GiBAreExactAndALinkBeyondFailsTheRun) {
   EXPECT_FALSE(merged);
   const std::string text =
       std::string(layout.one_file ? "/first.tsd" : "/second.tsd") + ": " + kOffsetsBeyond4GiB;
-  EXPECT_EQ(report_.errorText, text);
+  EXPECT_EQ(report_.error_text, text);
   const std::string trailer = "\n" + std::string(kFatalError) + text + "\n";
   EXPECT_EQ(files_.Size(kOutput), *layout.fails_after + trailer.size());
   const std::vector<uint8_t> end = OutputAt(*layout.fails_after, trailer.size());

@@ -1,5 +1,5 @@
 // Every way a merge run fails: the exact text, the trailer left at the end of the output, and
-// the last calls the progress object sees.
+// the last reports the observer hears.
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,10 @@ std::vector<uint8_t> HeaderThenPrefix(uint16_t size, size_t body) {
   return builder.PacketWithSize(kTagFilter, size, std::vector<uint8_t>(body, 0x11)).Build();
 }
 
-// The last calls of a failed run: the error as given to ReportError (which logs it), then Finish.
+// The last report of a failed run.
+// A failed run ends with its error line, and nothing after it.
 std::vector<std::string> FailedEnding(const std::string& text) {
-  return {"Error " + text, "Add " + text, "Finish failed"};
+  return {"Error " + text};
 }
 
 std::vector<std::string> Tail(const std::vector<std::string>& calls, size_t count) {
@@ -91,12 +92,14 @@ TEST_P(InputFailure, EndsTheRunWithItsTextAndTheTrailer) {
 
   EXPECT_FALSE(result.ok);
   const std::string text = broken + ": " + c.text;
-  EXPECT_EQ(result.report.errorText, text);
+  EXPECT_EQ(result.report.error_text, text);
   EXPECT_EQ(ToText(result.output), ToText(alone.output) + Trailer(text));
-  const std::vector<std::string> calls = CallsWithoutPositions(result.progress.calls);
-  EXPECT_EQ(Tail(calls, 3), FailedEnding(text));
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Finish failed"), 1);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Add Ready"), 0);
+  const std::vector<std::string> calls = CallsWithoutPositions(result.observer.calls);
+  EXPECT_EQ(Tail(calls, 1), FailedEnding(text));
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.rfind("Error ", 0) == 0; }),
+            1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Step Ready"), 0);
 }
 
 // clang-format off
@@ -142,7 +145,7 @@ TEST_F(MergeTest, HeaderLimitsThatAreAcceptedDoNotFail) {
 
   MergeResult result = Merge(files, {});
 
-  EXPECT_TRUE(result.ok) << result.report.errorText;
+  EXPECT_TRUE(result.ok) << result.report.error_text;
   EXPECT_EQ(result.output.size(), 512u + 16384u + 4u + 4 * summary.size());
 }
 
@@ -184,10 +187,10 @@ TEST_F(MergeTest, InputThatCannotBeOpenedFailsWithTheFileErrorText) {
 
   EXPECT_FALSE(result.ok);
   const std::string text = missing + " was not found.";  // the file error's own words, no prefix
-  EXPECT_EQ(result.report.errorText, text);
-  EXPECT_EQ(result.report.systemError, ENOENT);
+  EXPECT_EQ(result.report.error_text, text);
+  EXPECT_EQ(result.report.system_error, ENOENT);
   EXPECT_EQ(ToText(result.output), ToText(alone.output) + Trailer(text));
-  EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
+  EXPECT_EQ(Tail(CallsWithoutPositions(result.observer.calls), 1), FailedEnding(text));
 }
 
 TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
@@ -203,26 +206,25 @@ TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
   const std::string text =
       platform::FileError::FromErrno(EIO, platform::FileError::Operation::kRead, second).Text();
   EXPECT_EQ(text.rfind("An error occurred while reading " + second, 0), 0u) << text;
-  EXPECT_EQ(result.report.errorText, text);
-  EXPECT_EQ(result.report.systemError, EIO);
+  EXPECT_EQ(result.report.error_text, text);
+  EXPECT_EQ(result.report.system_error, EIO);
   EXPECT_TRUE(EndsWith(result.output, Trailer(text)));
-  EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
+  EXPECT_EQ(Tail(CallsWithoutPositions(result.observer.calls), 1), FailedEnding(text));
   EXPECT_EQ(files.OpenFiles(), 0);
 }
 
 // A run that never gets an output: it fails with `text` (which starts with ": ", no file being
-// current yet), and its progress calls end there, with no trailer anywhere. As data, the error
+// current yet), and its reports end there, with no trailer anywhere. As data, the error
 // is about the output, so that it can be shown with the output's name.
 void ExpectFailedWithoutOutput(const MergeResult& result, const std::string& output,
                                const std::string& text) {
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.report.errorText, text);
-  EXPECT_EQ(result.report.errorSubject, output);
+  EXPECT_EQ(result.report.error_text, text);
+  EXPECT_EQ(result.report.error_subject, output);
   EXPECT_EQ(result.report.Description(), output + text);
-  const std::vector<std::string> calls = {
-      "Reset",         "Position 0",  "Add Creating output file: " + output,
-      "Error " + text, "Add " + text, "Finish failed"};
-  EXPECT_EQ(result.progress.calls, calls);
+  const std::vector<std::string> calls = {"Position 0", "Step Creating output file: " + output,
+                                          "Error " + text};
+  EXPECT_EQ(result.observer.calls, calls);
 }
 
 TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
@@ -263,9 +265,9 @@ TEST_F(MergeTest, OutputThatAppearsDuringTheRunIsNeverReplaced) {
 
   EXPECT_FALSE(result.ok);
   const std::string staged = output + ".kormerge-partial";
-  EXPECT_EQ(result.report.errorText, output + ": " + kOutputAppeared + staged);
-  EXPECT_EQ(result.report.systemError, EEXIST);
-  EXPECT_EQ(result.report.keptAt, staged);
+  EXPECT_EQ(result.report.error_text, output + ": " + kOutputAppeared + staged);
+  EXPECT_EQ(result.report.system_error, EEXIST);
+  EXPECT_EQ(result.report.kept_at, staged);
   EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
   EXPECT_EQ(files.Contents(staged), alone.output);
 }
@@ -279,7 +281,7 @@ TEST_F(MergeTest, OutputThatCannotBeCreatedFails) {
   MergeResult result = MergeInto(output, {input}, selection);
 
   ExpectFailedWithoutOutput(result, output, ": Cannot open output file");
-  EXPECT_EQ(result.report.systemError, ENOENT);
+  EXPECT_EQ(result.report.system_error, ENOENT);
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 
@@ -306,11 +308,11 @@ TEST_F(MergeTest, FailureOfTheLastWriteOrOfTheCloseIsNoSuccess) {
 
     EXPECT_FALSE(result.ok);
     const std::string text = second + ": ERROR: Couldn't write to output file";
-    EXPECT_EQ(result.report.errorText, text);
-    EXPECT_EQ(result.report.systemError, c.error);
-    const std::vector<std::string> calls = CallsWithoutPositions(result.progress.calls);
-    EXPECT_EQ(Tail(calls, 3), FailedEnding(text));
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Add Ready"), 0);
+    EXPECT_EQ(result.report.error_text, text);
+    EXPECT_EQ(result.report.system_error, c.error);
+    const std::vector<std::string> calls = CallsWithoutPositions(result.observer.calls);
+    EXPECT_EQ(Tail(calls, 1), FailedEnding(text));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Step Ready"), 0);
     EXPECT_EQ(files.OpenFiles(), 0);
   }
 }
@@ -329,10 +331,10 @@ TEST_F(MergeTest, WriteFailureInTheMiddleStopsTheRunAtOnce) {
 
   EXPECT_FALSE(result.ok);
   const std::string text = first + ": ERROR: Couldn't write to output file";
-  EXPECT_EQ(result.report.errorText, text);
-  EXPECT_EQ(result.report.systemError, ENOSPC);
+  EXPECT_EQ(result.report.error_text, text);
+  EXPECT_EQ(result.report.system_error, ENOSPC);
   EXPECT_EQ(files.OpenedInputs(), std::vector<std::string>{first});
-  EXPECT_EQ(Tail(CallsWithoutPositions(result.progress.calls), 3), FailedEnding(text));
+  EXPECT_EQ(Tail(CallsWithoutPositions(result.observer.calls), 1), FailedEnding(text));
   EXPECT_LE(files.Size(result.output_path), 1u << 20);
 }
 
@@ -385,12 +387,12 @@ TEST_F(MergeTest, InputsThatAreNotWhatWasLoadedFailTheRun) {
     MergeReport report;
 
     const bool merged = MergeRecordings(
-        "/out.tsd", nullptr, paths, set.selection,
-        MergeOptions{.fileSystem = &files, .report = &report, .expectedInputs = &loaded});
+        "/out.tsd", paths, set.selection,
+        MergeOptions{.file_system = &files, .report = &report, .expected_inputs = &loaded});
 
     EXPECT_FALSE(merged);
-    EXPECT_EQ(report.errorText, paths[1] + ": " + c.text);
-    EXPECT_TRUE(EndsWith(files.Contents("/out.tsd"), Trailer(report.errorText)));
+    EXPECT_EQ(report.error_text, paths[1] + ": " + c.text);
+    EXPECT_TRUE(EndsWith(files.Contents("/out.tsd"), Trailer(report.error_text)));
   }
 }
 
@@ -413,7 +415,7 @@ TEST_F(MergeTest, InputThatDoesNotEndWithItsSummaryFails) {
     MergeResult result = Merge({first, second}, {{"EEG", true}});
 
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.report.errorText, second + ": " + kNoSummaryAtEnd);
+    EXPECT_EQ(result.report.error_text, second + ": " + kNoSummaryAtEnd);
   }
 }
 

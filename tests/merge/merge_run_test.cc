@@ -1,8 +1,9 @@
-// Whole merge runs: what a caller gets with and without a progress object, with no files, with a
+// Whole merge runs: what a caller gets with and without an observer, with no files, with a
 // recording of a newer recorder release, and whether the result loads as a recording.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,14 @@
 namespace merge_test {
 namespace {
 
-constexpr char kNoticeStart[] = "Your Windows software should be updated. Please contact ";
-
-// Merges into a fresh output without a progress object.
+// Merges into a fresh output without an observer.
 std::vector<uint8_t> MergeSilently(const std::string& output, const std::vector<std::string>& files,
                                    ChannelSelection selection, bool& ok) {
-  ok = MergeRecordings(output.c_str(), nullptr, files, selection);
+  ok = MergeRecordings(output, files, selection);
   return ReadBytes(output);
 }
 
-TEST_F(MergeTest, NullProgressGivesTheSameBytes) {
+TEST_F(MergeTest, NoObserverGivesTheSameBytes) {
   // Lines and edits of many kinds, then a run that fails in its last file.
   RecordingBuilder first = OneSegment(0, 0, 1, [](RecordingBuilder& b) {
     b.Packet(kTagFilter, {1, 2}).Packet(0x8000, {1, 2, 3}).Packet(11, {});
@@ -56,11 +55,11 @@ TEST_F(MergeTest, EmptyFileListIsNoRecording) {
   const std::string text = output + ": " + kOutputFailsItsCheck +
                            "file header at offset 0: Couldn't read file header (the file ends "
                            "after 0 bytes)";
-  EXPECT_EQ(result.report.errorText, text);
+  EXPECT_EQ(result.report.error_text, text);
   EXPECT_EQ(ToText(result.output), Trailer(text));
-  EXPECT_EQ(result.progress.calls,
-            (std::vector<std::string>{"Reset", "Position 0", "Add Creating output file: " + output,
-                                      "Error " + text, "Add " + text, "Finish failed"}));
+  EXPECT_EQ(result.observer.calls,
+            (std::vector<std::string>{"Position 0", "Step Creating output file: " + output,
+                                      "Error " + text}));
 }
 
 TEST_F(MergeTest, MergedRecordingLoadsWithTheAddedCounts) {
@@ -70,7 +69,7 @@ TEST_F(MergeTest, MergedRecordingLoadsWithTheAddedCounts) {
 
   MergeResult result = Merge(files, {{"ECG", true}, {"EEG", false}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   LoadedRecording merged;
   ASSERT_TRUE(merged.Load(result.output_path)) << merged.ErrorText();
   EXPECT_EQ(merged.FileSize(), result.output.size());
@@ -107,13 +106,13 @@ TEST_F(MergeTest, NewerReleaseNoticeIsAskedOnlyAboveTheKnownRelease) {
   for (const Case& c : {Case{0x000109FF, false}, Case{0x00010900, false}, Case{0xFF010900, false},
                         Case{0x00010A00, true}, Case{0x0001FF00, true}, Case{0x00FFFF00, true}}) {
     SCOPED_TRACE(c.release);
-    ScriptedAnswers answers({platform::Answer::kIgnore});
+    answers_ = {platform::Answer::kIgnore};
     RecordingBuilder file = OneSegment(0, 0, c.release);
 
     MergeResult result = Merge({Write(file)}, {{"EEG", true}});
 
-    EXPECT_TRUE(result.ok) << result.report.errorText;
-    EXPECT_EQ(answers.asked.size(), c.asked ? 1u : 0u);
+    EXPECT_TRUE(result.ok) << result.report.error_text;
+    EXPECT_EQ(result.observer.asked.size(), c.asked ? 1u : 0u);
   }
 }
 
@@ -128,30 +127,48 @@ class NewerRelease : public MergeTest, public ::testing::WithParamInterface<Noti
 
 TEST_P(NewerRelease, RetryAsksAgainIgnoreGoesOnAbortFails) {
   const NoticeCase& c = GetParam();
-  ScriptedAnswers answers(c.answers);
+  answers_ = c.answers;
   RecordingBuilder first = OneSegment(0, 0), second = OneSegment(60, 60000, 0x00010A00);
   const std::string f1 = Write(first), f2 = Write(second);
 
   MergeResult result = Merge({f1, f2}, {{"EEG", true}});
 
   EXPECT_EQ(result.ok, c.ok);
-  ASSERT_EQ(answers.asked.size(), c.times_asked);
-  for (const std::string& text : answers.asked) {
-    EXPECT_EQ(text.rfind(kNoticeStart, 0), 0u) << text;
-    EXPECT_GT(text.size(), sizeof kNoticeStart);  // an address follows
+  ASSERT_EQ(result.observer.asked.size(), c.times_asked);
+  // The question names the file and its release, and says what each answer does.
+  const NewerReleaseQuestion& question = result.observer.asked.front();
+  EXPECT_EQ(question.path, f2);
+  EXPECT_EQ(question.release, 0x00010A00u);
+  EXPECT_EQ(question.text, f2 + " was written by recorder release 0x00010A00, newer than this "
+                                "program knows.\n\nIgnore merges it all the same, dropping what "
+                                "this program cannot read of it. Retry asks again. Abort stops "
+                                "the merge.");
+  // Every answer is in the log.
+  std::vector<std::string> answered;
+  for (const std::string& line : result.observer.Texts()) {
+    if (line.find("answered") != std::string::npos) answered.push_back(line);
   }
-  const std::vector<std::string> calls = CallsWithoutPositions(result.progress.calls);
+  ASSERT_EQ(answered.size(), c.times_asked);
+  EXPECT_EQ(answered.back(), c.ok ? "WARNING: newer recorder release 0x00010A00: answered Ignore: "
+                                    "merging it, dropping what cannot be read"
+                                  : "newer recorder release 0x00010A00: answered Abort: stopping "
+                                    "the merge");
+  const std::vector<std::string> calls = CallsWithoutPositions(result.observer.calls);
   if (c.ok) {
     EXPECT_EQ(result.Parsed().WithTag(kTagSummary).size(), 2u);
     return;
   }
-  const std::string text = f2 + ": " + answers.asked.front();
-  EXPECT_EQ(result.report.errorText, text);
+  const std::string text =
+      f2 + ": Aborted: written by recorder release 0x00010A00, newer than this program knows";
+  EXPECT_EQ(result.report.error_text, text);
   EXPECT_TRUE(EndsWith(result.output, Trailer(text)));
-  // Asked right after the header was read, before any packet of that file.
-  EXPECT_EQ(std::vector<std::string>(calls.end() - 5, calls.end()),
-            (std::vector<std::string>{"Add Start merging: " + f2, "Add Reading header",
-                                      "Error " + text, "Add " + text, "Finish failed"}));
+  // Asked right after the header was read, before any packet of that file; the run ends there.
+  const auto first_asked = std::find(calls.begin(), calls.end(), "Asked " + question.text);
+  ASSERT_NE(first_asked, calls.end());
+  EXPECT_EQ(*(first_asked - 1), "Step Reading header");
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+            (std::vector<std::string>{"Asked " + question.text, "Step " + answered.back(),
+                                      "Error " + text}));
 }
 
 using platform::Answer;
@@ -172,17 +189,17 @@ TEST_F(MergeTest, NewerReleaseNoticeComesBeforeTheMagicCheck) {
   bytes[KorFileHeader::kMagicOffset] = 'X';
   const std::string path = Write(bytes);
   for (Answer answer : {Answer::kIgnore, Answer::kAbort}) {
-    ScriptedAnswers answers({answer});
+    answers_ = {answer};
 
     MergeResult result = Merge({path}, {});
 
     EXPECT_FALSE(result.ok);
-    ASSERT_EQ(answers.asked.size(), 1u);
-    EXPECT_EQ(result.report.errorText,
+    ASSERT_EQ(result.observer.asked.size(), 1u);
+    EXPECT_EQ(result.report.error_text,
               path + ": " +
                   (answer == Answer::kIgnore
                        ? std::string("File header not recognized... This is not a HX-KOR file.")
-                       : answers.asked.front()));
+                       : NewerReleaseAbortedText(0x00010A00)));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared pieces of the merge engine tests: a progress object that logs every call in order, a
-// parser of the merged packets, scripted clocks and answers, and a fixture that writes built
+// Shared pieces of the merge engine tests: an observer that logs every event in order, a
+// parser of the merged packets, a scripted clock and answers, and a fixture that writes built
 // recordings into a temporary folder and merges them.
 
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@
 #include "merge/merge_engine.h"
 #include "merge/merge_messages.h"
 #include "merge/merge_observer.h"
-#include "merge/progress_interface.h"
 #include "platform/abort_retry_ignore.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -48,51 +47,35 @@ using test_support::TempDir;
 using test_support::ToText;
 using test_support::WriteBytes;
 
-// Logs every call as one entry: "Reset", "Position <n>", "Add <text>", "Error <text>",
-// "Finish ok" / "Finish failed". The base class behaviour still runs, so Reset and Finish log
-// the SetPosition and AddMessage calls they make, as the window's implementation would see them.
-class LoggingProgress : public ProgressInterface {
- public:
-  void Reset() override {
-    calls.push_back("Reset");
-    ProgressInterface::Reset();
-  }
-  void AddMessage(const char* text, int32_t logOnly) override {
-    calls.push_back(std::string("Add ") + text);
-    messages.emplace_back(text);
-    if (logOnly != 0) ++log_only_messages;
-  }
-  void ReportError(const char* text) override {
-    calls.push_back(std::string("Error ") + text);
-    ProgressInterface::ReportError(text);
-  }
-  void SetPosition(int32_t position) override {
-    calls.push_back("Position " + std::to_string(position));
-    positions.push_back(position);
-  }
-  void Finish(bool failed) override {
-    calls.push_back(failed ? "Finish failed" : "Finish ok");
-    ProgressInterface::Finish(failed);
-  }
-
-  std::vector<std::string> calls;
-  std::vector<std::string> messages;
-  std::vector<int32_t> positions;
-  int log_only_messages = 0;
-};
-
-// What the engine reported as data: each line with its kind, the files started, the tick shift
-// of each start packet and the counts of each summary packet.
+// Everything the engine reported, as data and as one log of calls in order: "File <index>
+// <path>", "Position <n>", "Step <text>", "Warning <text>", "Error <text>", "Asked <question>".
+// Answers the newer-release question from `answers`, then Abort.
 class RecordingObserver : public MergeObserver {
  public:
   void OnFileStarted(size_t index, const std::string& path) override {
     files.push_back(std::to_string(index) + " " + path);
+    calls.push_back("File " + files.back());
   }
-  void OnLine(LineKind kind, const std::string& text) override { lines.push_back({kind, text}); }
+  void OnLine(LineKind kind, const std::string& text) override {
+    lines.push_back({kind, text});
+    static const char* const kNames[] = {"Step ", "Warning ", "Error "};
+    calls.push_back(kNames[static_cast<int>(kind)] + text);
+  }
+  void OnPosition(int32_t percent) override {
+    positions.push_back(percent);
+    calls.push_back("Position " + std::to_string(percent));
+    if (on_position) on_position();
+  }
   void OnSegmentStarted(uint32_t tick_shift) override { tick_shifts.push_back(tick_shift); }
   void OnSegmentClosed(const SegmentCounts& as_read, const SegmentCounts& as_written) override {
     counts_read.push_back(as_read);
     counts_written.push_back(as_written);
+  }
+  platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& question) override {
+    asked.push_back(question);
+    calls.push_back("Asked " + question.text);
+    if (on_ask) on_ask();
+    return asked.size() <= answers.size() ? answers[asked.size() - 1] : platform::Answer::kAbort;
   }
 
   // The lines of one kind, in order.
@@ -103,11 +86,23 @@ class RecordingObserver : public MergeObserver {
     }
     return texts;
   }
+  // Every line's text, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.push_back(line.second);
+    return texts;
+  }
 
+  std::vector<std::string> calls;
   std::vector<std::string> files;
   std::vector<std::pair<LineKind, std::string>> lines;
+  std::vector<int32_t> positions;
   std::vector<uint32_t> tick_shifts;
   std::vector<SegmentCounts> counts_read, counts_written;
+  std::vector<platform::Answer> answers;
+  std::vector<NewerReleaseQuestion> asked;
+  std::function<void()> on_ask;
+  std::function<void()> on_position;
 };
 
 // The calls without the positions, for checking the order of the lines and the end of a run.
@@ -126,52 +121,15 @@ inline std::string Trailer(const std::string& error_text) {
 
 // A clock the tests move by hand; every reading can also advance it by a fixed step.
 struct ScriptedClock {
-  static inline uint32_t now = 0;
-  static inline uint32_t step = 0;
-  static uint32_t Read() {
-    const uint32_t value = now;
-    now += step;
-    return value;
+  uint32_t now = 0;
+  uint32_t step = 0;
+  platform::TickSource Source() {
+    return [this] {
+      const uint32_t value = now;
+      now += step;
+      return value;
+    };
   }
-};
-
-class ScopedScriptedClock {
- public:
-  explicit ScopedScriptedClock(uint32_t start = 0, uint32_t step = 0) {
-    ScriptedClock::now = start;
-    ScriptedClock::step = step;
-    previous_ = platform::SetTickSource(&ScriptedClock::Read);
-  }
-  ~ScopedScriptedClock() { platform::SetTickSource(previous_); }
-  ScopedScriptedClock(const ScopedScriptedClock&) = delete;
-  ScopedScriptedClock& operator=(const ScopedScriptedClock&) = delete;
-
- private:
-  platform::TickSource previous_;
-};
-
-// Answers the Abort/Retry/Ignore question from a script and records every text asked; once the
-// script is used up it answers Abort.
-class ScriptedAnswers {
- public:
-  explicit ScriptedAnswers(std::vector<platform::Answer> answers) : answers_(std::move(answers)) {
-    previous_ = platform::SetAbortRetryIgnoreHandler([this](const std::string& text) {
-      asked.push_back(text);
-      if (on_ask) on_ask();
-      return next_ < answers_.size() ? answers_[next_++] : platform::Answer::kAbort;
-    });
-  }
-  ~ScriptedAnswers() { platform::SetAbortRetryIgnoreHandler(std::move(previous_)); }
-  ScriptedAnswers(const ScriptedAnswers&) = delete;
-  ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
-
-  std::vector<std::string> asked;
-  std::function<void()> on_ask;
-
- private:
-  std::vector<platform::Answer> answers_;
-  size_t next_ = 0;
-  platform::AbortRetryIgnoreHandler previous_;
 };
 
 // Calendar times as seconds from a fixed moment, for recordings that lie a given gap apart.
@@ -196,11 +154,10 @@ struct MergeResult {
   bool ok = false;
   std::string output_path;
   std::vector<uint8_t> output;
-  LoggingProgress progress;
+  RecordingObserver observer;
   MergeReport report;
 
   ParsedRecording Parsed() const { return ParseRecording(output); }
-  RecordingObserver observer;
 
   // The lines the run's packets and segments gave rise to: its warnings.
   std::vector<std::string> Lines() const { return observer.Lines(LineKind::kWarning); }
@@ -223,7 +180,8 @@ class MergeTest : public ::testing::Test {
     return dir_.Path(stem + std::to_string(++names_) + ".tsd");
   }
 
-  // Merges into a fresh output path with a logging progress object.
+  // Merges into a fresh output path, recording what the engine reports; the newer-release
+  // question is answered from answers_, the positions paced by clock_.
   // With a fake file system, the output is where that keeps it.
   MergeResult Merge(const std::vector<std::string>& files, ChannelSelection selection,
                     FakeFileSystem* file_system = nullptr) {
@@ -233,10 +191,12 @@ class MergeTest : public ::testing::Test {
                         ChannelSelection& selection, FakeFileSystem* file_system = nullptr) {
     MergeResult result;
     result.output_path = output_path;
-    result.ok = MergeRecordings(
-        output_path.c_str(), &result.progress, files, selection,
-        MergeOptions{
-            .fileSystem = file_system, .report = &result.report, .observer = &result.observer});
+    result.observer.answers = answers_;
+    result.ok = MergeRecordings(output_path, files, selection,
+                                MergeOptions{.file_system = file_system,
+                                             .report = &result.report,
+                                             .observer = &result.observer,
+                                             .clock = clock_.Source()});
     result.output = file_system ? file_system->Contents(output_path) : ReadBytes(output_path);
     return result;
   }
@@ -264,6 +224,8 @@ class MergeTest : public ::testing::Test {
   }
 
   test_support::ScopedTimeZone utc_{"UTC"};
+  std::vector<platform::Answer> answers_;
+  ScriptedClock clock_;
   TempDir dir_;
   int names_ = 0;
 };

@@ -39,7 +39,7 @@ TEST_F(MergeTest, SampleRecordingsAndTheirMergePass) {
   }
   RecordingSet set = LoadRecordingSet(paths, MergeOrder::kByStartTime);
   MergeResult merged = Merge(set.FileList(), set.selection);
-  ASSERT_TRUE(merged.ok) << merged.report.errorText;
+  ASSERT_TRUE(merged.ok) << merged.report.error_text;
 
   const CheckReport report = CheckBytes(merged.output);
   EXPECT_TRUE(report.Passed()) << report.first_damage->message;
@@ -74,7 +74,7 @@ TEST_P(MergedOutputTest, Passes) {
   files.push_back(Write(summary_only));
 
   MergeResult merged = Merge(files, {{"EEG", true}, {"ECG", true}});
-  ASSERT_TRUE(merged.ok) << merged.report.errorText;
+  ASSERT_TRUE(merged.ok) << merged.report.error_text;
   const CheckReport report = CheckBytes(merged.output);
   EXPECT_TRUE(report.Passed()) << report.first_damage->message;
   EXPECT_EQ(report.segment_count, c.start_seconds.size() + 1);
@@ -103,13 +103,13 @@ TEST_F(MergeTest, AFailedMergeLeavesDamageWithTheTrailersText) {
   for (const std::vector<std::string>& files : runs) {
     MergeResult merged = Merge(files, {{"EEG", true}});
     ASSERT_FALSE(merged.ok);
-    const std::string trailer = Trailer(merged.report.errorText);
+    const std::string trailer = Trailer(merged.report.error_text);
 
     const CheckReport report = CheckBytes(merged.output);
     ASSERT_TRUE(report.damaged);
     EXPECT_EQ(report.first_damage->rule, "failed-merge");
     EXPECT_EQ(report.first_damage->offset, merged.output.size() - trailer.size());
-    const std::string text = "FATAL ERROR: " + merged.report.errorText;
+    const std::string text = "FATAL ERROR: " + merged.report.error_text;
     EXPECT_EQ(
         report.first_damage->message.substr(report.first_damage->message.size() - text.size()),
         text);
@@ -140,7 +140,7 @@ TEST_P(DropTest, TheCheckerNamesThePacketsTheMergeDrops) {
   }
 
   MergeResult merged = Merge({Write(bytes)}, {{"EEG", true}, {"ECG", true}});
-  ASSERT_TRUE(merged.ok) << merged.report.errorText;
+  ASSERT_TRUE(merged.ok) << merged.report.error_text;
 
   std::vector<std::pair<uint16_t, uint16_t>> kept;
   for (const FilePacket& packet : ParseRecording(bytes).packets) {

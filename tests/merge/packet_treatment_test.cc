@@ -54,7 +54,7 @@ TEST_P(PacketTreatment, PassesOnOrDropsWithItsLine) {
 
   MergeResult result = Merge({Write(first), Write(second)}, {{"EEG", true}, {"ECG", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const ParsedRecording out = result.Parsed();
   EXPECT_TRUE(out.rest.empty());
   const auto count = [&](const std::vector<uint8_t>& bytes) {
@@ -137,7 +137,7 @@ TEST_F(MergeTest, ShortPacketsOfAShiftedFileLeaveTheNextPacketIntact) {
 
   MergeResult result = Merge({Write(first), Write(shifted)}, {{"EEG", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const ParsedRecording out = result.Parsed();
   for (const auto& sentinel : {after_tick, after_summary, after_start}) {
     EXPECT_TRUE(out.Contains(sentinel));
@@ -165,7 +165,7 @@ TEST_F(MergeTest, LongStartAndSummaryPacketsKeepTheirUninterpretedBytes) {
 
   MergeResult result = Merge({Write(first), Write(second)}, {{"EEG", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
   ASSERT_EQ(starts.size(), 2u);
   const FilePacket& edited = starts[1];

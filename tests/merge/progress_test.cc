@@ -1,116 +1,79 @@
-// The progress interface's own behaviour (throttled positions, Reset, Finish, ReportError) and
-// what the engine reports through it, in which order.
+// The throttle of positions, and what the engine reports to its observer, in which order.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "merge/progress_interface.h"
+#include "merge/position_throttle.h"
 #include "merge_test_support.h"
 
 namespace merge_test {
 namespace {
 
-TEST(UpdatePosition, FirstCallIsAlwaysForwarded) {
-  ScopedScriptedClock clock(0);
-  for (int32_t position : {0, 37, 100}) {
-    LoggingProgress progress;
-    progress.UpdatePosition(position);
-    EXPECT_EQ(progress.positions, std::vector<int32_t>{position});
-  }
-}
-
-TEST(UpdatePosition, ChangedPositionIsForwardedAtOnceAndARepeatIsNot) {
-  ScopedScriptedClock clock(5000);
-  LoggingProgress progress;
-  progress.UpdatePosition(37);
-  progress.UpdatePosition(37);
-  progress.UpdatePosition(38);
-  EXPECT_EQ(progress.positions, (std::vector<int32_t>{37, 38}));
-}
-
-TEST(UpdatePosition, UnchangedPositionIsRepeatedOnlyAfterMoreThan500Ms) {
-  ScopedScriptedClock clock(1000);
-  LoggingProgress progress;
-  progress.Reset();
-  EXPECT_EQ(progress.m_lastPosition, 0);
-  EXPECT_EQ(progress.m_lastTick, 1000u);
-  for (uint32_t now : {1400u, 1500u}) {
-    ScriptedClock::now = now;
-    progress.UpdatePosition(0);
-  }
-  EXPECT_EQ(progress.positions, std::vector<int32_t>{0}) << "only Reset's";
-  ScriptedClock::now = 1501;
-  progress.UpdatePosition(0);
-  EXPECT_EQ(progress.positions, (std::vector<int32_t>{0, 0}));
-  EXPECT_EQ(progress.m_lastTick, 1501u);
-  ScriptedClock::now = 2001;
-  progress.UpdatePosition(0);
-  EXPECT_EQ(progress.positions.size(), 2u);
-}
-
-TEST(UpdatePosition, ElapsedTimeIsCountedAcrossTheClockWrap) {
-  ScopedScriptedClock clock(0xFFFFFF00);
-  LoggingProgress progress;
-  progress.UpdatePosition(5);
-  ScriptedClock::now = 0xF0;  // 496 ms later
-  progress.UpdatePosition(5);
-  EXPECT_EQ(progress.positions.size(), 1u);
-  ScriptedClock::now = 0x100;  // 512 ms later
-  progress.UpdatePosition(5);
-  EXPECT_EQ(progress.positions.size(), 2u);
-}
-
-// A window that takes 400 ms to repaint: the 500 ms count from when it is done.
-class SlowProgress : public LoggingProgress {
- public:
-  void SetPosition(int32_t position) override {
-    LoggingProgress::SetPosition(position);
-    ScriptedClock::now += 400;
-  }
+// A throttle on a scripted clock that records what it passes on.
+struct ThrottleRun {
+  explicit ThrottleRun(uint32_t now) { clock.now = now; }
+  ScriptedClock clock;
+  std::vector<int32_t> passed;
+  PositionThrottle throttle{clock.Source(), [this](int32_t p) { passed.push_back(p); }};
 };
 
-TEST(UpdatePosition, TimeIsTakenAfterSetPositionReturns) {
-  ScopedScriptedClock clock(0);
-  SlowProgress progress;
-  progress.UpdatePosition(5);
-  EXPECT_EQ(progress.m_lastTick, 400u);
-  ScriptedClock::now = 900;
-  progress.UpdatePosition(5);
-  EXPECT_EQ(progress.positions.size(), 1u);
-  ScriptedClock::now = 901;
-  progress.UpdatePosition(5);
-  EXPECT_EQ(progress.positions.size(), 2u);
-
-  progress.Reset();
-  EXPECT_EQ(progress.m_lastTick, 1701u);
+TEST(PositionThrottle, FirstPositionAlwaysGoesAndAChangedOneGoesAtOnce) {
+  for (int32_t position : {0, 37, 100}) {
+    ThrottleRun run(0);
+    run.throttle.Update(position);
+    EXPECT_EQ(run.passed, std::vector<int32_t>{position});
+  }
+  ThrottleRun run(5000);
+  run.throttle.Update(37);
+  run.throttle.Update(37);
+  run.throttle.Update(38);
+  EXPECT_EQ(run.passed, (std::vector<int32_t>{37, 38}));
 }
 
-TEST(ProgressInterface, FinishAndReportErrorGoThroughTheVirtualCalls) {
-  ScopedScriptedClock clock(700);
-  LoggingProgress failed;
-  failed.m_lastPosition = 42;
-  failed.m_lastTick = 7;
-  failed.Finish(true);
-  EXPECT_EQ(failed.calls, std::vector<std::string>{"Finish failed"});
+TEST(PositionThrottle, AnUnchangedPositionGoesAgainOnlyAfterMoreThan500Ms) {
+  struct Case {
+    const char* name;
+    uint32_t reset_at;
+    uint32_t update_at;
+    bool passed_again;
+  };
+  const Case cases[] = {
+      {"400 ms later", 1000, 1400, false},
+      {"500 ms later", 1000, 1500, false},
+      {"501 ms later", 1000, 1501, true},
+      {"496 ms later, across the wrap", 0xFFFFFF00, 0xF0, false},
+      {"512 ms later, across the wrap", 0xFFFFFF00, 0x100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrottleRun run(c.reset_at);
+    run.throttle.Reset();
+    run.clock.now = c.update_at;
+    run.throttle.Update(0);
+    EXPECT_EQ(run.passed.size(), c.passed_again ? 2u : 1u);
+  }
+}
 
-  LoggingProgress done;
-  done.m_lastPosition = 42;
-  done.m_lastTick = 7;
-  done.Finish(false);
-  EXPECT_EQ(done.calls, (std::vector<std::string>{"Finish ok", "Add Ready", "Position 100"}));
-  EXPECT_EQ(done.m_lastPosition, 42);
-  EXPECT_EQ(done.m_lastTick, 7u);
-
-  LoggingProgress error;
-  error.ReportError("it broke");
-  EXPECT_EQ(error.calls, (std::vector<std::string>{"Error it broke", "Add it broke"}));
-  EXPECT_EQ(error.log_only_messages, 0);
+TEST(PositionThrottle, TimeIsTakenWhenWhoeverShowsThePositionIsDone) {
+  // Someone who takes 400 ms to show a position: the 500 ms count from when they are done.
+  ScriptedClock clock;
+  std::vector<int32_t> passed;
+  PositionThrottle throttle(clock.Source(), [&](int32_t p) {
+    passed.push_back(p);
+    clock.now += 400;
+  });
+  throttle.Update(5);
+  clock.now = 900;
+  throttle.Update(5);
+  EXPECT_EQ(passed.size(), 1u);
+  clock.now = 901;
+  throttle.Update(5);
+  EXPECT_EQ(passed.size(), 2u);
 }
 
 TEST_F(MergeTest, EngineReportsEveryStepInOrder) {
-  ScopedScriptedClock clock(0);
   RecordingBuilder first = OneSegment(0, 0, 5, [](RecordingBuilder& b) {
     b.Packet(0x8000, {1, 2, 3});  // odd size
   });
@@ -123,30 +86,29 @@ TEST_F(MergeTest, EngineReportsEveryStepInOrder) {
 
   MergeResult result = MergeInto(output, {f1, f2}, selection);
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
-  EXPECT_EQ(CallsWithoutPositions(result.progress.calls),
+  ASSERT_TRUE(result.ok) << result.report.error_text;
+  EXPECT_EQ(CallsWithoutPositions(result.observer.calls),
             (std::vector<std::string>{
-                "Reset",
-                "Add Creating output file: " + output,
-                "Reset",
-                "Add Start merging: " + f1,
-                "Add Reading header",
-                "Add Reading packets...",
-                "Add illegal number of bytes in data packet (should be even)",
-                "Reset",
-                "Add Start merging: " + f2,
-                "Add Reading header",
-                "Add Reading packets...",
-                "Add WARNING: shifting internal clock tick values",
-                "Add skipping FILTER packet (data invalid in this release)",
-                "Finish ok",
-                "Add Ready",
+                "Step Creating output file: " + output,
+                "File 0 " + f1,
+                "Step Start merging: " + f1,
+                "Step Reading header",
+                "Step Reading packets...",
+                "Warning illegal number of bytes in data packet (should be even)",
+                "File 1 " + f2,
+                "Step Start merging: " + f2,
+                "Step Reading header",
+                "Step Reading packets...",
+                "Warning WARNING: shifting internal clock tick values",
+                "Warning skipping FILTER packet (data invalid in this release)",
+                "Step Ready",
             }));
-  EXPECT_EQ(result.progress.log_only_messages, 0);
-  // Every Reset puts the position to 0 at once; the run ends at 100.
-  const std::vector<std::string>& calls = result.progress.calls;
+  // The run and every file start at position 0 at once; the run ends at 100.
+  const std::vector<std::string>& calls = result.observer.calls;
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "Position 0");
   for (size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i] == "Reset") {
+    if (calls[i].rfind("File ", 0) == 0) {
       ASSERT_LT(i + 1, calls.size());
       EXPECT_EQ(calls[i + 1], "Position 0");
     }
@@ -170,29 +132,28 @@ std::vector<int32_t> Range(int32_t from, int32_t to) {
 }
 
 TEST_F(MergeTest, EngineForwardsEachNewPositionOnceWhileTheClockStands) {
-  ScopedScriptedClock clock(0);
   const std::vector<uint8_t> bytes = ThousandByteFile();
   ASSERT_EQ(bytes.size(), 1000u);
 
   MergeResult result = Merge({Write(bytes)}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
-  std::vector<int32_t> expected{0, 0};  // the run's Reset and the file's
+  ASSERT_TRUE(result.ok) << result.report.error_text;
+  std::vector<int32_t> expected{0, 0};  // the run's start and the file's
   for (int32_t p : Range(51, 93)) expected.push_back(p);
-  expected.push_back(100);  // Finish
-  EXPECT_EQ(result.progress.positions, expected);
+  expected.push_back(100);  // done
+  EXPECT_EQ(result.observer.positions, expected);
 }
 
 TEST_F(MergeTest, EngineRepeatsAPositionWhenMoreThan500MsHavePassed) {
-  ScopedScriptedClock clock(0, 501);  // every reading of the clock is 501 ms after the last
+  clock_.step = 501;  // every reading of the clock is 501 ms after the last
 
   MergeResult result = Merge({Write(ThousandByteFile())}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   std::vector<int32_t> expected{0, 0};
   for (int i = 0; i < 54; ++i) expected.push_back((512 + 8 * i) * 100 / 1000);
   expected.push_back(100);
-  EXPECT_EQ(result.progress.positions, expected);
+  EXPECT_EQ(result.observer.positions, expected);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_P(TickAlignment, MovesTheLaterFilesTicksWithItsStartPacket) {
 
   MergeResult result = Merge({Write(first), Write(second)}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const ParsedRecording out = result.Parsed();
   const std::vector<FilePacket> starts = out.WithTag(kTagStart);
   const std::vector<FilePacket> ticks = out.WithTag(kTagTickStamped);
@@ -116,7 +116,7 @@ TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
 
   MergeResult result = Merge({Write(first)}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].AsStart().tick(), 12345u);
@@ -135,7 +135,7 @@ TEST_F(MergeTest, FileWithoutSummaryEndsTheRunBeforeTheNextFile) {
   MergeResult result = Merge(files, {});
 
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.report.errorText, files[0] + ": " + kNoSummaryAtEnd);
+  EXPECT_EQ(result.report.error_text, files[0] + ": " + kNoSummaryAtEnd);
   EXPECT_EQ(result.observer.files, std::vector<std::string>{"0 " + files[0]});
   EXPECT_TRUE(result.Lines().empty());
 }
@@ -160,7 +160,7 @@ TEST_F(MergeTest, CountsRunOnFromFileToFile) {
 
   MergeResult result = Merge({Write(first), Write(second)}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
   ASSERT_EQ(summaries.size(), 2u);
   EXPECT_EQ(CountsOf(summaries[0]), (Counts{10, 3, 1}));
@@ -192,7 +192,7 @@ TEST_F(MergeTest, CountsAreAddedOnlyToTheFirstSummaryOfALaterFile) {
 
   MergeResult result = Merge({Write(first), Write(second), Write(third), Write(fourth)}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const std::vector<FilePacket> summaries = result.Parsed().WithTag(kTagSummary);
   ASSERT_EQ(summaries.size(), 6u);
   std::vector<Counts> counts;
@@ -221,7 +221,7 @@ TEST_F(MergeTest, ShiftHoldsFromEachStartPacketToTheEndOfItsFile) {
 
   MergeResult result = Merge({Write(first), Write(second), Write(third)}, {});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   std::vector<std::pair<uint16_t, uint32_t>> ticks;
   for (const FilePacket& packet : result.Parsed().packets) {
     const uint32_t tick = packet.Tag() == kTagStart     ? packet.AsStart().tick()
@@ -260,7 +260,7 @@ TEST_F(MergeTest, OffsetsLinkEverySegmentOfTheOutputIntoOneChain) {
 
   MergeResult result = Merge({Write(first), Write(second), Write(third)}, {{"EEG", true}});
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   const ParsedRecording out = result.Parsed();
   uint64_t last_start = 0;
   uint64_t last_summary = 0;

@@ -36,8 +36,8 @@ class StagedOutputTest : public MergeTest {
     };
     MergeResult result;
     ChannelSelection selection{{"EEG", true}};
-    result.ok = MergeRecordings(kOutput, &result.progress, paths_, selection,
-                                MergeOptions{.fileSystem = &files_,
+    result.ok = MergeRecordings(kOutput, paths_, selection,
+                                MergeOptions{.file_system = &files_,
                                              .report = &result.report,
                                              .observer = &result.observer,
                                              .stop = stop});
@@ -91,7 +91,7 @@ TEST_F(StagedOutputTest, WholeOutputIsSyncedBeforeItTakesItsNameAndTheNameIsSync
 
   MergeResult result = Run();
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   EXPECT_TRUE(checked_before_rename);
   EXPECT_EQ(OutputOperations(),
             (std::vector<std::string>{
@@ -99,7 +99,7 @@ TEST_F(StagedOutputTest, WholeOutputIsSyncedBeforeItTakesItsNameAndTheNameIsSync
                 "sync " + std::string(kStaged), "close " + std::string(kStaged),
                 "rename " + std::string(kOutput), "sync-folder " + std::string(kOutput)}));
   EXPECT_FALSE(files_.Holds(kStaged));
-  EXPECT_EQ(result.progress.messages.front(), "Creating output file: " + std::string(kOutput));
+  EXPECT_EQ(result.observer.Texts().front(), "Creating output file: " + std::string(kOutput));
 }
 
 TEST_F(StagedOutputTest, NameLeftByAKilledRunIsNeverReused) {
@@ -107,7 +107,7 @@ TEST_F(StagedOutputTest, NameLeftByAKilledRunIsNeverReused) {
 
   MergeResult result = Run();
 
-  ASSERT_TRUE(result.ok) << result.report.errorText;
+  ASSERT_TRUE(result.ok) << result.report.error_text;
   EXPECT_EQ(files_.Contents(kStaged), (std::vector<uint8_t>{'o', 'l', 'd'}));
   const std::vector<std::string> operations = OutputOperations();
   ASSERT_GE(operations.size(), 2u);
@@ -140,10 +140,10 @@ TEST_F(StagedOutputTest, FailuresOfTheNameFailTheRunAndKeepTheFileWhole) {
     MergeResult result = Run();
 
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.report.errorText, c.text);
-    EXPECT_EQ(result.report.systemError, EIO);
+    EXPECT_EQ(result.report.error_text, c.text);
+    EXPECT_EQ(result.report.system_error, EIO);
     EXPECT_EQ(files_.Holds(kOutput), c.at_output_name);
-    EXPECT_EQ(result.report.keptAt, c.at_output_name ? "" : kStaged);
+    EXPECT_EQ(result.report.kept_at, c.at_output_name ? "" : kStaged);
     EXPECT_EQ(files_.Contents(c.at_output_name ? kOutput : kStaged), whole);
     files_.Remove(kStaged);
   }
@@ -165,8 +165,8 @@ TEST_F(StagedOutputTest, StoppedRunEndsAsAFailureWithItsReason) {
     EXPECT_FALSE(result.ok);
     const std::string text =
         reason == StopReason::kInterrupted ? "interrupted" : "stopped by the user";
-    EXPECT_EQ(result.report.errorText, text);
-    EXPECT_EQ(result.report.errorSubject, "");
+    EXPECT_EQ(result.report.error_text, text);
+    EXPECT_EQ(result.report.error_subject, "");
     EXPECT_EQ(result.report.Description(), text);
     EXPECT_TRUE(EndsWith(result.output, "\nFATAL ERROR: " + text + "\n"));
     EXPECT_FALSE(files_.Holds(kStaged));

@@ -112,8 +112,8 @@ TEST_F(MergePlanTest, AgreesWithTheMergeItPlans) {
   merge.files = {"/p1.tsd", "/p2.tsd"};
   merge.output = "/out.tsd";
   MergeSetup setup = SetUpMerge(merge, files_);
-  ASSERT_TRUE(MergeRecordings("/out.tsd", nullptr, setup.files, setup.selection,
-                              MergeOptions{.fileSystem = &files_}));
+  ASSERT_TRUE(MergeRecordings("/out.tsd", setup.files, setup.selection,
+                              MergeOptions{.file_system = &files_}));
   EXPECT_EQ(files_.Size("/out.tsd"), plan.output_size);
 }
 

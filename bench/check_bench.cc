@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording/recording_checker.h"
+#include "check/recording_checker.h"
 #include "samples/recording_builder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "check.h"
+#include "check/recording_checker.h"
 #include "recording/loaded_recording.h"
-#include "recording/recording_checker.h"
 #include "support/fake_file_system.h"
 
 namespace {

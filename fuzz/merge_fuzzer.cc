@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "check.h"
+#include "check/recording_checker.h"
 #include "merge/merge_engine.h"
 #include "merge/merge_observer.h"
-#include "recording/recording_checker.h"
 #include "recording/recording_set.h"
 #include "support/fake_file_system.h"
 

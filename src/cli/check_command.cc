@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "check/recording_checker.h"
 #include "cli/check_output.h"
 #include "platform/file_system.h"
-#include "recording/recording_checker.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/check_report.h"
+#include "check/check_report.h"
 
 // What `check` found for one path given.
 struct CheckedFile {

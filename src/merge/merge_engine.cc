@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "check/recording_checker.h"
 #include "merge/buffered_input.h"
 #include "merge/buffered_output.h"
 #include "merge/merge_messages.h"
@@ -17,7 +18,6 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "recording/header_rules.h"
-#include "recording/recording_checker.h"
 #include "recording/records.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "check/recording_checker.h"
 #include "merge_test_support.h"
-#include "recording/recording_checker.h"
 #include "recording/recording_set.h"
 #include "samples/sample_recordings.h"
 #include "support/check_bytes.h"

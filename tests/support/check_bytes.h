@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording/recording_checker.h"
+#include "check/recording_checker.h"
 
 namespace test_support {
 

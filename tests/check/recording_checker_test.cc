@@ -1,4 +1,4 @@
-#include "recording/recording_checker.h"
+#include "check/recording_checker.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "recording/check_report.h"
-#include "recording/check_rules.h"
-#include "recording/finding_log.h"
+#include "check/check_report.h"
+#include "check/check_rules.h"
+#include "check/finding_log.h"
+#include "check/packet_checks.h"
 #include "recording/header_rules.h"
-#include "recording/packet_checks.h"
 #include "recording/records.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "recording/check_report.h"
+#include "check/check_report.h"
 
 namespace {
 

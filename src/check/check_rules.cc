@@ -1,4 +1,4 @@
-#include "recording/check_rules.h"
+#include "check/check_rules.h"
 
 #include <array>
 #include <cstdio>

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "check/recording_checker.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/page_aligned_buffer.h"
-#include "recording/recording_checker.h"
 
 CheckReport CheckRecordingFile(const std::string& path, platform::FileSystem& file_system,
                                size_t buffer_size) {

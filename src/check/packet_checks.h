@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "recording/chain_checks.h"
-#include "recording/check_report.h"
+#include "check/chain_checks.h"
+#include "check/check_report.h"
 #include "recording/records.h"
 
 class FindingLog;

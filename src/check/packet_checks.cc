@@ -1,9 +1,9 @@
-#include "recording/packet_checks.h"
+#include "check/packet_checks.h"
 
 #include <string>
 
-#include "recording/check_rules.h"
-#include "recording/finding_log.h"
+#include "check/check_rules.h"
+#include "check/finding_log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recording/check_report.h"
+#include "check/check_report.h"
 #include "recording/header_rules.h"
 
 // Every rule of the full-file check, with its stable id and severity (the table in

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording/check_report.h"
+#include "check/check_report.h"
 #include "recording/records.h"
 
 class FindingLog;

@@ -1,4 +1,4 @@
-#include "recording/finding_log.h"
+#include "check/finding_log.h"
 
 #include <utility>
 

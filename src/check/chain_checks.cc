@@ -1,8 +1,8 @@
-#include "recording/chain_checks.h"
+#include "check/chain_checks.h"
 
 #include <string>
 
-#include "recording/finding_log.h"
+#include "check/finding_log.h"
 
 namespace {
 

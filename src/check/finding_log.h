@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "recording/check_report.h"
-#include "recording/check_rules.h"
+#include "check/check_report.h"
+#include "check/check_rules.h"
 
 // The findings of one check, in the order found: every one counted, the first few of each rule
 // kept with their message, so memory stays bounded whatever the file holds. A message is only

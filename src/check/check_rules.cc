@@ -51,7 +51,8 @@ constexpr std::array<RuleEntry, kCheckRuleCount> kRules = {{
     {"drop-tag-9", kRemark},
     {"drop-too-short", kRemark},
 }};
-static_assert(static_cast<size_t>(CheckRule::kDropTooShort) + 1 == kCheckRuleCount);
+// A rule added to CheckRule without its row here leaves the last row empty.
+static_assert(kRules.back().id != nullptr);
 
 }  // namespace
 
@@ -73,8 +74,8 @@ CheckRule CheckRuleFor(HeaderRule rule) {
       return CheckRule::kHeaderTag;
     case HeaderRule::kVersion:
       return CheckRule::kFileVersion;
-    case HeaderRule::kChannelCount:
-      return CheckRule::kChannelCountAbove21;
+    case HeaderRule::kTooManyChannels:
+      return CheckRule::kTooManyChannels;
   }
   return CheckRule::kMagic;
 }

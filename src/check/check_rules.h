@@ -16,21 +16,21 @@ enum class CheckRule : uint8_t {
   kByteOrder,                  // "byte-order"
   kHeaderTag,                  // "header-tag"
   kFileVersion,                // "file-version"
-  kChannelCountAbove21,        // "too-many-channels"
+  kTooManyChannels,            // "too-many-channels"
   kChannelHeaderIncomplete,    // "channel-header-incomplete"
   kChannelHeaderUnrecognized,  // "channel-header-unrecognized"
   kChannelIndexMissing,        // "channel-index-missing"
   kChannelIndexIllegal,        // "channel-index-illegal"
   kSummaryAtEnd,               // "summary-at-end"
   // Damage to the framing, the structure and the links.
-  kPacketSize,        // "packet-size"
-  kTruncated,         // "truncated"
-  kLastPacket,        // "last-packet"
-  kChannelCount,      // "channel-count"
-  kStartLink,         // "start-link"
-  kSummaryStartLink,  // "summary-start-link"
-  kSummaryLink,       // "summary-link"
-  kFailedMerge,       // "failed-merge"
+  kPacketSize,                     // "packet-size"
+  kTruncated,                      // "truncated"
+  kLastPacket,                     // "last-packet"
+  kMoreChannelHeadersThanCounted,  // "channel-count"
+  kStartLink,                      // "start-link"
+  kSummaryStartLink,               // "summary-start-link"
+  kSummaryLink,                    // "summary-link"
+  kFailedMerge,                    // "failed-merge"
   // Remarks: a valid recording may hold these.
   kBeforeFirstStart,     // "before-first-start"
   kSummaryWithoutStart,  // "summary-without-start"
@@ -49,8 +49,9 @@ enum class CheckRule : uint8_t {
   kDropStructureVersion,  // "drop-structure-version"
   kDropTagNine,           // "drop-tag-9"
   kDropTooShort,          // "drop-too-short"
+  kCount,                 // not a rule: how many there are; keep it last
 };
-inline constexpr size_t kCheckRuleCount = 35;
+inline constexpr size_t kCheckRuleCount = static_cast<size_t>(CheckRule::kCount);
 
 const char* RuleId(CheckRule rule);
 Severity RuleSeverity(CheckRule rule);

@@ -108,7 +108,7 @@ void PacketChecks::OnStreamChannelHeader(uint64_t offset) {
   Count(PacketKind::kChannelHeader);
   if (in_channel_headers_) {
     // Still in the run after the file header: the header counted fewer than there are.
-    return log_.Add(CheckRule::kChannelCount, offset, [&] {
+    return log_.Add(CheckRule::kMoreChannelHeadersThanCounted, offset, [&] {
       return At("channel header", offset) + " follows the " + to_string(channel_count_) +
              " channel headers that the file header's channelCount announces";
     });

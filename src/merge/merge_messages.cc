@@ -52,7 +52,7 @@ const char* EngineMessage(HeaderRule rule) {
       return kIllegalHeaderTag;
     case HeaderRule::kVersion:
       return kUnsupportedVersion;
-    case HeaderRule::kChannelCount:
+    case HeaderRule::kTooManyChannels:
       return kTooManyChannels;
   }
   return "";

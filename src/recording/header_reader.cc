@@ -24,7 +24,7 @@ const char* ReaderMessage(HeaderRule rule) {
       return "Illegal header tag";
     case HeaderRule::kVersion:
       return "Unsupported file version";
-    case HeaderRule::kChannelCount:
+    case HeaderRule::kTooManyChannels:
       return "Too many channels";
   }
   return "";

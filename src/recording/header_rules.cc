@@ -5,7 +5,7 @@ std::optional<HeaderRule> BrokenHeaderRule(const KorFileHeader& header) {
   if (header.byteOrder() != kByteOrderMark) return HeaderRule::kByteOrder;
   if (header.tag() != kTagFileHeader) return HeaderRule::kTag;
   if (header.version() > kMaxFileVersion) return HeaderRule::kVersion;
-  if (header.channelCount() > kMaxChannels) return HeaderRule::kChannelCount;
+  if (header.channelCount() > kMaxChannels) return HeaderRule::kTooManyChannels;
   return std::nullopt;
 }
 

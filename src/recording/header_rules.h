@@ -9,11 +9,11 @@
 // The rules a file header must meet, in the order in which they are checked. The reader and
 // the merge check the same rules in the same order and word the failures each their own way.
 enum class HeaderRule {
-  kMagic,         // "KOR2"
-  kByteOrder,     // 0x04030201
-  kTag,           // structure tag 1
-  kVersion,       // 0 or 1
-  kChannelCount,  // at most 21
+  kMagic,            // "KOR2"
+  kByteOrder,        // 0x04030201
+  kTag,              // structure tag 1
+  kVersion,          // 0 or 1
+  kTooManyChannels,  // channelCount at most 21
 };
 
 // The first rule that `header` breaks; nothing when it meets them all.

@@ -13,7 +13,6 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
-#include "mainwindow/output_check.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/program_icon.h"
@@ -26,6 +25,7 @@
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
+#include "merge/output_name.h"
 #include "platform/file_system.h"
 #include "recording/loaded_recording.h"
 #include "recording/recording_details.h"
@@ -140,12 +140,13 @@ QString MainWindow::ChannelReason(const std::string& name) const {
 void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
   if (m_merging || m_finished) return;
-  const OutputVerdict verdict = CheckOutputPath(m_outputName->Bytes(), *m_fileList);
+  const OutputVerdict verdict =
+      CheckOutputName(m_outputName->Bytes(), *m_fileList, platform::DefaultFileSystem());
   const bool enough = m_recordings.size() >= 2;
   // What stands in the way first; else what a person should know before merging.
   const bool ready = enough && verdict.Usable();
   m_status->setText(!enough  ? TooFewRecordingsText()
-                    : !ready ? OutputProblemText(verdict)
+                    : !ready ? OutputStatusText(verdict)
                              : ChecksStatusText(m_plan));
   m_status->setToolTip(ready ? CheckLines(m_plan).join(QLatin1Char('\n')) : QString());
   m_mergeButton->setEnabled(ready);

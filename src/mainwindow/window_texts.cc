@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "mainwindow/output_check.h"
 #include "mainwindow/text_conversion.h"
+#include "merge/output_name.h"
 #include "plan/merge_plan.h"
 #include "recording/loaded_recording.h"
 #include "recording/recording_set.h"
@@ -23,31 +23,27 @@ QString FileName(const std::string& path) {
 
 }  // namespace
 
-QString OutputProblemText(const OutputVerdict& verdict) {
-  const QString folder = FromPath(verdict.folder);
+QString OutputStatusText(const OutputVerdict& verdict) {
+  // The merge's own words, as a sentence of the status line, and what to do about them.
+  QString text = FromPath(OutputProblemText(verdict));
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
   switch (verdict.problem) {
-    case OutputProblem::kNone:
-      return {};
     case OutputProblem::kEmpty:
-      return QStringLiteral("Output file: type or choose a name for the merged recording.");
-    case OutputProblem::kFolderName:
-      return QStringLiteral(
-          "Output file: the name ends with \"/\"; add the name of the file to create.");
+    case OutputProblem::kBlankName:
+      return text + QStringLiteral(": type or choose a name for the merged recording.");
     case OutputProblem::kIsInput:
-      return QStringLiteral("Output file is one of the recordings to merge: choose another name.");
     case OutputProblem::kExists:
-      return QStringLiteral("Output file exists and will not be replaced: choose another name.");
-    case OutputProblem::kNoFolder:
-      return QStringLiteral("Output folder does not exist: %1").arg(folder);
-    case OutputProblem::kNotAFolder:
-      return QStringLiteral("Output folder is not a folder: %1").arg(folder);
+      return text + QStringLiteral(": choose another name.");
+    case OutputProblem::kFolderName:
+    case OutputProblem::kIsFolder:
+      return text + QLatin1Char('.');
     case OutputProblem::kFolderNotWritable:
-      return QStringLiteral("Output folder cannot be written: %1%2")
-          .arg(folder, Reason(verdict.systemError));
+    case OutputProblem::kNameTooLong:
     case OutputProblem::kUnusableName:
-      return QStringLiteral("Output file name cannot be used%1").arg(Reason(verdict.systemError));
+      return text + Reason(verdict.system_error);
+    default:
+      return text;
   }
-  return {};
 }
 
 QString TooFewRecordingsText() {

@@ -16,7 +16,7 @@ struct OutputVerdict;
 
 // What the status line says before a merge: the output's problem, or that a second recording
 // is needed. Empty when nothing stands in the way.
-QString OutputProblemText(const OutputVerdict& verdict);
+QString OutputStatusText(const OutputVerdict& verdict);
 QString TooFewRecordingsText();
 
 // The plan's checks: the first in the status line, with how many more; all of them on hover

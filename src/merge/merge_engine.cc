@@ -11,6 +11,7 @@
 #include "merge/buffered_output.h"
 #include "merge/merge_messages.h"
 #include "merge/merge_observer.h"
+#include "merge/output_name.h"
 #include "merge/position_throttle.h"
 #include "merge/segment_chain.h"
 #include "merge/staged_output.h"
@@ -46,7 +47,7 @@ class MergeRun {
   bool Run(const std::vector<std::string>& file_list);
 
  private:
-  void CreateOutput();
+  void CreateOutput(const std::vector<std::string>& file_list);
   void MergeFile(size_t index, const std::string& path);
   void ReadAndCheckHeader(KorFileHeader& header);
   void AskAboutNewerRelease(uint32_t release);
@@ -128,7 +129,7 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
   if (observer_) position_.Reset();
   Step(kCreatingOutputFile + output_path_);
   try {
-    CreateOutput();
+    CreateOutput(file_list);
     for (size_t index = 0; index < file_list.size(); ++index) MergeFile(index, file_list[index]);
     CompleteOutput();
   } catch (const EngineError& error) {
@@ -143,9 +144,13 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
   return true;
 }
 
-void MergeRun::CreateOutput() {
+void MergeRun::CreateOutput(const std::vector<std::string>& file_list) {
   ThrowIfStopped();
-  if (file_system_.PathExists(output_path_)) throw EngineError{kOutputExists};
+  // Before anything is read: a name that cannot be created fails the run at once.
+  const OutputVerdict verdict = CheckOutputName(output_path_, file_list, file_system_);
+  if (!verdict.Usable()) {
+    throw EngineError{kAborted + OutputProblemText(verdict), verdict.system_error};
+  }
   try {
     output_.Create();
   } catch (const platform::FileError& error) {

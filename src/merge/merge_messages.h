@@ -19,7 +19,8 @@ inline constexpr char kReady[] = "Ready";
 inline constexpr char kFatalError[] = "FATAL ERROR: ";
 
 // Failures of the run (after "<path>: ").
-inline constexpr char kOutputExists[] = "Aborted: output file already exists";
+// Before the output's own problem (merge/output_name.h): "Aborted: output file already exists".
+inline constexpr char kAborted[] = "Aborted: ";
 inline constexpr char kCannotOpenOutput[] = "Cannot open output file";
 inline constexpr char kCouldntWriteOutput[] = "ERROR: Couldn't write to output file";
 inline constexpr char kCouldntReadHeader[] = "Couldn't read file header";

@@ -1,8 +1,8 @@
 #include "merge/merge_setup.h"
 
-#include <filesystem>
-
 #include "merge/default_output_path.h"
+#include "merge/output_name.h"
+#include "platform/file_error.h"
 #include "platform/same_file.h"
 
 namespace {
@@ -48,10 +48,14 @@ std::string CheckRequest(const MergeRequest& request) {
   return {};
 }
 
-uint64_t SizeOf(const std::string& path) {
-  std::error_code unknown;
-  const auto size = std::filesystem::file_size(path, unknown);
-  return unknown ? 0 : size;
+// The size of a file handed over unloaded (--raw), for the progress; 0 when it cannot be opened,
+// which the merge then reports.
+uint64_t SizeOf(const std::string& path, platform::FileSystem& file_system) {
+  try {
+    return file_system.OpenInput(path)->Length();
+  } catch (const platform::FileError&) {
+    return 0;
+  }
 }
 
 }  // namespace
@@ -73,7 +77,7 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
   if (!setup.error.empty()) return setup;
   if (request.raw) {
     setup.files = request.files;
-    for (const std::string& file : setup.files) setup.sizes.push_back(SizeOf(file));
+    for (const std::string& file : setup.files) setup.sizes.push_back(SizeOf(file, file_system));
   } else {
     setup = SetUpLoaded(LoadRecordingSet(
         request.files, request.keep_order ? MergeOrder::kAsGiven : MergeOrder::kByStartTime,
@@ -86,9 +90,9 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     if (!setup.error.empty()) return setup;
   }
   setup.output = request.output.empty() ? DefaultOutputPath(setup.files.front()) : request.output;
-  std::error_code ignored;
-  if (std::filesystem::is_directory(setup.output, ignored)) {
-    setup.error = "the output " + setup.output + " is a folder; give the name of a file to create";
-  }
+  // A name typed wrong is a usage error; what is on the disk, the merge reports as its failure,
+  // in the same words, before it reads anything.
+  const OutputVerdict verdict = CheckOutputName(setup.output, setup.files, file_system);
+  if (verdict.IsAboutTheName()) setup.error = setup.output + ": " + OutputProblemText(verdict);
   return setup;
 }

@@ -21,6 +21,8 @@ class DryRunFileSystem : public platform::FileSystem {
   }
   std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path) override;
   bool PathExists(const std::string& path) override { return real_.PathExists(path); }
+  bool IsFolder(const std::string& path) override { return real_.IsFolder(path); }
+  int CanCreate(const std::string& path) override { return real_.CanCreate(path); }
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string&) override {}
 

@@ -64,6 +64,14 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path) = 0;
   // Whether anything (file, folder, device) exists under `path`.
   virtual bool PathExists(const std::string& path) = 0;
+  // Whether `path` names a folder, following a last symbolic link. (A file system in memory
+  // has none.)
+  virtual bool IsFolder(const std::string& /*path*/) { return false; }
+  // Whether a new file could be created at `path`, without creating anything: 0 when its folder
+  // exists, is a folder this process may write into, on a file system that holds files, and the
+  // name fits; else the operating system's reason (ENOENT, ENOTDIR, EACCES, EROFS, ENAMETOOLONG,
+  // ...). Whether `path` itself is taken is PathExists's to say. (In memory: always 0.)
+  virtual int CanCreate(const std::string& /*path*/) { return 0; }
   // Gives the file `from` the name `to`, never replacing anything there; raises FileError,
   // with SystemError() EEXIST when `to` exists.
   virtual void RenameWithoutReplacing(const std::string& from, const std::string& to) = 0;

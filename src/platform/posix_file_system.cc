@@ -1,8 +1,10 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,6 +128,30 @@ class PosixOutputFile : public OutputFile {
   int system_error_ = 0;
 };
 
+// The kernel's own file systems (/proc, /sys, ...): they show its state and refuse new files, even
+// to a process that may write into their folders.
+bool HoldsNoFiles(const struct statfs& file_system) {
+  constexpr unsigned long kKernelFileSystems[] = {
+      0x9fa0,      // proc
+      0x62656572,  // sysfs
+      0x1cd1,      // devpts
+      0x27e0eb,    // cgroup
+      0x63677270,  // cgroup2
+      0x64626720,  // debugfs
+      0x74726163,  // tracefs
+      0x73636673,  // securityfs
+      0x62656570,  // configfs
+      0xcafe4a11,  // bpf
+      0x6e736673,  // nsfs
+      0x6165676c,  // pstore
+      0xde5e81e4,  // efivarfs
+  };
+  for (const unsigned long magic : kKernelFileSystems) {
+    if (static_cast<unsigned long>(file_system.f_type) == magic) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::OpenInput(const std::string& path) {
@@ -158,6 +184,28 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& pat
 bool PosixFileSystem::PathExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;  // a dangling link counts: creating over it fails too
+}
+
+bool PosixFileSystem::IsFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int PosixFileSystem::CanCreate(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const long longest_name = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (path.size() >= PATH_MAX || (longest_name > 0 && name.size() > size_t(longest_name))) {
+    return ENAMETOOLONG;
+  }
+  // As the user the program acts as: write and search permission, and a writable mount.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  struct statfs file_system {};
+  if (::statfs(folder.c_str(), &file_system) == 0 && HoldsNoFiles(file_system)) return EOPNOTSUPP;
+  return 0;
 }
 
 void PosixFileSystem::RenameWithoutReplacing(const std::string& from, const std::string& to) {

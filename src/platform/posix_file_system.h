@@ -10,6 +10,8 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<InputFile> OpenInput(const std::string& path) override;
   std::unique_ptr<OutputFile> CreateOutput(const std::string& path) override;
   bool PathExists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  int CanCreate(const std::string& path) override;
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
 };

@@ -235,8 +235,9 @@ TEST_F(MergeFaultsTest, OutputThatCannotBeCreatedIsNamedWithItsReason) {
   const std::string missing = scratch_.Path("no-such-folder/out.tsd");
   const test_support::ProcessResult result = RunCli(MergeArguments(missing));
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
-  EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: " + missing + ": " +
-                                    kCannotOpenOutput + "\n"));
+  EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: " + missing +
+                                    ": Aborted: output folder does not exist: " +
+                                    scratch_.Path("no-such-folder") + "\n"));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(ENOENT));
   ExpectInputsUnchanged();
 }
@@ -245,8 +246,8 @@ TEST_F(MergeFaultsTest, OutputThatCannotBeCreatedIsNamedWithItsReason) {
 TEST_F(MergeFaultsTest, FolderAsOutputIsAUsageError) {
   const test_support::ProcessResult result = RunCli(MergeArguments(scratch_.Root()));
   EXPECT_EQ(result.exit_code, kLoadFailed) << result.err;
-  EXPECT_EQ(result.err, "kormerge-cli merge: the output " + scratch_.Root() +
-                            " is a folder; give the name of a file to create\n");
+  EXPECT_EQ(result.err, "kormerge-cli merge: " + scratch_.Root() +
+                            ": output file is a folder; give the name of a file to create\n");
   EXPECT_TRUE(std::filesystem::is_directory(scratch_.Root()));
   ExpectInputsUnchanged();
 }

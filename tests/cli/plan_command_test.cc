@@ -164,3 +164,25 @@ TEST_F(PlanCommandTest, TextReportTellsOrderChannelsChecksAndResult) {
 }
 
 }  // namespace
+
+// The plan fails where the merge would, with its words, for every output it could not create.
+TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge) {
+  test_support::WriteBytes(scratch_.Path("taken.tsd"), {'x'});
+  const std::string outputs[] = {scratch_.Path("missing/out.tsd"), "/proc/out.tsd",
+                                 scratch_.Path(std::string(300, 'n')), scratch_.Path("taken.tsd")};
+  for (const std::string& output : outputs) {
+    SCOPED_TRACE(output);
+    const test_support::ProcessResult planned =
+        RunCli({"plan", "--json", "-o", output, Part(1), Part(2)});
+    const test_support::ProcessResult merged =
+        RunCli({"merge", "-q", "-o", output, Part(1), Part(2)});
+    EXPECT_EQ(planned.exit_code, 1) << planned.err;
+    EXPECT_EQ(merged.exit_code, 1) << merged.err;
+    const json plan = json::parse(planned.out);
+    EXPECT_FALSE(plan["wouldSucceed"].get<bool>());
+    const std::string error = plan["error"].get<std::string>();
+    ASSERT_EQ(error.rfind(": Aborted: output ", 0), 0u) << error;
+    EXPECT_THAT(merged.err, HasSubstr("FAILED: " + output + error));
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("missing")));
+}

@@ -69,8 +69,7 @@ class FileNameBytesTest : public QObject {
     QCOMPARE(Status(), QString());
     WriteBytesNamed(proposed);
     m_window->CheckOutputFile();
-    QCOMPARE(Status(),
-             QStringLiteral("Output file exists and will not be replaced: choose another name."));
+    QCOMPARE(Status(), QStringLiteral("Output file already exists: choose another name."));
   }
 
   void mergeCreatesTheProposedBytes() {

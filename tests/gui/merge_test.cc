@@ -144,7 +144,7 @@ class MergeTest : public QObject {
     QTest::keyClick(window.get(), Qt::Key_Return);
     QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
-             QStringLiteral("Output file exists and will not be replaced: choose another name."));
+             QStringLiteral("Output file already exists: choose another name."));
     QVERIFY(LogLines(*window).isEmpty());
     QCOMPARE(ReadAll(output), QByteArray("keep me"));
 

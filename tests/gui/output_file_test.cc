@@ -13,8 +13,7 @@
 
 namespace {
 
-const QString kExists =
-    QStringLiteral("Output file exists and will not be replaced: choose another name.");
+const QString kExists = QStringLiteral("Output file already exists: choose another name.");
 
 }  // namespace
 
@@ -51,18 +50,26 @@ class OutputFileTest : public QObject {
     QTest::newRow("a free name") << "%1/out.tsd"
                                  << "" << true;
     QTest::newRow("empty") << ""
-                           << "Output file: type or choose a name for the merged recording."
+                           << "Output file name is empty: type or choose a name for the merged "
+                              "recording."
                            << false;
     QTest::newRow("an existing file") << "%1/old.tsd" << kExists << false;
-    QTest::newRow("an existing folder") << "%1/folder" << kExists << false;
+    QTest::newRow("an existing folder")
+        << "%1/folder"
+        << "Output file is a folder; give the name of a file to create." << false;
     QTest::newRow("a link to nothing") << "%1/dangling" << kExists << false;
     QTest::newRow("a folder name") << "%1/folder/"
-                                   << "Output file: the name ends with \"/\"; add the name of "
-                                      "the file to create."
+                                   << "Output file name ends with \"/\"; give the name of a file "
+                                      "to create."
                                    << false;
     QTest::newRow("one of the recordings")
         << "%1/b.rec.tsd"
         << "Output file is one of the recordings to merge: choose another name." << false;
+    QTest::newRow("only white space")
+        << "   "
+        << "Output file name is only white space: type or choose a name for the merged "
+           "recording."
+        << false;
     QTest::newRow("a recording by another name")
         << "%1/link-to-a.tsd"
         << "Output file is one of the recordings to merge: choose another name." << false;
@@ -71,8 +78,8 @@ class OutputFileTest : public QObject {
     QTest::newRow("a file as folder") << "%1/old.tsd/out.tsd"
                                       << "Output folder is not a folder: %1/old.tsd" << false;
     QTest::newRow("a name too long for the system")
-        << "%1/" + QString(300, 'x') << "Output file name cannot be used (File name too long)"
-        << false;
+        << "%1/" + QString(300, 'x')
+        << "Output file name is too long for the file system (File name too long)" << false;
   }
 
   void statusSaysWhatIsTrue() {

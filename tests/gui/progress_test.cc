@@ -101,10 +101,10 @@ class ProgressTest : public QObject {
     WindowProgress progress(*m_view, inputs.size(), &report);
     QVERIFY(
         !MergeRecordings(output, inputs, selection, {.report = &report, .observer = &progress}));
-    QCOMPARE(Log().split('\n').mid(1, 2),
-             (QStringList{QString::fromStdString(output) + ": Cannot open output file",
-                          "No such file or directory"}));
-    QCOMPARE(Status(), QString::fromStdString(output) + ": Cannot open output file");
+    const QString error = QString::fromStdString(output) +
+                          ": Aborted: output folder does not exist: " + m_dir->filePath("missing");
+    QCOMPARE(Log().split('\n').mid(1, 2), (QStringList{error, "No such file or directory"}));
+    QCOMPARE(Status(), error);
   }
 
   void partialOutputKeptElsewhereIsNamed() {

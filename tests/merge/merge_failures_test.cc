@@ -227,6 +227,8 @@ void ExpectFailedWithoutOutput(const MergeResult& result, const std::string& out
   EXPECT_EQ(result.observer.calls, calls);
 }
 
+// The output's name is checked before anything is read, by the rule the plan and the window use,
+// in its words.
 TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
   RecordingBuilder one = OneSegment(0, 0);
   const std::string input = Write(one);
@@ -234,12 +236,16 @@ TEST_F(MergeTest, ExistingOutputIsNeverTouched) {
   WriteBytes(output, {'k', 'e', 'e', 'p'});
   std::filesystem::create_directory(dir_.Path("folder.tsd"));
   FakeFileSystem files(&platform::DefaultFileSystem());
-
-  for (const std::string& path : {output, dir_.Path("folder.tsd")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {output, "output file already exists"},
+      {dir_.Path("folder.tsd"), "output file is a folder; give the name of a file to create"},
+      {input, "output file is one of the recordings to merge"},
+  };
+  for (const auto& [path, text] : cases) {
     ChannelSelection selection{{"EEG", true}};
     MergeResult result = MergeInto(path, {input}, selection, &files);
 
-    ExpectFailedWithoutOutput(result, path, ": Aborted: output file already exists");
+    ExpectFailedWithoutOutput(result, path, ": Aborted: " + text);
   }
   EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("folder.tsd")));
@@ -280,9 +286,18 @@ TEST_F(MergeTest, OutputThatCannotBeCreatedFails) {
 
   MergeResult result = MergeInto(output, {input}, selection);
 
-  ExpectFailedWithoutOutput(result, output, ": Cannot open output file");
+  ExpectFailedWithoutOutput(
+      result, output, ": Aborted: output folder does not exist: " + dir_.Path("no-such-folder"));
   EXPECT_EQ(result.report.system_error, ENOENT);
   EXPECT_FALSE(std::filesystem::exists(output));
+
+  // A name that passed the check but that the system then refuses.
+  FakeFileSystem files(&platform::DefaultFileSystem());
+  files.Fail({.operations = {test_support::Operation::kCreateOutput}, .error = EIO});
+  const std::string refused = dir_.Path("refused.tsd");
+  MergeResult failed = MergeInto(refused, {input}, selection, &files);
+  ExpectFailedWithoutOutput(failed, refused, ": Cannot open output file");
+  EXPECT_EQ(failed.report.system_error, EIO);
 }
 
 // A small output stays in the stream's buffer until the end, so its only write is the last one.

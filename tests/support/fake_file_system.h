@@ -99,6 +99,13 @@ class FakeFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::InputFile> OpenInput(const std::string& path) override;
   std::unique_ptr<platform::OutputFile> CreateOutput(const std::string& path) override;
   bool PathExists(const std::string& path) override;
+  // The real file system's answers where there is one behind; else every name can be created.
+  bool IsFolder(const std::string& path) override {
+    return backing_ != nullptr && backing_->IsFolder(path);
+  }
+  int CanCreate(const std::string& path) override {
+    return backing_ != nullptr ? backing_->CanCreate(path) : 0;
+  }
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
 

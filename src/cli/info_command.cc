@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/load_failures.h"
 #include "cli/terminal_text.h"
+#include "platform/local_time.h"
 #include "recording/recording_details.h"
 #include "recording/recording_set.h"
 #include "recording/time_stamp.h"
@@ -73,6 +74,7 @@ Json RecordingJson(const std::string& path, const LoadedRecording& recording,
   json["startSeconds"] = TimeStampToSeconds(header.startTime());
   json["events"] = summary.eventCount();
   json["epochs"] = summary.epochCount();
+  json["timeZone"] = platform::LocalTimeZoneName();
   json["channels"] = Json::array();
   for (size_t i = 0; i < recording.ChannelCount(); ++i) {
     json["channels"].push_back(ChannelJson(i, recording.Channel(i), selection));
@@ -108,6 +110,8 @@ void PrintText(const std::vector<std::string>& paths, const std::vector<Describe
     out << Escaped(paths[i]) << '\n'
         << RecordingDetailsText(*described[i].recording, selection, "\n", &Escaped);
   }
+  // The start and stop times above are the recorder's local times, read in this zone.
+  if (!first) out << "\nTime zone:\t" << Escaped(platform::LocalTimeZoneName()) << '\n';
 }
 
 }  // namespace

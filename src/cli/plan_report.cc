@@ -92,6 +92,7 @@ void PrintPlanText(const MergePlan& plan, std::ostream& out) {
   out << "Plan: merge " << plan.files.size() << " recordings into " << Escaped(plan.output)
       << "\n\n";
   PrintFiles(plan, out);
+  out << "\nTimes are local times of " << Escaped(plan.time_zone) << ".\n";
   PrintWarnings(plan, out);
   PrintChannels(plan, out);
   PrintChecks(plan, out);
@@ -115,6 +116,7 @@ void PrintPlanJson(const MergePlan& plan, std::ostream& out) {
   json["wouldSucceed"] = plan.would_succeed;
   json["refused"] = plan.refused;
   json["error"] = plan.error.empty() ? Json(nullptr) : Json(plan.error);
+  json["timeZone"] = plan.time_zone;
   json["files"] = Json::array();
   for (const PlannedFile& file : plan.files) json["files"].push_back(FileJson(file));
   json["channels"] = Json::array();

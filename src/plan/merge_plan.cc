@@ -6,6 +6,7 @@
 #include "merge/merge_engine.h"
 #include "plan/dry_run_file_system.h"
 #include "plan/plan_checks.h"
+#include "platform/local_time.h"
 #include "recording/channel_selection.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
@@ -111,6 +112,7 @@ MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
                         platform::FileSystem& file_system) {
   MergePlan plan;
   plan.output = setup.output;
+  plan.time_zone = platform::LocalTimeZoneName();
   // With --raw nothing was loaded for the merge; what loads is still worth showing.
   const RecordingSet raw_set =
       request.raw ? LoadRecordingSet(setup.files, MergeOrder::kAsGiven, file_system)

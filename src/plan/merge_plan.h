@@ -41,6 +41,7 @@ inline constexpr char kAllChannelsDropped[] = "all-channels-dropped";
 inline constexpr char kNewerRelease[] = "newer-release";
 inline constexpr char kLongGap[] = "long-gap";
 inline constexpr char kNotInTimeOrder[] = "not-in-time-order";
+inline constexpr char kClockChange[] = "clock-change";
 }  // namespace check_kind
 
 // Something about the recordings that a person should know before merging them.
@@ -60,6 +61,7 @@ struct CountTotals {
 // Everything a merge would do, found by running the engine against an output that only counts.
 struct MergePlan {
   std::string output;
+  std::string time_zone;     // the zone the recordings' local times were taken in
   uint64_t output_size = 0;  // what the merge would write, its trailer included when it fails
   bool would_succeed = false;
   std::string error;     // the error the merge would end with; empty when it would succeed

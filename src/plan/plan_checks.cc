@@ -1,9 +1,11 @@
 #include "plan/plan_checks.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 
 #include "merge/segment_chain.h"
+#include "platform/local_time.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 
@@ -32,6 +34,28 @@ void MixedSubjects(const std::vector<const LoadedRecording*>& recordings, const 
   checks.push_back(std::move(check));
 }
 
+// "UTC+02:00".
+std::string UtcOffsetText(int64_t seconds) {
+  const int64_t minutes = (seconds < 0 ? -seconds : seconds) / 60;
+  char text[16];
+  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+',
+                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  return text;
+}
+
+// Local times around a daylight-saving change give another gap, and so other tick shifts, in
+// another zone.
+PlanCheck ClockChange(const MergePlan& plan, const PlannedFile& before, const PlannedFile& file) {
+  const std::string zone = plan.time_zone;
+  return {check_kind::kClockChange,
+          {before.path, file.path},
+          "the clocks of " + zone + " change between " + before.path + " (" +
+              UtcOffsetText(platform::UtcOffsetAt(before.stop_seconds)) + ") and " + file.path +
+              " (" + UtcOffsetText(platform::UtcOffsetAt(file.start_seconds)) +
+              "): the gap between them, and so the merge, depends on the time zone their local "
+              "times are taken in; TZ=<zone> chooses it"};
+}
+
 // Neighbours in merge order: overlaps, long gaps, and starts out of order with --keep-order.
 void Neighbours(const MergePlan& plan, bool keep_order, std::vector<PlanCheck>& checks) {
   for (size_t i = 1; i < plan.files.size(); ++i) {
@@ -50,6 +74,9 @@ void Neighbours(const MergePlan& plan, bool keep_order, std::vector<PlanCheck>& 
            {before.path, file.path},
            file.path + " starts " + Seconds(gap) + " after " + before.path +
                " stops, more than two days: its clock ticks follow on without the gap"});
+    }
+    if (platform::UtcOffsetAt(before.stop_seconds) != platform::UtcOffsetAt(file.start_seconds)) {
+      checks.push_back(ClockChange(plan, before, file));
     }
     if (keep_order && file.start_seconds < before.start_seconds) {
       checks.push_back({check_kind::kNotInTimeOrder,

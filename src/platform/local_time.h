@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -17,5 +18,14 @@ struct LocalCalendarTime {
 // Seconds since 1970-01-01 00:00:00 UTC of a local time (fields normalised as mktime does);
 // -1 for a time that cannot be represented, including every time before 1970.
 int64_t LocalTimeToSeconds(const LocalCalendarTime& time);
+
+// The time zone that local times are taken in, as a person would set it: $TZ as given ("UTC"
+// when it is empty), else the system's zone (where /etc/localtime points into the zone
+// database, or /etc/timezone). A $TZ that names no known zone is said to be taken as UTC, as
+// the C library then takes it.
+std::string LocalTimeZoneName();
+
+// How far local time is ahead of UTC at `seconds` (calendar seconds), in seconds.
+int64_t UtcOffsetAt(int64_t seconds);
 
 }  // namespace platform

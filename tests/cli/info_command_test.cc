@@ -35,7 +35,7 @@ std::string ExpectedText(const std::vector<std::string>& paths) {
       break;
     }
   }
-  return text;
+  return text.empty() ? text : text + "\nTime zone:\tUTC\n";
 }
 
 TEST_F(InfoTest, DescribesEachFileInTheOrderGiven) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/programs.h"
@@ -185,4 +186,38 @@ TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge
     EXPECT_THAT(merged.err, HasSubstr("FAILED: " + output + error));
   }
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("missing")));
+}
+
+// Local times depend on the zone: plan and info say which they used, and the plan warns when the
+// clocks change between two recordings.
+TEST_F(PlanCommandTest, PlanAndInfoNameTheTimeZoneAndAClockChange) {
+  std::vector<std::string> files;
+  for (const auto& [name, start, stop] : {std::tuple{"early.tsd", 1, 59}, {"late.tsd", 3, 30}}) {
+    RecordingBuilder builder;
+    builder.StartTime(MakeTimeStamp(2012, 10, 28, start, 1, 0)).Channel({.name = "EEG"});
+    builder.Start(0, MakeTimeStamp(2012, 10, 28, start, 1, 0))
+        .Data(0, 4)
+        .Summary({.tick = 60000, .stopTime = MakeTimeStamp(2012, 10, 28, start, stop, 0)});
+    files.push_back(scratch_.Path(name));
+    builder.WriteFile(files.back());
+  }
+  auto run = [&](const char* zone, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {std::string("TZ=") + zone, KORMERGE_CLI_PATH});
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    return test_support::RunProcess("/usr/bin/env", arguments);
+  };
+  for (const char* zone : {"Europe/Berlin", "UTC"}) {
+    SCOPED_TRACE(zone);
+    const bool changes = std::string(zone) != "UTC";
+    const json plan = json::parse(run(zone, {"plan", "--json"}).out);
+    EXPECT_EQ(plan["timeZone"], zone);
+    bool warned = false;
+    for (const json& check : plan["checks"]) warned |= check["kind"] == "clock-change";
+    EXPECT_EQ(warned, changes);
+    const test_support::ProcessResult text = run(zone, {"plan"});
+    EXPECT_THAT(text.out, HasSubstr(std::string("Times are local times of ") + zone + ".\n"));
+    EXPECT_EQ(text.out.find("clock-change: the clocks of") != std::string::npos, changes);
+    EXPECT_THAT(run(zone, {"info"}).out, HasSubstr(std::string("\nTime zone:\t") + zone + "\n"));
+    EXPECT_EQ(json::parse(run(zone, {"info", "--json"}).out)[0]["timeZone"], zone);
+  }
 }

@@ -257,3 +257,50 @@ TEST_F(MergePlanTest, ExistingOutputMakesThePlanFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two parts on 2012-10-28, when central Europe set its clocks back from 03:00 to 02:00: the
+// first stops at 01:59, the second starts at 03:01.
+std::vector<Part> AcrossTheAutumnChange() {
+  Part early{.start = MakeTimeStamp(2012, 10, 28, 1, 0, 0),
+             .stop = MakeTimeStamp(2012, 10, 28, 1, 59, 0)};
+  Part late{.start = MakeTimeStamp(2012, 10, 28, 3, 1, 0),
+            .stop = MakeTimeStamp(2012, 10, 28, 3, 30, 0),
+            .tick = 3'600'000};
+  return {early, late};
+}
+
+TEST_F(MergePlanTest, AClockChangeBetweenRecordingsIsNamedWithItsZone) {
+  struct Case {
+    const char* zone;
+    const char* named;
+    bool clock_change;
+    int64_t gap_seconds;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", "Europe/Berlin", true, 7320},
+      {"UTC", "UTC", false, 3720},
+      {"", "UTC", false, 3720},
+      {"Nowhere/Land", "Nowhere/Land (not a known time zone: taken as UTC)", false, 3720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    test_support::ScopedTimeZone zone(c.zone);
+
+    const MergePlan plan = Plan(AcrossTheAutumnChange());
+
+    EXPECT_EQ(plan.time_zone, c.named);
+    ASSERT_TRUE(plan.files[1].gap_seconds.has_value());
+    EXPECT_EQ(*plan.files[1].gap_seconds, c.gap_seconds);
+    EXPECT_EQ(plan.Has(check_kind::kClockChange), c.clock_change);
+    if (!c.clock_change) continue;
+    EXPECT_EQ(plan.checks.back().files, (std::vector<std::string>{"/p1.tsd", "/p2.tsd"}));
+    EXPECT_EQ(plan.checks.back().message,
+              "the clocks of Europe/Berlin change between /p1.tsd (UTC+02:00) and /p2.tsd "
+              "(UTC+01:00): the gap between them, and so the merge, depends on the time zone "
+              "their local times are taken in; TZ=<zone> chooses it");
+  }
+}
+
+}  // namespace

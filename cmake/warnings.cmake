@@ -7,6 +7,8 @@ option(KORMERGE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(kormerge_warnings INTERFACE)
 target_compile_options(kormerge_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  # __DATE__ and __TIME__ would make every build differ: the date is the release's (release.cmake).
+  -Wdate-time
   $<$<BOOL:${KORMERGE_WERROR}>:-Werror>)
 
 # Fails the configure step when a compiled target under `folder` does not link the warnings, so

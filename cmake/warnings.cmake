@@ -1,10 +1,14 @@
 # The warnings our own code is held to. Every target links kormerge_warnings PRIVATE, so the
 # flags reach our sources and never the code of whoever links one of our libraries.
-option(KORMERGE_WERROR "Treat compiler warnings as errors" ON)
+# -Werror is off by default, so that a newer compiler with a new warning still builds the programs;
+# scripts/bootstrap turns it on for every build the scripts make (scripts/test, scripts/fuzz, CI).
+option(KORMERGE_WERROR "Treat compiler warnings as errors" OFF)
 
 add_library(kormerge_warnings INTERFACE)
 target_compile_options(kormerge_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  # __DATE__ and __TIME__ would make every build differ: the date is the release's (release.cmake).
+  -Wdate-time
   $<$<BOOL:${KORMERGE_WERROR}>:-Werror>)
 
 # Fails the configure step when a compiled target under `folder` does not link the warnings, so

@@ -19,7 +19,7 @@ AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialo
   const DialogUnits units(font());
   setFixedSize(units.Size(217, 89));
 
-  m_info = new QLabel(AboutText(__DATE__), this);
+  m_info = new QLabel(AboutText(version_info::kBuildDate), this);
   m_info->setObjectName(ControlName(kAboutInfo));
   m_info->setGeometry(units.Rect(9, 9, 202, 55));
   m_info->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,24 +25,38 @@ using ::testing::HasSubstr;
 
 class InterruptionTest : public ::testing::Test {
  protected:
+  // The two recordings of 150 MiB that every test merges, written once per run: under ctest,
+  // which runs each test in a program of its own, by a fixture of the whole run that names their
+  // folder in KORMERGE_INTERRUPTION_RECORDINGS (tests/cli/CMakeLists.txt); otherwise here, once
+  // for all the tests of this program.
   static void SetUpTestSuite() {
-    samples_ = new test_support::TempDir;
-    const test_support::ProcessResult written =
-        RunSamples({samples_->Root(), "--files", "2", "--size-mib", "150", "--seed", "2"});
-    ASSERT_EQ(written.exit_code, 0) << written.err;
+    if (const char* written = std::getenv("KORMERGE_INTERRUPTION_RECORDINGS")) {
+      folder_ = written;
+    } else {
+      samples_ = new test_support::TempDir;
+      folder_ = samples_->Root();
+      const test_support::ProcessResult result =
+          RunSamples({folder_, "--files", "2", "--size-mib", "150", "--seed", "2"});
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+    }
+    for (const char* name : {"subject01_part1.tsd", "subject01_part2.tsd"}) {
+      ASSERT_TRUE(std::filesystem::is_regular_file(Recording(name))) << Recording(name);
+    }
   }
   static void TearDownTestSuite() {
     delete samples_;
     samples_ = nullptr;
   }
 
+  static std::string Recording(const std::string& name) { return folder_ + "/" + name; }
+
   // Starts a merge of the two big recordings into `output`, logging to `log`.
   static std::unique_ptr<test_support::ChildProcess> StartMerge(const std::string& output,
                                                                 const std::string& log) {
     return std::make_unique<test_support::ChildProcess>(
         KORMERGE_CLI_PATH, std::vector<std::string>{"merge", "-q", "--log", log, "-o", output,
-                                                    samples_->Path("subject01_part1.tsd"),
-                                                    samples_->Path("subject01_part2.tsd")});
+                                                    Recording("subject01_part1.tsd"),
+                                                    Recording("subject01_part2.tsd")});
   }
   // Waits until the staged output holds at least `bytes`; false when the run ended first.
   static bool WaitForStaged(const std::string& output, uint64_t bytes) {
@@ -57,7 +72,8 @@ class InterruptionTest : public ::testing::Test {
     return false;
   }
 
-  static inline test_support::TempDir* samples_ = nullptr;
+  static inline test_support::TempDir* samples_ = nullptr;  // when this program wrote them
+  static inline std::string folder_;
   test_support::TempDir scratch_;
 };
 

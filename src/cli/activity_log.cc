@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/same_file.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -53,16 +54,7 @@ ActivityLog::~ActivityLog() {
 void ActivityLog::Line(const std::string& text) {
   if (Failed()) return;
   const std::string line = text + "\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  error_ = platform::WriteAll(fd_, line.data(), line.size());
 }
 
 std::string ActivityLog::Reason() const {

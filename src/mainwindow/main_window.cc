@@ -164,8 +164,8 @@ void MainWindow::OnRecordingSelChange() {
   const LoadedRecording& recording = *m_recordings.at(m_recordingList->row(selected.front()));
   m_infoText->setText(
       FromRecordingText(RecordingDetailsText(recording, m_channelSelection, "\r\n")));
-  // Why a channel is not merged, on its line: the channel lines follow seven heading lines.
-  QStringList tips(7);
+  // Why a channel is not merged, on its line: the channel lines follow the heading lines.
+  QStringList tips(kDetailsHeadingLines);
   for (size_t i = 0; i < recording.ChannelCount(); ++i)
     tips << ChannelReason(recording.Channel(i).name());
   m_infoText->SetLineTips(tips);

@@ -9,7 +9,7 @@ set(kormerge_layers
   "plan:platform,recording,check,merge,plan"
   "samples:platform,recording,check,samples"
   "cli:platform,recording,check,merge,plan,cli,version"
-  "mainwindow:platform,recording,check,merge,plan,mainwindow"
+  "mainwindow:platform,recording,check,merge,plan,mainwindow,version"
   "app:platform,recording,check,merge,plan,mainwindow,app")
 
 function(kormerge_check_layers source_root)

@@ -82,7 +82,7 @@ Batch PrepareBatch(const std::vector<std::string>& paths, const BatchOptions& op
   RefuseSharedOutputs(batch.groups);
   const std::vector<size_t> planned = PlannedGroups(batch.groups);
   const size_t started = RunJobs(planned.size(), run.jobs, run.stop, [&](size_t i) {
-    AssessGroup(batch.groups[planned[i]], options.dry_run, file_system);
+    AssessGroup(batch.groups[planned[i]], options.dry_run, run, file_system);
   });
   MarkNotStarted(batch.groups, planned, started, nullptr);
   return batch;

@@ -70,16 +70,17 @@ void AssessExistingOutput(BatchGroup& group, MergeSetup& setup, const MergeReque
 
 }  // namespace
 
-MergeRequest RequestFor(const BatchGroup& group) {
+MergeRequest RequestFor(const BatchGroup& group, const BatchRunOptions&) {
   MergeRequest request;
   request.files = group.Files();
   request.output = group.output;
   return request;
 }
 
-void AssessGroup(BatchGroup& group, bool plan_whole, platform::FileSystem& file_system) {
+void AssessGroup(BatchGroup& group, bool plan_whole, const BatchRunOptions& run,
+                 platform::FileSystem& file_system) {
   if (group.state != GroupState::kPlanned) return;
-  const MergeRequest request = RequestFor(group);
+  const MergeRequest request = RequestFor(group, run);
   MergeSetup setup = SetUpMerge(request, file_system);
   if (!setup.Ready()) return Fail(group, GroupState::kFailed, SetupProblem(setup));
   TakeMergeOrder(group, setup);

@@ -92,7 +92,7 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
       run.file_system != nullptr ? *run.file_system : platform::DefaultFileSystem();
   const StopRequest never_stopped;
   StopGuardedFileSystem file_system(real, run.stop != nullptr ? *run.stop : never_stopped);
-  const MergeRequest request = RequestFor(group);
+  const MergeRequest request = RequestFor(group, run);
   MergeSetup setup = SetUpMerge(request, file_system);
   if (!setup.Ready()) {
     group.state = GroupState::kFailed;

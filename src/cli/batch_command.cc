@@ -19,6 +19,7 @@
 #include "cli/terminal_text.h"
 #include "merge/stop_request.h"
 #include "platform/file_system.h"
+#include "platform/same_file.h"
 
 namespace {
 
@@ -51,13 +52,15 @@ void LogOutcomes(const Batch& batch, BatchProgress& progress) {
 }
 
 int ExitCode(const Batch& batch, int signal_received, const ActivityLog* log) {
-  if (signal_received != 0) return kExitSignalBase + signal_received;
+  const bool succeeded = BatchSucceeded(batch);
+  // A signal that came after the last merge had ended stopped nothing.
+  if (signal_received != 0 && !succeeded) return kExitSignalBase + signal_received;
   if (log != nullptr && log->Failed()) {
     std::cerr << "kormerge-cli batch: cannot write the log " << Escaped(log->Path()) << ": "
               << log->Reason() << "\n";
     return kExitFailed;
   }
-  return BatchSucceeded(batch) ? kExitDone : kExitFailed;
+  return succeeded ? kExitDone : kExitFailed;
 }
 
 std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
@@ -65,6 +68,13 @@ std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
     return "-o: the folder's name is empty";
   if (options.output_given && !platform::DefaultFileSystem().IsFolder(options.output_folder)) {
     return "-o: not a folder: " + options.output_folder;
+  }
+  for (const std::string& path : options.paths) {
+    // The output folder is never searched: as a PATH it would hide every recording.
+    if (options.output_given && platform::SameFile(path, options.output_folder)) {
+      return "-o: the output folder " + options.output_folder +
+             " is a PATH to search; write the outputs into another folder";
+    }
   }
   if (options.log_given && options.log.empty()) return "--log: the log's name is empty";
   if (!ParseDuration(options.max_gap)) {

@@ -68,9 +68,10 @@ platform::Answer BatchProgress::AskAboutNewerRelease(size_t, const NewerReleaseQ
 
 void BatchProgress::OnGroupFinished(size_t index, const BatchGroup& group) {
   running_.erase(index);
-  if (group.state == GroupState::kNotStarted) return;
-  finished_bytes_ += group.InputBytes();
-  ++finished_;
+  if (group.state != GroupState::kNotStarted) {
+    finished_bytes_ += group.InputBytes();
+    ++finished_;
+  }
   if (group.state == GroupState::kFailed) LogLine(group, "FAILED!");
   ClearBar();
   if (print_results_) std::cout << GroupResultLine(index, group) << std::endl;

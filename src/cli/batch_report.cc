@@ -27,6 +27,15 @@ std::string Length(const BatchGroup& group) {
                             std::to_string(minutes % 60);
 }
 
+// The stop of the recording that stops last (with overlaps, not always the last to start).
+KorTimeStamp LatestStop(const BatchGroup& group) {
+  const ScannedRecording* latest = &group.recordings.front();
+  for (const ScannedRecording& recording : group.recordings) {
+    if (recording.stop_seconds > latest->stop_seconds) latest = &recording;
+  }
+  return latest->stop_time;
+}
+
 // The name a group goes by: its output, or its recording when it has none.
 std::string GroupName(const BatchGroup& group) {
   return !group.output.empty()       ? group.output
@@ -82,7 +91,7 @@ Json GroupJson(const BatchGroup& group) {
   json["state"] = GroupStateName(group.state);
   json["reason"] = group.reason.empty() ? Json(nullptr) : Json(group.reason);
   json["startTime"] = FormatTimeStamp(group.recordings.front().start_time);
-  json["stopTime"] = FormatTimeStamp(group.recordings.back().stop_time);
+  json["stopTime"] = FormatTimeStamp(LatestStop(group));
   json["durationSeconds"] =
       group.StartSeconds() < 0 ? Json(nullptr) : Json(group.StopSeconds() - group.StartSeconds());
   json["inputBytes"] = group.InputBytes();

@@ -104,6 +104,11 @@ class RecordingFinder {
   std::vector<std::string> files_;
 };
 
+bool IsLink(const std::string& path) {
+  std::error_code error;
+  return fs::is_symlink(path, error);
+}
+
 ScannedRecording Scanned(const LoadedRecording& recording) {
   ScannedRecording scanned;
   scanned.path = recording.FilePath();
@@ -125,7 +130,7 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
   for (const std::string& path : paths) finder.Add(path);
   const std::vector<std::string> files = finder.Files();
 
-  std::set<std::pair<uint64_t, uint64_t>> loaded;  // device and inode
+  std::map<std::pair<uint64_t, uint64_t>, size_t> loaded;  // device and inode: its index
   std::map<std::string, std::string> earlier_output_of;
   for (const std::string& file : files) earlier_output_of.emplace(DefaultOutputPath(file), file);
   for (const std::string& file : files) {
@@ -139,8 +144,13 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
       continue;
     }
     const platform::FileIdentity& identity = recording.Identity();
-    if (loaded.emplace(identity.device, identity.inode).second) {
+    const auto [found, added] =
+        loaded.emplace(std::pair(identity.device, identity.inode), scan.recordings.size());
+    if (added) {
       scan.recordings.push_back(Scanned(recording));
+    } else if (IsLink(scan.recordings[found->second].path) && !IsLink(file)) {
+      // The file's own name, not a link's: its output goes beside the file itself.
+      scan.recordings[found->second].path = file;
     }
   }
   return scan;

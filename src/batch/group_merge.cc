@@ -79,7 +79,7 @@ std::string FailureReason(const MergeReport& report, bool removed_unfinished) {
     reason += " (" + std::string(std::strerror(report.system_error)) + ")";
   if (removed_unfinished) {
     reason += "; the unfinished output was removed";
-  } else if (!report.kept_at.empty()) {
+  } else if (!report.kept_at.empty() && reason.find(report.kept_at) == std::string::npos) {
     reason += "; what was written is in " + report.kept_at;
   }
   return reason;

@@ -29,15 +29,24 @@ bool Names(const std::string& log, const std::string& file) {
 std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
                                                const std::vector<std::string>& inputs,
                                                const std::string& output, std::string& error) {
+  return Open(path, inputs, std::vector<std::string>{output}, error);
+}
+
+std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
+                                               const std::vector<std::string>& inputs,
+                                               const std::vector<std::string>& outputs,
+                                               std::string& error) {
   for (const std::string& input : inputs) {
     if (Names(path, input)) {
       error = "the log " + path + " is one of the recordings";
       return nullptr;
     }
   }
-  if (Names(path, output)) {
-    error = "the log " + path + " is the output";
-    return nullptr;
+  for (const std::string& output : outputs) {
+    if (Names(path, output)) {
+      error = "the log " + path + " is the output";
+      return nullptr;
+    }
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {

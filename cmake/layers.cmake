@@ -7,8 +7,9 @@ set(kormerge_layers
   "check:platform,recording,check"
   "merge:platform,recording,check,merge"
   "plan:platform,recording,check,merge,plan"
+  "repair:platform,recording,check,merge,repair"
   "samples:platform,recording,check,samples"
-  "cli:platform,recording,check,merge,plan,cli,version"
+  "cli:platform,recording,check,merge,plan,repair,cli,version"
   "mainwindow:platform,recording,check,merge,plan,mainwindow"
   "app:platform,recording,check,merge,plan,mainwindow,app")
 

@@ -11,6 +11,7 @@
 #include "repair/closing_summary.h"
 #include "repair/repair_test_support.h"
 #include "support/check_bytes.h"
+#include "support/synthetic_recording.h"
 
 namespace {
 
@@ -183,6 +184,29 @@ TEST(ClosingSummaryTest, TicksThatRunBackwardsGiveTheStartTime) {
             MakeTimeStamp(2155, 12, 31, 23, 59, 0));
   EXPECT_EQ(AddSeconds(MakeTimeStamp(2012, 2, 28, 23, 0, 0), 3600 * 25),
             MakeTimeStamp(2012, 3, 1, 0, 0, 0));
+}
+
+// A summary packet links with 32-bit offsets: a segment that starts past 4 GiB cannot be closed.
+TEST(PlanRepairTest, RefusesToCloseASegmentThatStartsPast4GiB) {
+  RecordingBuilder head;
+  head.Channel({.name = "EEG"}).Start(0, kStart);
+  const Bytes data = test_support::EmptyPacket(0x8000, kMaxPacketSize);
+  RecordingBuilder tail;
+  tail.Start(5, kStart).Data(0, 10);
+  const Bytes tail_bytes = tail.Build();
+  test_support::SyntheticRecording recording;
+  recording.pieces = {{head.Build()},
+                      {data, (uint64_t{1} << 32) / kMaxPacketSize + 1},
+                      // Only the tail's packets; its start packet links to no summary (0).
+                      {Bytes(tail_bytes.begin() + KorFileHeader::kSize, tail_bytes.end())}};
+  FakeFileSystem files;
+  recording.AddTo(files, "/big.tsd");
+
+  const RepairPlan plan = PlanRepair("/big.tsd", files);
+
+  EXPECT_EQ(plan.verdict, RepairVerdict::kCannotRepair) << plan.reason;
+  EXPECT_THAT(plan.reason, HasSubstr("segment offsets stop at 4 GiB"));
+  EXPECT_GT(plan.damage_offset, uint64_t{1} << 32);
 }
 
 // A merge that fails on its third input leaves the first two merged, then its trailer; the

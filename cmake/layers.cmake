@@ -8,8 +8,9 @@ set(kormerge_layers
   "merge:platform,recording,check,merge"
   "plan:platform,recording,check,merge,plan"
   "batch:platform,recording,check,merge,plan,batch"
+  "repair:platform,recording,check,merge,repair"
   "samples:platform,recording,check,samples"
-  "cli:platform,recording,check,merge,plan,batch,cli,version"
+  "cli:platform,recording,check,merge,plan,batch,repair,cli,version"
   "mainwindow:platform,recording,check,merge,plan,mainwindow,version"
   "app:platform,recording,check,merge,plan,mainwindow,app")
 

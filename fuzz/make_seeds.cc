@@ -2,7 +2,7 @@
 // and broken in the ways the reader and the merge check, plus any sample recordings named on
 // the command line (kormerge-samples output).
 //
-// Usage: fuzz_seeds OUT_DIR [SAMPLE.tsd...]   writes OUT_DIR/{reader,merge,format,check}/
+// Usage: fuzz_seeds OUT_DIR [SAMPLE.tsd...]   writes OUT_DIR/{reader,merge,format,check,repair}/
 
 #include <filesystem>
 #include <fstream>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path out = argv[1];
-  for (const char* folder : {"reader", "merge", "format", "check"}) {
+  for (const char* folder : {"reader", "merge", "format", "check", "repair"}) {
     std::filesystem::create_directories(out / folder);
   }
 
@@ -154,6 +154,20 @@ int main(int argc, char** argv) {
   const std::string trailer = "\nFATAL ERROR: /fuzz/part2.tsd: Couldn't read file header\n";
   Write(out / "check" / name("failed-"),
         Concat({first, Bytes(trailer.begin(), trailer.end())}, {}));
+
+  // Recordings cut short in the ways a repair meets them: inside a packet, on a packet boundary,
+  // with zeros after the cut, and the partial output of a failed merge.
+  const Bytes every = EveryPacketKind(5);
+  const std::vector<Bytes> cuts = {Truncated(first, 3),
+                                   Truncated(first, 64),
+                                   Truncated(every, 40),
+                                   Truncated(every, 100),
+                                   Concat({Bytes(600, 0)}, Truncated(first, 70)),
+                                   Concat({Bytes(trailer.begin(), trailer.end())}, first)};
+  for (const Bytes& cut : cuts) Write(out / "repair" / name("builder-"), cut);
+  for (const Bytes& sample : samples) {
+    Write(out / "repair" / name("sample-"), Truncated(sample, sample.size() / 3));
+  }
 
   // Options byte, capacity byte, then the files (see merge_fuzzer.cc).
   const std::vector<Bytes> merges = {

@@ -123,7 +123,7 @@ size_t RecordingChecker::FeedPackets(const uint8_t* data, size_t size) {
       return at + kPacketPrefixSize;
     }
     if (size - at < packet_size) break;
-    packets_.OnPacket(offset_ + at, prefix.tag(), packet_size, data + at);
+    OnPacket(offset_ + at, prefix.tag(), packet_size, data + at);
     at += packet_size;
   }
   if (at == size) return at;
@@ -149,7 +149,7 @@ size_t RecordingChecker::ContinuePacket(const uint8_t* data, size_t size) {
   at += skipped;
   if (packet_seen_ < packet_size) return at;
   in_packet_ = false;
-  packets_.OnPacket(packet_offset_, prefix.tag(), packet_size, head_.data());
+  OnPacket(packet_offset_, prefix.tag(), packet_size, head_.data());
   return at;
 }
 

@@ -17,6 +17,16 @@ namespace platform {
 class FileSystem;
 }  // namespace platform
 
+// Hears every complete packet of the stream after the channel headers that follow the file
+// header, in file order, as the checker frames it: for callers that need the framing without
+// deciding it again.
+class PacketListener {
+ public:
+  virtual ~PacketListener() = default;
+  // `head` holds the packet's first min(size, 64) bytes.
+  virtual void OnPacket(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) = 0;
+};
+
 // Checks a whole recording as its bytes arrive, in pieces of any size; the same bytes give the
 // same report however they are split. Damage: anything the reader rejects (in its words), a
 // packet of impossible size, a file that ends inside a packet or not with its summary packet,
@@ -38,6 +48,8 @@ class RecordingChecker {
   const CheckReport& Finish();
   // Whether damage has been found so far.
   bool Damaged() const { return log_.HasDamage() || phase_ == Phase::kBroken; }
+  // Set before the first Feed; null: nobody listens.
+  void Listen(PacketListener* listener) { listener_ = listener; }
 
  private:
   enum class Phase { kFileHeader, kChannelHeaders, kPackets, kBroken, kFinished };
@@ -70,6 +82,10 @@ class RecordingChecker {
   void ReportBreak();
   void CheckSummaryAtEnd();
   void KeepTail(const uint8_t* data, size_t size);
+  void OnPacket(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) {
+    packets_.OnPacket(offset, tag, size, head);
+    if (listener_ != nullptr) listener_->OnPacket(offset, tag, size, head);
+  }
 
   FindingLog log_;
   PacketChecks packets_{log_};
@@ -91,6 +107,7 @@ class RecordingChecker {
   size_t captured_size_ = 0;
   std::array<uint8_t, KorSummary::kSize> tail_{};  // the last bytes fed, where the reader looks
   CheckReport report_;
+  PacketListener* listener_ = nullptr;
 };
 
 // Reads the file at `path` through `file_system`, front to back through one buffer of

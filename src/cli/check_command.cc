@@ -18,6 +18,8 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
   std::vector<CheckedFile> checked;
   for (const std::string& path : options.files) {
     checked.push_back({path, CheckRecordingFile(path, platform::DefaultFileSystem())});
+    // A second read, for damaged files only: is the damage no more than a missing end?
+    if (checked.back().report.damaged) checked.back().repairable = FindRepairHint(path);
   }
   if (options.json) {
     PrintCheckJson(checked, out);

@@ -37,6 +37,14 @@ Json SegmentJson(const CheckSegment& segment) {
   return json;
 }
 
+// The repair that `check` offers for a file cut short.
+Json RepairableJson(const RepairHint& hint) {
+  return {{"command", RepairCommand(hint)},
+          {"output", hint.output},
+          {"keptBytes", hint.kept_bytes},
+          {"fileSize", hint.file_size}};
+}
+
 Json ReportJson(const CheckedFile& file) {
   const CheckReport& report = file.report;
   Json json;
@@ -63,6 +71,7 @@ Json ReportJson(const CheckedFile& file) {
   json["findings"] = Json::array();
   for (const CheckFinding& finding : report.findings)
     json["findings"].push_back(FindingJson(finding));
+  json["repairable"] = file.repairable ? RepairableJson(*file.repairable) : Json(nullptr);
   return json;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "check/check_report.h"
+#include "cli/repair_hint.h"
 
 // What `check` found for one path given.
 struct CheckedFile {
   std::string path;
   CheckReport report;
+  std::optional<RepairHint> repairable{};  // a damaged file that is only cut short
 };
 
 // Per file: the verdict line first, then the size, the segments, the packets by kind and the

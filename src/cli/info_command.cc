@@ -8,6 +8,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/load_failures.h"
+#include "cli/repair_hint.h"
 #include "cli/terminal_text.h"
 #include "platform/local_time.h"
 #include "recording/recording_details.h"
@@ -126,6 +127,11 @@ int RunInfo(const InfoCommandOptions& options, std::ostream& out, std::ostream& 
     PrintText(paths, described, set.selection, out);
   }
   out.flush();
-  PrintLoadFailures(set.failures, err);
+  for (const LoadFailure& failure : set.failures) {
+    PrintLoadFailures({failure}, err);
+    // A file that fails to load because its end is missing can be repaired: say how.
+    if (const auto hint = FindRepairHint(failure.path))
+      err << Escaped(RepairHintLine(*hint)) << '\n';
+  }
   return set.failures.empty() ? kExitDone : kExitUsage;
 }

@@ -11,6 +11,7 @@
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
 #include "cli/plan_command.h"
+#include "cli/repair_command.h"
 #include "cli/standard_output.h"
 #include "platform/standard_streams.h"
 #include "version/version.h"
@@ -150,6 +151,28 @@ void AddBatchCommand(CLI::App& app, BatchCommandOptions& options, int& exit_code
   batch->callback([&options, &exit_code] { exit_code = RunBatchCommand(options); });
 }
 
+void AddRepairCommand(CLI::App& app, RepairCommandOptions& options, int& exit_code) {
+  CLI::App* repair = app.add_subcommand(
+      "repair",
+      "Write a copy of a recording cut short that ends as a recording must: the whole packets "
+      "it still has, and a summary packet that closes its last segment; FILE is never changed");
+  repair->add_option("FILE", options.file, "The recording cut short (.tsd)")->required();
+  repair
+      ->add_option("-o,--output", options.output,
+                   "The repaired copy; a new file, never an existing one or FILE")
+      ->required();
+  repair->add_flag("--dry-run", options.dry_run,
+                   "Write nothing: tell what would be kept, cut and added");
+  repair->add_flag("--json", options.json, "Print one JSON object instead of text");
+  repair->footer(
+      "Exit codes: 0 repaired (complete, checked and on disk), or nothing to repair; 1 the file "
+      "cannot be repaired (cut in its headers or before its first start packet, or damaged "
+      "before its end), the output cannot be used, or the repair failed; 2 usage error, or FILE "
+      "cannot be read; 128+N stopped by signal N.\n");
+  repair->callback(
+      [&options, &exit_code] { exit_code = RunRepair(options, std::cout, std::cerr); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,11 +195,13 @@ int main(int argc, char** argv) {
   InfoCommandOptions info_options;
   CheckCommandOptions check_options;
   BatchCommandOptions batch_options;
+  RepairCommandOptions repair_options;
   AddMergeCommand(app, merge_options, exit_code);
   AddPlanCommand(app, plan_options, exit_code);
   AddInfoCommand(app, info_options, exit_code);
   AddCheckCommand(app, check_options, exit_code);
   AddBatchCommand(app, batch_options, exit_code);
+  AddRepairCommand(app, repair_options, exit_code);
 
   try {
     app.parse(argc, argv);

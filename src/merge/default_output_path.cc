@@ -3,8 +3,12 @@
 #include "platform/folder_of.h"
 
 std::string DefaultOutputPath(const std::string& path) {
+  return PathWithNameSuffix(path, "_merged");
+}
+
+std::string PathWithNameSuffix(const std::string& path, const std::string& suffix) {
   const size_t name_start = platform::FolderPrefixOf(path).size();
   const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < name_start) return path + "_merged.tsd";
-  return path.substr(0, dot) + "_merged" + path.substr(dot);
+  if (dot == std::string::npos || dot < name_start) return path + suffix + ".tsd";
+  return path.substr(0, dot) + suffix + path.substr(dot);
 }

@@ -77,6 +77,9 @@ class FileSystem {
   virtual void RenameWithoutReplacing(const std::string& from, const std::string& to) = 0;
   // Makes the names in the folder that holds `path` durable; raises FileError.
   virtual void SyncFolderOf(const std::string& path) = 0;
+  // Removes a file that this program created and gives up (a staged output that failed); false
+  // when it could not. (A file system that cannot remove files keeps them.)
+  virtual bool RemoveFile(const std::string& /*path*/) { return false; }
 };
 
 // The operating system's files.

@@ -223,4 +223,8 @@ void PosixFileSystem::SyncFolderOf(const std::string& path) {
   if (synced != 0) throw FileError::FromErrno(error, FileError::Operation::kSync, folder);
 }
 
+bool PosixFileSystem::RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
+
 }  // namespace platform

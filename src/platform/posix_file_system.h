@@ -14,6 +14,7 @@ class PosixFileSystem : public FileSystem {
   int CanCreate(const std::string& path) override;
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
 };
 
 }  // namespace platform

@@ -360,6 +360,14 @@ void FakeFileSystem::SyncFolderOf(const std::string& path) {
   }
 }
 
+bool FakeFileSystem::RemoveFile(const std::string& path) {
+  if (Holds(path)) {
+    Remove(path);
+    return true;
+  }
+  return backing_ != nullptr && backing_->RemoveFile(path);
+}
+
 bool FakeFileSystem::Fails(Operation operation, const std::string& path, int& error,
                            bool& partial) {
   if (before) before(operation, path);

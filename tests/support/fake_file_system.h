@@ -108,6 +108,7 @@ class FakeFileSystem : public platform::FileSystem {
   }
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
 
  private:
   class Input;

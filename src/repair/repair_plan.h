@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "recording/records.h"
+
+// What a repair of a recording cut short would do (PlanRepair), decided from one read of the
+// whole file with the checker's rules; the window and the command-line tool both show it.
+enum class RepairVerdict {
+  kNothingToRepair,  // the checker finds no damage: nothing is written
+  kRepairable,       // cut short: the readable part, closed by one summary packet where needed
+  kCannotRepair,     // cut in its headers or before its first start packet, or links past 4 GiB
+  kDamageInMiddle,   // damage before the end of the readable part: the checker's job
+  kUnreadable,       // the file cannot be opened or read to its end
+};
+
+// The segment that the repair closes with a summary packet of its own.
+struct ClosedSegment {
+  uint64_t start_offset = 0;
+  KorTimeStamp start_time{};
+  uint32_t start_tick = 0;
+  KorTimeStamp stop_time{};
+  uint32_t stop_tick = 0;
+  uint32_t duration_seconds = 0;
+};
+
+struct RepairPlan {
+  RepairVerdict verdict = RepairVerdict::kUnreadable;
+  // How the file ends (the checker's words) when repairable; else why it cannot be repaired, or
+  // the platform's text when it cannot be read.
+  std::string reason;
+  // Where the damage lies that decides the verdict: the end of the readable part, the damage in
+  // the middle.
+  uint64_t damage_offset = 0;
+  uint64_t file_size = 0;
+  uint64_t salvage_point = 0;   // bytes of the file that the repaired file keeps, from the start
+  uint64_t whole_segments = 0;  // segments kept with their own start and summary packets
+  std::optional<ClosedSegment> closed;
+  KorSummary closing_summary;         // written after the kept bytes when `closed`
+  platform::FileIdentity identity{};  // the file as it was read
+
+  bool Repairable() const { return verdict == RepairVerdict::kRepairable; }
+  uint64_t OutputSize() const { return salvage_point + (closed ? KorSummary::kSize : 0); }
+  uint64_t CutBytes() const { return file_size - salvage_point; }
+};
+
+// Reads the file at `path` once, front to back in constant memory, and decides.
+RepairPlan PlanRepair(const std::string& path, platform::FileSystem& file_system);

@@ -1,0 +1,228 @@
+// End to end: `kormerge-cli repair` on a sample recording cut short, as `check` and `info` offer
+// it; its text, JSON and dry run; and the files it refuses, leaving every file as it was.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/programs.h"
+#include "cli/sample_suite.h"
+#include "samples/recording_builder.h"
+#include "support/files.h"
+
+namespace {
+
+using nlohmann::json;
+using test_support::ReadBytes;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class RepairCommandTest : public SampleSuite<19> {
+ protected:
+  // Part(2) cut 300 bytes into its second half, as a dead battery leaves it.
+  std::string WriteCut(const std::string& name) {
+    std::vector<uint8_t> bytes = ReadBytes(Part(2));
+    bytes.resize(bytes.size() / 2 + 300);
+    const std::string path = scratch_.Path(name);
+    test_support::WriteBytes(path, bytes);
+    return path;
+  }
+};
+
+TEST_F(RepairCommandTest, CheckOffersTheRepairThatThenMergesWithTheNextRecording) {
+  const std::string cut = WriteCut("night.tsd");
+  const std::string repaired = scratch_.Path("night_repaired.tsd");
+  const uint64_t size = std::filesystem::file_size(cut);
+
+  const test_support::ProcessResult checked = RunCli({"check", cut});
+  EXPECT_EQ(checked.exit_code, 1);
+  const std::string prefix =
+      "repairable: kormerge-cli repair " + cut + " -o " + repaired + " keeps ";
+  ASSERT_THAT(checked.out, HasSubstr("\n" + prefix));
+  const std::string hint = checked.out.substr(checked.out.find(prefix));
+  EXPECT_THAT(hint, EndsWith(" of " + std::to_string(size) + " bytes\n"));
+  const uint64_t kept = std::stoull(hint.substr(prefix.size()));
+
+  const json check_json = json::parse(RunCli({"check", "--json", cut}).out);
+  EXPECT_EQ(check_json[0]["repairable"],
+            json({{"command", "kormerge-cli repair " + cut + " -o " + repaired},
+                  {"output", repaired},
+                  {"keptBytes", kept},
+                  {"fileSize", size}}));
+
+  const test_support::ProcessResult info = RunCli({"info", cut});
+  EXPECT_EQ(info.exit_code, 2);
+  EXPECT_EQ(info.err, cut + ": Failed to read Summary information at end of file\n" + hint);
+
+  const test_support::ProcessResult dry = RunCli({"repair", "--dry-run", cut, "-o", repaired});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_THAT(dry.out, StartsWith(cut + ": cut short: the packet at offset " +
+                                  std::to_string(kept) + " is cut off"));
+  EXPECT_THAT(dry.out, HasSubstr("\nKept:\t" + std::to_string(kept) + " of " +
+                                 std::to_string(size) + " bytes ("));
+  EXPECT_THAT(
+      dry.out,
+      HasSubstr("\nSegments kept whole:\t0\nClosed by the repair:\tsegment 1, start 2012-06-20 "));
+  EXPECT_THAT(dry.out, HasSubstr("\nCounts:\t0 epochs, 0 events, 0 aux"));
+  EXPECT_THAT(dry.out, EndsWith("\nWould write:\t" + repaired + ", " + std::to_string(kept + 64) +
+                                " bytes (--dry-run: nothing written)\n"));
+  EXPECT_FALSE(std::filesystem::exists(repaired));
+
+  const test_support::ProcessResult done = RunCli({"repair", cut, "-o", repaired});
+  EXPECT_EQ(done.exit_code, 0) << done.err;
+  EXPECT_EQ(done.err, "");
+  EXPECT_THAT(done.out, EndsWith("\nRepaired:\t" + repaired + ", " + std::to_string(kept + 64) +
+                                 " bytes, checked and on disk\n"));
+  const std::vector<uint8_t> original = ReadBytes(cut);
+  const std::vector<uint8_t> written = ReadBytes(repaired);
+  ASSERT_EQ(written.size(), kept + 64);
+  EXPECT_TRUE(std::equal(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(kept),
+                         written.begin()));
+  EXPECT_EQ(original.size(), size);
+  EXPECT_EQ(RunCli({"check", repaired}).exit_code, 0);
+  EXPECT_EQ(RunCli({"info", repaired}).exit_code, 0);
+  const test_support::ProcessResult merged =
+      RunCli({"merge", "-q", "-o", scratch_.Path("merged.tsd"), repaired, Part(3)});
+  EXPECT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(RunCli({"check", scratch_.Path("merged.tsd")}).exit_code, 0);
+}
+
+TEST_F(RepairCommandTest, JsonTellsWhatIsKeptAndAdded) {
+  const std::string cut = WriteCut("cut.tsd");
+  const std::string output = scratch_.Path("out.tsd");
+
+  const test_support::ProcessResult result = RunCli({"repair", "--json", cut, "-o", output});
+
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const json report = json::parse(result.out);
+  EXPECT_EQ(report["path"], cut);
+  EXPECT_EQ(report["verdict"], "repairable");
+  EXPECT_THAT(report["reason"].get<std::string>(), HasSubstr("is cut off"));
+  EXPECT_EQ(report["fileSize"], std::filesystem::file_size(cut));
+  EXPECT_EQ(report["keptBytes"].get<uint64_t>() + report["cutBytes"].get<uint64_t>(),
+            std::filesystem::file_size(cut));
+  EXPECT_EQ(report["salvagePoint"], report["keptBytes"]);
+  EXPECT_EQ(report["segmentsKeptWhole"], 0);
+  EXPECT_THAT(report["closedSegment"]["startTime"].get<std::string>(), StartsWith("2012-06-20 "));
+  EXPECT_EQ(report["countsKnown"], false);
+  EXPECT_EQ(report["outputSize"], std::filesystem::file_size(output));
+  EXPECT_EQ(report["written"], true);
+  EXPECT_EQ(report["dryRun"], false);
+  EXPECT_EQ(report["error"], nullptr);
+}
+
+// A row: the files it makes beside the cut recording, the arguments after "repair", and what
+// must come of them.
+struct Refusal {
+  const char* name;
+  // Given the cut recording, a sound one and another that exists.
+  std::function<std::vector<std::string>(const std::string& cut, const std::string& sound,
+                                         const std::string& existing)>
+      arguments;
+  int exit_code;
+  const char* text;  // in standard output or standard error
+};
+
+using Arguments = std::vector<std::string>;
+
+// One whole segment, then a start packet whose link names no summary packet, cut after it.
+std::string WriteDamagedBeforeItsEnd(const std::string& path) {
+  RecordingBuilder builder;
+  builder.Channel({.name = "EEG"}).Start(0, {}).Data(0, 10).Summary({});
+  const uint64_t start = builder.Offset();
+  builder.Start(10, {}).Data(0, 10).Data(0, 10);
+  std::vector<uint8_t> bytes = builder.Build();
+  bytes[start + StartPacketView::kPreviousSummaryOffsetOffset] ^= 0x40;
+  bytes.resize(bytes.size() - 5);
+  test_support::WriteBytes(path, bytes);
+  return path;
+}
+
+const Refusal kRefusals[] = {
+    {"a sound recording",
+     [](const std::string& cut, const std::string& sound, const std::string&) {
+       return Arguments{sound, "-o", cut + ".out"};
+     },
+     0, "nothing to repair"},
+    {"the recording itself as output",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       return Arguments{cut, "-o", cut};
+     },
+     1, "output file is the recording to repair"},
+    {"a link to the recording as output",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       std::filesystem::create_symlink(cut, cut + ".link");
+       return Arguments{cut, "-o", cut + ".link"};
+     },
+     1, "output file is the recording to repair"},
+    {"an existing output",
+     [](const std::string& cut, const std::string&, const std::string& existing) {
+       return Arguments{cut, "-o", existing};
+     },
+     1, "output file already exists"},
+    {"a missing recording",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       return Arguments{cut + ".missing", "-o", cut + ".out"};
+     },
+     2, "was not found"},
+    {"an empty output name",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       return Arguments{cut, "-o", ""};
+     },
+     2, "output file name is empty"},
+    {"no output",
+     [](const std::string& cut, const std::string&, const std::string&) { return Arguments{cut}; },
+     2, "--output is required"},
+    {"cut in its channel headers",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       std::vector<uint8_t> bytes = ReadBytes(cut);
+       bytes.resize(700);
+       test_support::WriteBytes(cut + ".head", bytes);
+       return Arguments{cut + ".head", "-o", cut + ".out"};
+     },
+     1, "cannot be repaired: channel header 3 of 8"},
+    {"damaged before its end",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       return Arguments{WriteDamagedBeforeItsEnd(cut + ".bad"), "-o", cut + ".out"};
+     },
+     1, "not repaired: damaged at offset 688"},
+};
+
+std::vector<std::filesystem::path> FilesIn(const std::string& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(RepairCommandTest, RefusesWithoutTouchingAnyFile) {
+  for (const Refusal& row : kRefusals) {
+    SCOPED_TRACE(row.name);
+    const std::string cut = WriteCut("cut.tsd");
+    Arguments arguments = {"repair"};
+    for (const std::string& argument : row.arguments(cut, Part(1), Part(3))) {
+      arguments.push_back(argument);
+    }
+    const std::vector<std::filesystem::path> before = FilesIn(scratch_.Root());
+    const std::vector<uint8_t> cut_bytes = ReadBytes(cut);
+    const std::vector<uint8_t> existing = ReadBytes(Part(3));
+
+    const test_support::ProcessResult result = RunCli(arguments);
+
+    EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
+    EXPECT_THAT(result.out + result.err, HasSubstr(row.text));
+    EXPECT_EQ(FilesIn(scratch_.Root()), before);
+    EXPECT_EQ(ReadBytes(cut), cut_bytes);
+    EXPECT_EQ(ReadBytes(Part(3)), existing);
+    for (const auto& path : FilesIn(scratch_.Root())) std::filesystem::remove(path);
+  }
+}
+
+}  // namespace

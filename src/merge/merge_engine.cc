@@ -90,7 +90,8 @@ class MergeRun {
   bool first_file_ = true;
   std::string current_path_;
   StagedOutput output_;
-  RecordingChecker checker_;  // sees every byte of the output as it reaches the file
+  // Sees every byte of the output as it reaches the file; a merge writes every link exactly.
+  RecordingChecker checker_{LinkRule::kExact};
   const StopRequest* const stop_;
   BufferedInput input_;
   uint64_t input_length_ = 0;

@@ -110,7 +110,12 @@ std::vector<std::string> MergeOf(std::vector<std::string> extra, std::vector<std
 TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
   const std::string link = scratch_.Path("link-to-part1.tsd");
   std::filesystem::create_symlink(Part(1), link);
-  const std::string out_elsewhere = scratch_.Path("out-1.tsd");  // the first case's output
+  const std::string out_elsewhere = scratch_.Path("out-1.tsd");      // the first case's output
+  const std::string to_output = scratch_.Path("link-to-out-6.tsd");  // a dangling link
+  std::filesystem::create_symlink(scratch_.Path("out-6.tsd"), to_output);
+  const std::string fifo = scratch_.Path("log.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string reference = test_support::ReadText(reference_);
   const std::vector<std::string> parts = {Part(3), Part(1), Part(2)};
   const EdgeCase cases[] = {
       {"log is an input", MergeOf({"--log", Part(1)}, parts), "", 2, "is one of the recordings",
@@ -122,13 +127,48 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
       {"log is the output spelled otherwise",
        MergeOf({"--log", scratch_.Root() + "/./x/../out-4.tsd"}, parts), "", 2, "is the output",
        Output::kNone},
-      {"log cannot be written", MergeOf({"--log", "/dev/full"}, parts), "", 1,
-       "cannot write the log /dev/full: No space left on device", Output::kNone},
       {"empty log name", MergeOf({"--log", ""}, parts), "", 2, "--log: the log's name is empty",
        Output::kNone},
+      {"log is a dangling link to the output", MergeOf({"--log", to_output}, parts), "", 2,
+       "is the output", Output::kNone},
+      {"log is another recording", MergeOf({"--log", reference_}, parts), "", 2,
+       "the log " + reference_ + " holds a recording", Output::kNone},
+      // Refused at once, not waited on: a reader that never comes would block for ever.
+      {"log is a FIFO", MergeOf({"--log", fifo}, parts), "", 2,
+       "the log " + fifo + " is not a regular file", Output::kNone},
+      {"log is a device", MergeOf({"--log", "/dev/null"}, parts), "", 2,
+       "the log /dev/null is not a regular file", Output::kNone},
   };
   for (const EdgeCase& c : cases) Check(c);
   EXPECT_FALSE(std::filesystem::exists(out_elsewhere));
+  EXPECT_TRUE(test_support::ReadText(reference_) == reference);
+
+  // A log that cannot take one more line (here at the file size limit) fails the run.
+  const std::string full_log = scratch_.Path("full.log");
+  test_support::WriteText(full_log, std::string(size_t{32} << 20, 'x'));
+  const std::string output = scratch_.Path("out-of-full-log.tsd");
+  const test_support::ProcessResult result = test_support::RunProcess(
+      "/bin/sh", {"-c", "ulimit -f 65536 && exec \"$0\" \"$@\"", KORMERGE_CLI_PATH, "merge", "-q",
+                  "--log", full_log, "-o", output, Part(3), Part(1), Part(2)});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("cannot write the log " + full_log + ": File too large"));
+  EXPECT_FALSE(std::filesystem::exists(output));
+  ExpectInputsUnchanged();
+}
+
+// Neither exists yet: "o1.tsd" and "./o1.tsd" are still one name.
+TEST_F(EdgesTest, LogAndOutputAreComparedWhereTheyLead) {
+  for (const std::string& log :
+       {std::string("./o1.tsd"), scratch_.Path("o1.tsd"), std::string("x/../o1.tsd")}) {
+    SCOPED_TRACE(log);
+    const test_support::ProcessResult result =
+        test_support::RunProcess("/bin/sh", {"-c", "cd \"$0\" && mkdir -p x && exec \"$@\"",
+                                             scratch_.Root(), KORMERGE_CLI_PATH, "merge", "-q",
+                                             "-o", "o1.tsd", "--log", log, Part(1), Part(2)});
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("the log " + log + " is the output"));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.Path("o1.tsd")));
+  }
 }
 
 TEST_F(EdgesTest, StandardStreamsThatAreClosedOrFull) {

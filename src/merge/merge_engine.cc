@@ -155,6 +155,10 @@ void MergeRun::CreateOutput(const std::vector<std::string>& file_list) {
   try {
     output_.Create();
   } catch (const platform::FileError& error) {
+    // Each name beside the output is taken: killed runs left their partial files there.
+    if (error.SystemError() == EEXIST) {
+      throw EngineError::AboutOutput(kStalePartialFiles + output_.NamesTried() + " (delete them)");
+    }
     throw EngineError{kCannotOpenOutput, error.SystemError()};
   }
   // On the writer thread, beside the reading and parsing of the next input buffer.
@@ -413,7 +417,7 @@ void MergeRun::Fail(const EngineError& error) {
   }
   // Before the first input the only file there is to be wrong about is the output.
   const std::string& subject = current_path_.empty() ? output_path_ : current_path_;
-  Report(current_path_ + ": " + error.text, subject, error.text, error.system_error);
+  Report(subject + ": " + error.text, subject, error.text, error.system_error);
 }
 
 void MergeRun::Fail(const platform::FileError& error) {

@@ -104,9 +104,10 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
   const std::vector<std::string> both = test_support::Lines(test_support::ReadText(log));
   ASSERT_EQ(both.size(), lines.size() + 3);
   EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin()));
-  EXPECT_EQ(std::vector<std::string>(both.end() - 3, both.end()),
-            (std::vector<std::string>{"Creating output file: " + output,
-                                      ": Aborted: output file already exists", "FAILED!"}));
+  EXPECT_EQ(
+      std::vector<std::string>(both.end() - 3, both.end()),
+      (std::vector<std::string>{"Creating output file: " + output,
+                                output + ": Aborted: output file already exists", "FAILED!"}));
 }
 
 TEST_F(MergeCommandTest, ChannelsListChoosesWhatIsMerged) {

@@ -182,8 +182,9 @@ TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge
     const json plan = json::parse(planned.out);
     EXPECT_FALSE(plan["wouldSucceed"].get<bool>());
     const std::string error = plan["error"].get<std::string>();
-    ASSERT_EQ(error.rfind(": Aborted: output ", 0), 0u) << error;
-    EXPECT_THAT(merged.err, HasSubstr("FAILED: " + output + error));
+    // The plan names the output, as the merge does.
+    ASSERT_EQ(error.rfind(output + ": Aborted: output ", 0), 0u) << error;
+    EXPECT_THAT(merged.err, HasSubstr("FAILED: " + error));
   }
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("missing")));
 }

@@ -2,8 +2,12 @@
 // The only file that knows the command-line parser: it fills each command's options and runs
 // the command; the commands themselves take plain structs.
 
+#include <signal.h>
+
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "cli/check_command.h"
 #include "cli/exit_codes.h"
@@ -114,6 +118,9 @@ int main(int argc, char** argv) {
   // Before anything is opened: a closed descriptor would be taken by the first file.
   const platform::ClosedStandardStreams closed = platform::OpenClosedStandardStreams();
   CheckedStandardOutput standard_output(closed.output);
+  // A reader that has gone makes a write fail with EPIPE, reported as any failed write is,
+  // instead of ending the program silently in the middle of a merge.
+  ::signal(SIGPIPE, SIG_IGN);
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
                "kormerge-cli"};
   app.set_version_flag("--version", kKorMergeVersion);

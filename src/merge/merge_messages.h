@@ -51,6 +51,7 @@ inline constexpr char kCannotRenameOutput[] =
 inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kStoppedByUser[] = "stopped by the user";
 inline constexpr char kLogFailed[] = "stopped: the activity log cannot be written";
+inline constexpr char kReportFailed[] = "stopped: the merge's messages cannot be written";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 

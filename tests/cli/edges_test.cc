@@ -3,9 +3,11 @@
 // commas and control characters. Every case checks the exit code, the message, what became of
 // the output, and that every input is byte for byte what it was.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +25,7 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 enum class Output { kNone, kReference, kFailed };
@@ -282,6 +285,49 @@ TEST_F(EdgesTest, ControlCharactersArePrintedEscaped) {
       RunCli({"merge", "-q", "-o", output, Part(1), Part(2)});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(merged.out, "Merged 2 recordings into " + scratch_.Root() + "/two\\nlines.tsd\n");
+  ExpectInputsUnchanged();
+}
+
+// Runs kormerge-cli with standard output, and standard error too when `error_as_well`, on a
+// pipe whose reader has gone before it starts (as in `... 2>&1 | true`); returns its exit code,
+// or 128 + the signal that ended it.
+int RunIntoABrokenPipe(const std::vector<std::string>& arguments, bool error_as_well) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  ::close(ends[0]);
+  std::vector<char*> argv = {const_cast<char*>(KORMERGE_CLI_PATH)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    if (error_as_well) ::dup2(ends[1], STDERR_FILENO);
+    ::execv(KORMERGE_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(EdgesTest, APipeWhoseReaderHasGoneIsAFailedWrite) {
+  // The merge's warning cannot reach anyone: the run fails, and says so in its log.
+  const std::string output = scratch_.Path("piped.tsd");
+  const std::string log = scratch_.Path("piped.log");
+  EXPECT_EQ(RunIntoABrokenPipe(
+                {"merge", "-q", "--log", log, "-o", output, Part(3), Part(1), Part(2)}, true),
+            1);
+  EXPECT_THAT(test_support::ReadText(log),
+              HasSubstr("cannot write to standard error: Broken pipe\n"));
+  EXPECT_THAT(test_support::ReadText(log), EndsWith("FAILED!\n"));
+  EXPECT_THAT(test_support::ReadText(output),
+              EndsWith(std::string("\nFATAL ERROR: ") + kReportFailed + "\n"));
+  // Only standard output gone: the merge is whole, and its last line could not be written.
+  const std::string whole = scratch_.Path("whole.tsd");
+  EXPECT_EQ(RunIntoABrokenPipe({"merge", "-q", "-o", whole, Part(3), Part(1), Part(2)}, false), 1);
+  EXPECT_TRUE(test_support::ReadText(whole) == test_support::ReadText(reference_));
+  EXPECT_EQ(RunIntoABrokenPipe({"info", Part(1)}, false), 1);
   ExpectInputsUnchanged();
 }
 

@@ -15,6 +15,7 @@
 #include "cli/merge_command.h"
 #include "cli/plan_command.h"
 #include "cli/standard_output.h"
+#include "cli/terminal_text.h"
 #include "platform/standard_streams.h"
 #include "version/version.h"
 
@@ -64,11 +65,7 @@ void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code
   merge->add_flag("-q,--quiet", options.quiet, "No progress bar");
   merge->add_flag("--dry-run", options.dry_run,
                   "Write nothing: print what the merge would do, as 'plan' does");
-  merge->footer(
-      "Exit codes: 0 merged (complete, verified and on disk); 1 the merge ran and failed (the "
-      "partial output ends with a FATAL ERROR line); 2 usage error, a file failed to load, "
-      "recordings of several subjects, or fewer than two recordings; 128+N stopped by signal N "
-      "(SIGINT, SIGTERM, SIGHUP).\n");
+  merge->footer(ExitCodesHelp(ExitCodeSubject::kMerge) + "\n");
   merge->callback([&options, &exit_code] { exit_code = RunMergeCommand(options); });
 }
 
@@ -80,9 +77,7 @@ void AddPlanCommand(CLI::App& app, PlanCommandOptions& options, int& exit_code) 
       "result");
   AddRequestOptions(*plan, options.request);
   plan->add_flag("--json", options.json, "Print one JSON object instead of text");
-  plan->footer(
-      "Exit codes: 0 the merge would succeed; 1 it would fail; 2 usage error, a file failed to "
-      "load, or a merge that would not start.\n");
+  plan->footer(ExitCodesHelp(ExitCodeSubject::kPlan) + "\n");
   plan->callback([&options, &exit_code] { exit_code = RunPlanCommand(options); });
 }
 
@@ -93,9 +88,7 @@ void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) 
       "channels a merge of all FILEs would include");
   info->add_flag("--json", options.json, "Print one JSON array instead of text");
   info->add_option("FILE", options.files, "Recordings (.tsd)")->required();
-  info->footer(
-      "Exit codes: 0 every file described; 1 standard output could not be written; 2 usage "
-      "error, or a file failed to load.\n");
+  info->footer(ExitCodesHelp(ExitCodeSubject::kInfo) + "\n");
   info->callback([&options, &exit_code] { exit_code = RunInfo(options, std::cout, std::cerr); });
 }
 
@@ -106,10 +99,20 @@ void AddCheckCommand(CLI::App& app, CheckCommandOptions& options, int& exit_code
       "segment link, the trailer of a failed merge; remarks on what a merge would drop");
   check->add_flag("--json", options.json, "Print one JSON array instead of text");
   check->add_option("FILE", options.files, "Recordings (.tsd)")->required();
-  check->footer(
-      "Exit codes: 0 no file is damaged; 1 a file is damaged; 2 usage error, or a file cannot "
-      "be read.\n");
+  check->footer(ExitCodesHelp(ExitCodeSubject::kCheck) + "\n");
   check->callback([&options, &exit_code] { exit_code = RunCheck(options, std::cout, std::cerr); });
+}
+
+// "kormerge-cli frobnicate" would only hear that a command is required: name it, and the
+// commands there are.
+std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+  std::string names;
+  for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (command->get_name() == argv[1]) return std::nullopt;
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  return "unknown command '" + Escaped(argv[1]) + "'; the commands are " + names;
 }
 
 }  // namespace
@@ -125,10 +128,8 @@ int main(int argc, char** argv) {
                "kormerge-cli"};
   app.set_version_flag("--version", kKorMergeVersion);
   app.require_subcommand(1);
-  app.footer(
-      "Run 'kormerge-cli COMMAND --help' for the options of a command.\n"
-      "Exit codes: 0 done; 1 the merge ran and failed, check found damage, or what was asked "
-      "for could not be written; 2 usage error, or a file failed to load or cannot be read.");
+  app.footer("Run 'kormerge-cli COMMAND --help' for the options of a command.\n" +
+             ExitCodesHelp(ExitCodeSubject::kProgram));
 
   // Each command runs from its callback and sets the exit code. Add a command here.
   int exit_code = 0;
@@ -141,6 +142,10 @@ int main(int argc, char** argv) {
   AddInfoCommand(app, info_options, exit_code);
   AddCheckCommand(app, check_options, exit_code);
 
+  if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {
+    std::cerr << "kormerge-cli: " << *unknown << "\n";
+    return standard_output.Finish(kExitUsage);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -167,6 +167,14 @@ TEST_F(MergeCommandTest, RawPassesFilesStraightToTheEngine) {
   EXPECT_EQ(written.substr(written.size() - trailer.size()), trailer);
 }
 
+TEST_F(MergeCommandTest, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
+  const test_support::ProcessResult result = RunCli({"frobnicate", Part(1)});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err,
+            "kormerge-cli: unknown command 'frobnicate'; the commands are merge, plan, info, "
+            "check\n");
+}
+
 TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
   std::vector<std::string> files;
   for (int hour : {9, 10}) {

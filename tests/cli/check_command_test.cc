@@ -100,7 +100,7 @@ TEST_F(CheckCommandTest, ControlCharactersFromTheFileAreEscaped) {
   const test_support::ProcessResult result = RunCli({"check", path});
 
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, HasSubstr("partial output: FATAL ERROR: a\\x1B[2J\\x09b\n"));
+  EXPECT_THAT(result.out, HasSubstr("partial output: FATAL ERROR: a\\x1b[2J\\tb\n"));
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
 }
 

@@ -280,6 +280,15 @@ TEST_F(EdgesTest, ControlCharactersArePrintedEscaped) {
   const nlohmann::json json = nlohmann::json::parse(RunCli({"info", "--json", odd}).out);
   EXPECT_EQ(json[0]["channels"][0]["name"], "A\nB");
 
+  // Every command shows a control character the same way.
+  const std::string odd_name = scratch_.Path("odd\x1b\nname.tsd");
+  std::filesystem::copy_file(odd, odd_name);
+  for (const char* command : {"info", "check"}) {
+    const test_support::ProcessResult described = RunCli({command, odd_name});
+    EXPECT_EQ(described.exit_code, 0) << command << ": " << described.err;
+    EXPECT_THAT(described.out, HasSubstr(scratch_.Root() + "/odd\\x1b\\nname.tsd")) << command;
+  }
+
   const std::string output = scratch_.Path("two\nlines.tsd");
   const test_support::ProcessResult merged =
       RunCli({"merge", "-q", "-o", output, Part(1), Part(2)});

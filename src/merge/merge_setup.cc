@@ -85,7 +85,15 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     if (!setup.set.failures.empty()) return setup;
   }
   if (request.channels) {
-    const LoadedRecording* first = request.raw ? nullptr : setup.set.recordings.front().get();
+    // With --raw nothing is loaded, but the first file's channel headers are still the ones the
+    // merged file keeps: its headers are read to check the names against (when they load).
+    LoadedRecording first_given(file_system);
+    const LoadedRecording* first = nullptr;
+    if (!request.raw) {
+      first = setup.set.recordings.front().get();
+    } else if (first_given.Load(setup.files.front())) {
+      first = &first_given;
+    }
     setup.error = ApplyChannels(*request.channels, first, setup.selection);
     if (!setup.error.empty()) return setup;
   }

@@ -252,6 +252,11 @@ TEST_F(EdgesTest, ChannelsAreCheckedAgainstTheFirstRecordingAndMayHoldCommas) {
       "channel 'EMG' is not in " + first + ", the first recording in merge order",
       Output::kNone};
   Check(refused);
+  // Nothing is loaded with --raw, but the first file still decides: the same usage error.
+  Check({"--raw, a channel the first file lacks",
+         MergeOf({"--raw", "--channels", "EMG"}, {first, later}), "", 2,
+         "channel 'EMG' is not in " + first + ", the first recording in merge order",
+         Output::kNone});
   for (const std::vector<std::string>& choice :
        {std::vector<std::string>{"--channel", "A,B"},
         std::vector<std::string>{"--channels", "EEG,A\\,B"}}) {

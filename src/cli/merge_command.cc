@@ -90,7 +90,7 @@ int RunMergeCommand(const MergeCommandOptions& options) {
   }
   int exit_code = kExitDone;
   std::unique_ptr<MergeSetup> setup = SetUpOrReport(options.request, "merge", exit_code);
-  if (!setup) return exit_code;
+  if (exit_code != kExitDone) return exit_code;
   const MergeRequest request = ToMergeRequest(options.request);
   const MergePlan plan = DescribeMerge(*setup, request);
   if (const std::optional<std::string> refusal = Refusal(plan, request)) {

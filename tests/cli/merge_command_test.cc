@@ -212,6 +212,14 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
       EXPECT_THAT(result.err, HasSubstr("[A]bort, [R]etry, [I]gnore? "));
     }
   }
+  // The plan says what each answer would do.
+  const test_support::ProcessResult plan = RunCli({"plan", files[0], files[1]});
+  EXPECT_EQ(plan.exit_code, 0) << plan.err;
+  EXPECT_THAT(plan.out, HasSubstr("Ignore (--newer-release=ignore) merges it, dropping what this "
+                                  "program cannot read of it, as this plan does"));
+  EXPECT_THAT(plan.out, HasSubstr("Abort (--newer-release=abort, the default when no one can be "
+                                  "asked) stops the merge with \"" +
+                                  files[0] + ": " + aborted));
 }
 
 }  // namespace

@@ -193,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (merged) {
     FUZZ_CHECK(out.size() <= total_input);
     CheckOutput(out, files.Contents(paths.front()), selected_count);
-    // What the merge calls merged is a recording by every rule of the checker.
-    RecordingChecker checker;
+    // What the merge calls merged is a recording by every rule of the checker, links exact.
+    RecordingChecker checker(LinkRule::kExact);
     checker.Feed(out.data(), out.size());
     FUZZ_CHECK(checker.Finish().Passed());
   } else if (files.FailedWrites() == 0) {

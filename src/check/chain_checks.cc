@@ -60,28 +60,41 @@ void ChainChecks::OnSummary(uint64_t offset, SummaryPacketReader summary) {
   last_summary_offset_ = offset;
 }
 
-void ChainChecks::CheckStartLink(uint64_t offset, StartPacketReader start) {
-  // A link beyond 4 GiB cannot be recorded in 32 bits: it never matches.
-  if (start.previousSummaryOffset() == last_summary_offset_) return;
-  log_.Add(CheckRule::kStartLink, offset, [&] {
-    return LinkMessage("start", offset, "previousSummaryOffset", start.previousSummaryOffset(),
-                       "summary", last_summary_offset_);
+ChainChecks::LinkVerdict ChainChecks::Judge(uint32_t value, uint64_t expected) const {
+  if (value == expected) return LinkVerdict::kRight;
+  if (links_ == LinkRule::kExact) return LinkVerdict::kWrong;
+  if (expected >> 32 != 0) return LinkVerdict::kBeyond32Bits;
+  return value == 0 ? LinkVerdict::kZero : LinkVerdict::kWrong;
+}
+
+void ChainChecks::CheckLink(const char* packet, uint64_t offset, const char* field, uint32_t value,
+                            const char* target, uint64_t expected, CheckRule wrong) {
+  const LinkVerdict verdict = Judge(value, expected);
+  if (verdict == LinkVerdict::kRight) return;
+  const CheckRule rule = verdict == LinkVerdict::kZero           ? CheckRule::kZeroLink
+                         : verdict == LinkVerdict::kBeyond32Bits ? CheckRule::kLinkBeyond4GiB
+                                                                 : wrong;
+  log_.Add(rule, offset, [&] {
+    std::string text = LinkMessage(packet, offset, field, value, target, expected);
+    if (verdict == LinkVerdict::kBeyond32Bits) text += ", which 32 bits cannot hold";
+    return text;
   });
 }
 
+void ChainChecks::CheckStartLink(uint64_t offset, StartPacketReader start) {
+  CheckLink("start", offset, "previousSummaryOffset", start.previousSummaryOffset(), "summary",
+            last_summary_offset_, CheckRule::kStartLink);
+}
+
 void ChainChecks::CheckSummaryLinks(uint64_t offset, SummaryPacketReader summary) {
-  if (summary.startPacketOffset() != last_start_offset_) {
-    log_.Add(CheckRule::kSummaryStartLink, offset, [&] {
-      return LinkMessage("summary", offset, "startPacketOffset", summary.startPacketOffset(),
-                         "start", last_start_offset_);
-    });
+  // A summary packet that closes no segment has no start packet of its own to name.
+  const bool names_none = links_ == LinkRule::kTolerant && !segment_open_;
+  if (!(names_none && summary.startPacketOffset() == 0)) {
+    CheckLink("summary", offset, "startPacketOffset", summary.startPacketOffset(), "start",
+              last_start_offset_, CheckRule::kSummaryStartLink);
   }
-  if (summary.previousSummaryOffset() != last_summary_offset_) {
-    log_.Add(CheckRule::kSummaryLink, offset, [&] {
-      return LinkMessage("summary", offset, "previousSummaryOffset",
-                         summary.previousSummaryOffset(), "summary", last_summary_offset_);
-    });
-  }
+  CheckLink("summary", offset, "previousSummaryOffset", summary.previousSummaryOffset(), "summary",
+            last_summary_offset_, CheckRule::kSummaryLink);
 }
 
 // The counts of a recording run on: each summary packet counts at least what the one before it

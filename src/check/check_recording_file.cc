@@ -17,6 +17,17 @@ CheckReport CheckRecordingFile(const std::string& path, platform::FileSystem& fi
     while (const size_t count = file->Read(buffer.data(), buffer.size())) {
       checker.Feed(buffer.data(), count);
       read += count;
+      // Damage that ends the readable stream leaves only the summary at the end to look at:
+      // gigabytes after it need not be read.
+      if (checker.OnlyTheEndMatters()) {
+        const uint64_t length = file->Length();
+        const uint64_t end = length > KorSummary::kSize ? length - KorSummary::kSize : 0;
+        if (end > read) {
+          file->Seek(end);
+          checker.SkipTo(end);
+          read = end;
+        }
+      }
     }
     file->Close();
   } catch (const platform::FileError& error) {

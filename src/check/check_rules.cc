@@ -38,6 +38,8 @@ constexpr std::array<RuleEntry, kCheckRuleCount> kRules = {{
     {"summary-without-start", kRemark},
     {"ticks-backwards", kRemark},
     {"counts-decrease", kRemark},
+    {"zero-link", kRemark},
+    {"link-beyond-4gib", kRemark},
     {"drop-unknown-tag", kRemark},
     {"drop-second-header", kRemark},
     {"drop-channel-header", kRemark},

@@ -36,6 +36,8 @@ enum class CheckRule : uint8_t {
   kSummaryWithoutStart,  // "summary-without-start"
   kTicksBackwards,       // "ticks-backwards"
   kCountsDecrease,       // "counts-decrease"
+  kZeroLink,             // "zero-link": 0 where a link to a packet was expected
+  kLinkBeyond4GiB,       // "link-beyond-4gib": the packet it should name lies past 4 GiB
   // Remarks: packets that a merge drops, one rule per reason.
   kDropUnknownTag,        // "drop-unknown-tag"
   kDropSecondHeader,      // "drop-second-header"

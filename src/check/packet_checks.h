@@ -18,7 +18,7 @@ class PacketChecks {
   // The most of a packet that any rule reads: a whole summary packet.
   static constexpr size_t kHeadSize = KorSummary::kSize;
 
-  explicit PacketChecks(FindingLog& log) : log_(log), chain_(log) {}
+  PacketChecks(FindingLog& log, LinkRule links) : log_(log), chain_(log, links) {}
 
   void OnFileHeader(const KorFileHeader& header);
   // One of the channel headers right after the file header, as the reader accepts them.

@@ -38,6 +38,10 @@ void RecordingChecker::Feed(const uint8_t* data, size_t size) {
   }
 }
 
+void RecordingChecker::SkipTo(uint64_t offset) {
+  if (OnlyTheEndMatters() && offset > offset_) offset_ = offset;
+}
+
 // Each phase takes at least one byte of a non-empty piece.
 size_t RecordingChecker::FeedPhase(const uint8_t* data, size_t size) {
   switch (phase_) {

@@ -32,12 +32,13 @@ class PacketListener {
 // packet of impossible size, a file that ends inside a packet or not with its summary packet,
 // more channel headers than the header announces, segment links that name the wrong place, and
 // the trailer of a failed merge. Remarks: what a valid recording may hold (see PacketChecks).
+// How the segment links are judged, `links` says (see LinkRule).
 //
 // A push parser in constant memory: it keeps at most the first 64 bytes of a packet that
 // straddles two pieces, and nothing is allocated per packet.
 class RecordingChecker {
  public:
-  RecordingChecker() = default;
+  explicit RecordingChecker(LinkRule links = LinkRule::kTolerant) : packets_(log_, links) {}
   RecordingChecker(const RecordingChecker&) = delete;
   RecordingChecker& operator=(const RecordingChecker&) = delete;
 
@@ -50,6 +51,13 @@ class RecordingChecker {
   bool Damaged() const { return log_.HasDamage() || phase_ == Phase::kBroken; }
   // Set before the first Feed; null: nobody listens.
   void Listen(PacketListener* listener) { listener_ = listener; }
+  // Whether the bytes from here on can only matter through the last 64 bytes of the file: the
+  // packet stream broke, and what is kept of the bytes after the break is complete.
+  bool OnlyTheEndMatters() const {
+    return phase_ == Phase::kBroken && captured_size_ == kCapturedBytes;
+  }
+  // Goes on at `offset` without the bytes before it; only when OnlyTheEndMatters.
+  void SkipTo(uint64_t offset);
 
  private:
   enum class Phase { kFileHeader, kChannelHeaders, kPackets, kBroken, kFinished };
@@ -88,7 +96,7 @@ class RecordingChecker {
   }
 
   FindingLog log_;
-  PacketChecks packets_{log_};
+  PacketChecks packets_;
   Phase phase_ = Phase::kFileHeader;
   uint64_t offset_ = 0;  // of the next byte fed
   KorFileHeader header_;

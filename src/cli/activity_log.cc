@@ -1,27 +1,36 @@
 #include "cli/activity_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <string_view>
 
 #include "platform/same_file.h"
 #include "platform/write_all.h"
+#include "recording/records.h"
 
 namespace {
 
-// The path with "." and ".." resolved and made absolute, so that two spellings of one name
-// that does not exist yet compare equal.
-std::string Spelled(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ignored);
-  return resolved.empty() ? path : resolved.string();
+bool IsRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool Names(const std::string& log, const std::string& file) {
-  return platform::SameFile(log, file) || Spelled(log) == Spelled(file);
+// Whether the file at `path` begins as a recording does. A log that can be written but not
+// read is taken as text.
+bool HoldsRecording(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char magic[KorFileHeader::kMagic.size()] = {};
+  const bool recording =
+      IsRegularFile(fd) &&
+      ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+      std::string_view(magic, sizeof magic) == KorFileHeader::kMagic;
+  ::close(fd);
+  return recording;
 }
 
 }  // namespace
@@ -36,21 +45,41 @@ std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
                                                const std::vector<std::string>& inputs,
                                                const std::vector<std::string>& outputs,
                                                std::string& error) {
+  platform::FileSystem& files = platform::DefaultFileSystem();
   for (const std::string& input : inputs) {
-    if (Names(path, input)) {
+    if (platform::SameFile(path, input, files)) {
       error = "the log " + path + " is one of the recordings";
       return nullptr;
     }
   }
   for (const std::string& output : outputs) {
-    if (Names(path, output)) {
+    if (platform::SameFile(path, output, files)) {
       error = "the log " + path + " is the output";
       return nullptr;
     }
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // Looked at before it is opened, and again once it is: opening a FIFO would wait for a
+  // reader, and a device is no place for a log.
+  struct stat status {};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  const std::string not_a_file = "the log " + path + " is not a regular file";
+  if (exists && !S_ISREG(status.st_mode)) {
+    error = not_a_file;
+    return nullptr;
+  }
+  if (exists && HoldsRecording(path)) {
+    error = "the log " + path + " holds a recording";
+    return nullptr;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = "cannot write the log " + path + ": " + std::strerror(errno);
+    error =
+        errno == ENXIO ? not_a_file : "cannot write the log " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (!IsRegularFile(fd)) {
+    ::close(fd);
+    error = not_a_file;
     return nullptr;
   }
   return std::unique_ptr<ActivityLog>(new ActivityLog(fd, path));

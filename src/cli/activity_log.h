@@ -9,8 +9,8 @@
 class ActivityLog {
  public:
   // Opens `path` for appending, creating it when missing. Nothing is opened, and the reason is
-  // in `error`, when it names one of `inputs` or `output` (by its text or as the same file) or
-  // cannot be opened.
+  // in `error`, when it names one of `inputs` or `output` (platform::SameFile), holds a
+  // recording, is not a regular file (never waiting on a FIFO), or cannot be opened.
   static std::unique_ptr<ActivityLog> Open(const std::string& path,
                                            const std::vector<std::string>& inputs,
                                            const std::string& output, std::string& error);

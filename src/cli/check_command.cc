@@ -4,15 +4,8 @@
 
 #include "check/recording_checker.h"
 #include "cli/check_output.h"
+#include "cli/exit_codes.h"
 #include "platform/file_system.h"
-
-namespace {
-
-constexpr int kNoDamage = 0;
-constexpr int kDamage = 1;
-constexpr int kNotChecked = 2;
-
-}  // namespace
 
 int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<CheckedFile> checked;
@@ -27,18 +20,15 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
     PrintCheckText(checked, out);
   }
   out.flush();
-  int exit_code = kNoDamage;
+  // Standard output that cannot be written is said once, at the end, as for every command.
+  int exit_code = kExitDone;
   for (const CheckedFile& file : checked) {
     if (!file.report.readable) {
       err << file.report.read_error << '\n';
-      exit_code = kNotChecked;
-    } else if (file.report.damaged && exit_code == kNoDamage) {
-      exit_code = kDamage;
+      exit_code = kExitUsage;
+    } else if (file.report.damaged && exit_code == kExitDone) {
+      exit_code = kExitFailed;
     }
-  }
-  if (!out) {
-    err << "kormerge-cli check: cannot write to standard output\n";
-    return kNotChecked;
   }
   return exit_code;
 }

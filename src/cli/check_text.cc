@@ -1,35 +1,20 @@
 // The text form of `check` (PrintCheckText).
-#include <cstdio>
 #include <ostream>
 #include <string_view>
 
 #include "cli/check_output.h"
+#include "cli/terminal_text.h"
 #include "recording/time_stamp.h"
 
 namespace {
 
-// Every text that comes from a file or the command line is printed through this, so that a
-// control character in it cannot move the cursor or fake a line: it is shown as \xNN.
-std::string Printable(std::string_view text) {
-  std::string printable;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      printable += c;
-      continue;
-    }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-    printable += escaped;
-  }
-  return printable;
-}
-
+// Every text from a file or the command line is printed Escaped, so that a control character
+// in it cannot move the cursor or fake a line.
 std::string Verdict(const CheckedFile& file) {
   const CheckReport& report = file.report;
-  const std::string path = Printable(file.path);
+  const std::string path = Escaped(file.path);
   if (!report.readable) return path + ": cannot be read";
-  if (report.damaged) return path + ": DAMAGED: " + Printable(report.first_damage->message);
+  if (report.damaged) return path + ": DAMAGED: " + Escaped(report.first_damage->message);
   const uint64_t remarks = report.Count(Severity::kRemark);
   if (remarks == 0) return path + ": no damage";
   return path + ": no damage, " + std::to_string(remarks) + (remarks == 1 ? " remark" : " remarks");
@@ -80,7 +65,7 @@ void PrintFindings(const CheckReport& report, Severity severity, std::ostream& o
       << '\n';
   for (const CheckFinding& finding : report.findings) {
     if (finding.severity == severity) {
-      out << "  " << finding.rule << '\t' << Printable(finding.message) << '\n';
+      out << "  " << finding.rule << '\t' << Escaped(finding.message) << '\n';
     }
   }
   for (const RuleCount& rule : report.rule_counts) {

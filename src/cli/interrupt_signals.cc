@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <iterator>
 
 #include "merge/stop_request.h"
 
@@ -12,6 +13,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t received = 0;
 StopRequest* target = nullptr;
+// How each signal was handled before, put back afterwards.
+struct sigaction previous[std::size(kSignals)];
 
 void OnSignal(int signal) {
   if (received != 0) {
@@ -32,11 +35,16 @@ InterruptSignals::InterruptSignals(StopRequest& stop) {
   action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a read waiting for an answer returns
-  for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], nullptr, &previous[i]);
+    // Ignored when we started (nohup, a shell's background job): whoever started us meant it.
+    if (previous[i].sa_handler == SIG_IGN) continue;
+    ::sigaction(kSignals[i], &action, nullptr);
+  }
 }
 
 InterruptSignals::~InterruptSignals() {
-  for (const int signal : kSignals) ::signal(signal, SIG_DFL);
+  for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
   target = nullptr;
 }
 

@@ -2,8 +2,12 @@
 // The only file that knows the command-line parser: it fills each command's options and runs
 // the command; the commands themselves take plain structs.
 
+#include <signal.h>
+
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "cli/batch_command.h"
 #include "cli/check_command.h"
@@ -13,6 +17,7 @@
 #include "cli/plan_command.h"
 #include "cli/repair_command.h"
 #include "cli/standard_output.h"
+#include "cli/terminal_text.h"
 #include "platform/standard_streams.h"
 #include "version/version.h"
 
@@ -62,11 +67,7 @@ void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code
   merge->add_flag("-q,--quiet", options.quiet, "No progress bar");
   merge->add_flag("--dry-run", options.dry_run,
                   "Write nothing: print what the merge would do, as 'plan' does");
-  merge->footer(
-      "Exit codes: 0 merged (complete, verified and on disk); 1 the merge ran and failed (the "
-      "partial output ends with a FATAL ERROR line); 2 usage error, a file failed to load, "
-      "recordings of several subjects, or fewer than two recordings; 128+N stopped by signal N "
-      "(SIGINT, SIGTERM, SIGHUP).\n");
+  merge->footer(ExitCodesHelp(ExitCodeSubject::kMerge) + "\n");
   merge->callback([&options, &exit_code] { exit_code = RunMergeCommand(options); });
 }
 
@@ -78,9 +79,7 @@ void AddPlanCommand(CLI::App& app, PlanCommandOptions& options, int& exit_code) 
       "result");
   AddRequestOptions(*plan, options.request);
   plan->add_flag("--json", options.json, "Print one JSON object instead of text");
-  plan->footer(
-      "Exit codes: 0 the merge would succeed; 1 it would fail; 2 usage error, a file failed to "
-      "load, or a merge that would not start.\n");
+  plan->footer(ExitCodesHelp(ExitCodeSubject::kPlan) + "\n");
   plan->callback([&options, &exit_code] { exit_code = RunPlanCommand(options); });
 }
 
@@ -91,9 +90,7 @@ void AddInfoCommand(CLI::App& app, InfoCommandOptions& options, int& exit_code) 
       "channels a merge of all FILEs would include");
   info->add_flag("--json", options.json, "Print one JSON array instead of text");
   info->add_option("FILE", options.files, "Recordings (.tsd)")->required();
-  info->footer(
-      "Exit codes: 0 every file described; 1 standard output could not be written; 2 usage "
-      "error, or a file failed to load.\n");
+  info->footer(ExitCodesHelp(ExitCodeSubject::kInfo) + "\n");
   info->callback([&options, &exit_code] { exit_code = RunInfo(options, std::cout, std::cerr); });
 }
 
@@ -104,9 +101,7 @@ void AddCheckCommand(CLI::App& app, CheckCommandOptions& options, int& exit_code
       "segment link, the trailer of a failed merge; remarks on what a merge would drop");
   check->add_flag("--json", options.json, "Print one JSON array instead of text");
   check->add_option("FILE", options.files, "Recordings (.tsd)")->required();
-  check->footer(
-      "Exit codes: 0 no file is damaged; 1 a file is damaged; 2 usage error, or a file cannot "
-      "be read.\n");
+  check->footer(ExitCodesHelp(ExitCodeSubject::kCheck) + "\n");
   check->callback([&options, &exit_code] { exit_code = RunCheck(options, std::cout, std::cerr); });
 }
 
@@ -144,10 +139,7 @@ void AddBatchCommand(CLI::App& app, BatchCommandOptions& options, int& exit_code
                    "(default: ask when standard input is a terminal, otherwise abort)")
       ->check(CLI::IsMember({"ask", "abort", "ignore"}));
   batch->add_flag("-q,--quiet", options.quiet, "No progress bar");
-  batch->footer(
-      "Exit codes: 0 every group merged, already merged or single, and every file loaded; 1 a "
-      "group failed or was refused, or a file did not load; 2 usage error; 128+N stopped by "
-      "signal N (SIGINT, SIGTERM, SIGHUP).\n");
+  batch->footer(ExitCodesHelp(ExitCodeSubject::kBatch) + "\n");
   batch->callback([&options, &exit_code] { exit_code = RunBatchCommand(options); });
 }
 
@@ -164,13 +156,21 @@ void AddRepairCommand(CLI::App& app, RepairCommandOptions& options, int& exit_co
   repair->add_flag("--dry-run", options.dry_run,
                    "Write nothing: tell what would be kept, cut and added");
   repair->add_flag("--json", options.json, "Print one JSON object instead of text");
-  repair->footer(
-      "Exit codes: 0 repaired (complete, checked and on disk), or nothing to repair; 1 the file "
-      "cannot be repaired (cut in its headers or before its first start packet, or damaged "
-      "before its end), the output cannot be used, or the repair failed; 2 usage error, or FILE "
-      "cannot be read; 128+N stopped by signal N.\n");
+  repair->footer(ExitCodesHelp(ExitCodeSubject::kRepair) + "\n");
   repair->callback(
       [&options, &exit_code] { exit_code = RunRepair(options, std::cout, std::cerr); });
+}
+
+// "kormerge-cli frobnicate" would only hear that a command is required: name it, and the
+// commands there are.
+std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+  std::string names;
+  for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (command->get_name() == argv[1]) return std::nullopt;
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  return "unknown command '" + Escaped(argv[1]) + "'; the commands are " + names;
 }
 
 }  // namespace
@@ -179,14 +179,15 @@ int main(int argc, char** argv) {
   // Before anything is opened: a closed descriptor would be taken by the first file.
   const platform::ClosedStandardStreams closed = platform::OpenClosedStandardStreams();
   CheckedStandardOutput standard_output(closed.output);
+  // A reader that has gone makes a write fail with EPIPE, reported as any failed write is,
+  // instead of ending the program silently in the middle of a merge.
+  ::signal(SIGPIPE, SIG_IGN);
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
                "kormerge-cli"};
   app.set_version_flag("--version", kKorMergeVersion);
   app.require_subcommand(1);
-  app.footer(
-      "Run 'kormerge-cli COMMAND --help' for the options of a command.\n"
-      "Exit codes: 0 done; 1 the merge ran and failed, check found damage, or what was asked "
-      "for could not be written; 2 usage error, or a file failed to load or cannot be read.");
+  app.footer("Run 'kormerge-cli COMMAND --help' for the options of a command.\n" +
+             ExitCodesHelp(ExitCodeSubject::kProgram));
 
   // Each command runs from its callback and sets the exit code. Add a command here.
   int exit_code = 0;
@@ -203,6 +204,10 @@ int main(int argc, char** argv) {
   AddBatchCommand(app, batch_options, exit_code);
   AddRepairCommand(app, repair_options, exit_code);
 
+  if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {
+    std::cerr << "kormerge-cli: " << *unknown << "\n";
+    return standard_output.Finish(kExitUsage);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -22,21 +22,22 @@
 namespace {
 
 // What a person should know before the merge starts, from the plan's checks; also into the log.
-void WarnBeforeMerging(const MergePlan& plan, ActivityLog* log) {
+void WarnBeforeMerging(const MergePlan& plan, TerminalProgress& progress) {
   for (const PlanCheck& check : plan.checks) {
     // The rest are refused, asked about, or warned of by the merge itself.
     if (check.kind != check_kind::kOverlap && check.kind != check_kind::kSameStart &&
         check.kind != check_kind::kDuplicate && check.kind != check_kind::kAllChannelsDropped) {
       continue;
     }
-    std::cerr << "kormerge-cli merge: WARNING: " << Escaped(check.message) << "\n";
-    if (log != nullptr) log->Line("WARNING: " + check.message);
+    progress.Warn(check.message);
   }
 }
 
 // What the user reads at the end of a run that failed, after the engine's own lines.
-void ReportFailure(const MergeReport& report, int signal_received) {
-  std::cerr << "kormerge-cli merge: FAILED: " << Escaped(report.Description()) << "\n";
+void ReportFailure(const MergeReport& report, int signal_received, int standard_error_failure) {
+  std::cerr << "kormerge-cli merge: FAILED: " << Escaped(report.Description());
+  if (standard_error_failure != 0) std::cerr << ": " << std::strerror(standard_error_failure);
+  std::cerr << "\n";
   if (report.system_error != 0) {
     std::cerr << "kormerge-cli merge: " << std::strerror(report.system_error) << "\n";
   }
@@ -48,7 +49,8 @@ void ReportFailure(const MergeReport& report, int signal_received) {
   }
 }
 
-int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* log) {
+int Merge(MergeSetup& setup, const MergePlan& plan, const MergeCommandOptions& options,
+          ActivityLog* log) {
   // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
   ::signal(SIGXFSZ, SIG_IGN);
   StopRequest stop;
@@ -56,6 +58,7 @@ int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* lo
   const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
   TerminalProgress progress(show_bar, setup.sizes, log, &stop,
                             NewerReleaseAnswerFor(options.newer_release));
+  WarnBeforeMerging(plan, progress);
   MergeReport report;
   const bool merged =
       MergeRecordings(setup.output, setup.files, setup.selection,
@@ -70,7 +73,7 @@ int Merge(MergeSetup& setup, const MergeCommandOptions& options, ActivityLog* lo
     return kExitDone;
   }
   progress.AddLogLine("FAILED!");
-  ReportFailure(report, signals.Received());
+  ReportFailure(report, signals.Received(), progress.StandardErrorFailure());
   if (log != nullptr && log->Failed()) {
     std::cerr << "kormerge-cli merge: cannot write the log " << Escaped(log->Path()) << ": "
               << log->Reason() << "\n";
@@ -87,7 +90,7 @@ int RunMergeCommand(const MergeCommandOptions& options) {
   }
   int exit_code = kExitDone;
   std::unique_ptr<MergeSetup> setup = SetUpOrReport(options.request, "merge", exit_code);
-  if (!setup) return exit_code;
+  if (exit_code != kExitDone) return exit_code;
   const MergeRequest request = ToMergeRequest(options.request);
   const MergePlan plan = DescribeMerge(*setup, request);
   if (const std::optional<std::string> refusal = Refusal(plan, request)) {
@@ -100,6 +103,5 @@ int RunMergeCommand(const MergeCommandOptions& options) {
     log = ActivityLog::Open(options.log, options.request.files, setup->output, error);
     if (!log) return UsageError("merge", error);
   }
-  WarnBeforeMerging(plan, log.get());
-  return Merge(*setup, options, log.get());
+  return Merge(*setup, plan, options, log.get());
 }

@@ -55,7 +55,7 @@ std::unique_ptr<MergeSetup> SetUpOrReport(const MergeRequestOptions& options,
     std::cerr << "kormerge-cli " << command << ": nothing merged: " << setup->set.failures.size()
               << " file(s) failed to load\n";
     exit_code = kExitUsage;
-    return nullptr;
+    return setup;
   }
   if (!setup->error.empty()) {
     exit_code = UsageError(command, setup->error);

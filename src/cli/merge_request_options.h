@@ -25,8 +25,8 @@ MergeRequest ToMergeRequest(const MergeRequestOptions& options);
 std::vector<std::string> SplitChannelList(const std::string& list);
 
 // Loads and checks what `options` ask for. What stops it (a usage error, files that do not load)
-// is reported on standard error as "kormerge-cli <command>: ...", and then it returns null with
-// the exit code in `exit_code`.
+// is reported on standard error as "kormerge-cli <command>: ...", with the exit code in
+// `exit_code`; then it returns null, or the setup whose files failed to load.
 std::unique_ptr<MergeSetup> SetUpOrReport(const MergeRequestOptions& options,
                                           const std::string& command, int& exit_code);
 

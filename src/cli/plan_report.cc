@@ -1,5 +1,6 @@
 #include "cli/plan_report.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -22,9 +23,37 @@ std::string Shifts(const std::vector<uint32_t>& shifts) {
   return text.empty() ? "-" : text;
 }
 
+std::string GapText(const PlannedFile& file) {
+  return file.gap_seconds ? SignedSeconds(*file.gap_seconds) : std::string("-");
+}
+
+// The columns after the times, each at least as wide as its heading needs, and wider where a
+// value is: two spaces always part one value from the next.
+struct ColumnWidths {
+  int gap = 11;
+  int segments = 10;
+  int shifts = 13;
+  int subject = 12;
+
+  explicit ColumnWidths(const std::vector<PlannedFile>& files) {
+    for (const PlannedFile& file : files) {
+      Widen(gap, GapText(file));
+      Widen(segments, std::to_string(file.segments));
+      Widen(shifts, Shifts(file.tick_shifts));
+      Widen(subject, Escaped(file.subject_id));
+    }
+  }
+  static void Widen(int& width, const std::string& value) {
+    constexpr size_t kSpace = 2;
+    width = std::max(width, static_cast<int>(value.size() + kSpace));
+  }
+};
+
 void PrintFiles(const MergePlan& plan, std::ostream& out) {
-  out << "  #  Start                Stop                 Gap        Segments  Tick shifts  "
-         "Subject     File\n";
+  const ColumnWidths widths(plan.files);
+  out << "  #  Start                Stop                 " << std::left << std::setw(widths.gap)
+      << "Gap" << std::setw(widths.segments) << "Segments" << std::setw(widths.shifts)
+      << "Tick shifts" << std::setw(widths.subject) << "Subject" << std::right << "File\n";
   for (size_t i = 0; i < plan.files.size(); ++i) {
     const PlannedFile& file = plan.files[i];
     out << std::setw(3) << i + 1 << "  ";
@@ -33,10 +62,10 @@ void PrintFiles(const MergePlan& plan, std::ostream& out) {
     } else {
       out << std::left << std::setw(42) << "(not loaded)" << std::right;
     }
-    out << std::left << std::setw(11)
-        << (file.gap_seconds ? SignedSeconds(*file.gap_seconds) : std::string("-")) << std::setw(10)
-        << file.segments << std::setw(13) << Shifts(file.tick_shifts) << std::setw(12)
-        << Escaped(file.subject_id) << std::right << Escaped(file.path) << "\n";
+    out << std::left << std::setw(widths.gap) << GapText(file) << std::setw(widths.segments)
+        << file.segments << std::setw(widths.shifts) << Shifts(file.tick_shifts)
+        << std::setw(widths.subject) << Escaped(file.subject_id) << std::right << Escaped(file.path)
+        << "\n";
   }
 }
 

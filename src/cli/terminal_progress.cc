@@ -1,5 +1,8 @@
 #include "cli/terminal_progress.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cli/terminal_text.h"
 #include "merge/stop_request.h"
 
@@ -27,9 +30,25 @@ void TerminalProgress::OnLine(LineKind kind, const std::string& text) {
   if (kind != LineKind::kWarning) return;
   ClearBar();
   // Name the file: the engine's lines say what happened, not where.
-  std::fprintf(stderr, "%s%s%s\n", Escaped(current_file_).c_str(),
-               current_file_.empty() ? "" : ": ", text.c_str());
+  Print(Escaped(current_file_) + (current_file_.empty() ? "" : ": ") + text + "\n");
   DrawBar();
+}
+
+void TerminalProgress::Warn(const std::string& text) {
+  AddLogLine("WARNING: " + text);
+  Print("kormerge-cli merge: WARNING: " + Escaped(text) + "\n");
+}
+
+// A warning nobody can read would let data leave without a word (a pipe whose reader has gone,
+// a full disk): the run stops as a failure instead, and the log says why.
+void TerminalProgress::Print(const std::string& text) {
+  if (standard_error_failure_ != 0) return;
+  errno = 0;
+  if (std::fputs(text.c_str(), stderr) != EOF && std::fflush(stderr) == 0) return;
+  standard_error_failure_ = errno != 0 ? errno : EIO;
+  AddLogLine("cannot write to standard error: " +
+             std::string(std::strerror(standard_error_failure_)));
+  if (stop_ != nullptr) stop_->Request(StopReason::kReportFailed);
 }
 
 void TerminalProgress::AddLogLine(const std::string& text) {
@@ -61,15 +80,15 @@ void TerminalProgress::DrawBar() {
   const int filled = position_ * kWidth / 100;
   for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[kWidth] = '\0';
-  std::fprintf(stderr, "\r[%s] %3d%%  file %zu of %zu  %7.1f MiB/s", bar, position_, file_number_,
-               file_sizes_.size(), mib_per_second);
-  std::fflush(stderr);
+  char line[128];
+  std::snprintf(line, sizeof line, "\r[%s] %3d%%  file %zu of %zu  %7.1f MiB/s", bar, position_,
+                file_number_, file_sizes_.size(), mib_per_second);
+  Print(line);
   bar_shown_ = true;
 }
 
 void TerminalProgress::ClearBar() {
   if (!bar_shown_) return;
-  std::fprintf(stderr, "\r\033[K");
-  std::fflush(stderr);
+  Print("\r\033[K");
   bar_shown_ = false;
 }

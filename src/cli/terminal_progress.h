@@ -17,8 +17,8 @@ class StopRequest;
 
 class TerminalProgress final : public MergeObserver {
  public:
-  // `file_sizes` in merge order, for the throughput; `log` may be null. When the log can no
-  // longer be written, `stop` is asked to end the run.
+  // `file_sizes` in merge order, for the throughput; `log` may be null. When the log or
+  // standard error can no longer be written, `stop` is asked to end the run.
   TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes, ActivityLog* log,
                    StopRequest* stop, NewerReleaseAnswerer answer_newer_release);
   ~TerminalProgress();
@@ -30,11 +30,16 @@ class TerminalProgress final : public MergeObserver {
 
   // A line of our own for the log only (e.g. "FAILED!").
   void AddLogLine(const std::string& text);
+  // A warning of our own, before the merge: on standard error and in the log.
+  void Warn(const std::string& text);
+  // Why standard error refused a line (errno), 0 while it takes them.
+  int StandardErrorFailure() const { return standard_error_failure_; }
   // Removes the bar so that the final lines start on a clean line.
   void ClearBar();
 
  private:
   void DrawBar();
+  void Print(const std::string& text);
 
   const bool show_bar_;
   const std::vector<uint64_t> file_sizes_;
@@ -45,5 +50,6 @@ class TerminalProgress final : public MergeObserver {
   size_t file_number_ = 0;  // 1-based once the first file has started
   int32_t position_ = 0;
   bool bar_shown_ = false;
+  int standard_error_failure_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };

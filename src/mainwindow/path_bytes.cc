@@ -1,29 +1,18 @@
 #include "mainwindow/path_bytes.h"
 
-#include <dirent.h>
-
 #include <QFile>
 #include <QStringList>
-#include <memory>
-
-#include "platform/file_system.h"
 
 namespace {
 
-bool Exists(const std::string& path) {
-  return platform::DefaultFileSystem().PathExists(path);
-}
-
 // The entry of `folder` whose name reads as `part`, when exactly one does.
-std::string EntryReadingAs(const std::string& folder, const QString& part) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-  if (!listing) return {};
+std::string EntryReadingAs(const std::string& folder, const QString& part,
+                           platform::FileSystem& file_system) {
   std::string found;
   int matches = 0;
-  while (const dirent* entry = ::readdir(listing.get())) {
-    if (QFile::decodeName(entry->d_name) == part) {
-      found = entry->d_name;
+  for (const std::string& entry : file_system.FolderEntries(folder)) {
+    if (QFile::decodeName(entry.c_str()) == part) {
+      found = entry;
       ++matches;
     }
   }
@@ -32,18 +21,18 @@ std::string EntryReadingAs(const std::string& folder, const QString& part) {
 
 }  // namespace
 
-std::string PathBytes(const QString& path) {
+std::string PathBytes(const QString& path, platform::FileSystem& file_system) {
   const std::string plain = QFile::encodeName(path).toStdString();
-  if (!path.contains(QChar::ReplacementCharacter) || Exists(plain)) return plain;
+  if (!path.contains(QChar::ReplacementCharacter) || file_system.PathExists(plain)) return plain;
   std::string bytes;
   const QStringList parts = path.split(QLatin1Char('/'));
   for (qsizetype i = 0; i < parts.size(); ++i) {
     if (i > 0) bytes += '/';
     const QString& part = parts[i];
     std::string name = QFile::encodeName(part).toStdString();
-    if (part.contains(QChar::ReplacementCharacter) && !Exists(bytes + name)) {
+    if (part.contains(QChar::ReplacementCharacter) && !file_system.PathExists(bytes + name)) {
       const std::string folder = bytes.empty() ? std::string(".") : bytes;
-      const std::string entry = EntryReadingAs(folder, part);
+      const std::string entry = EntryReadingAs(folder, part, file_system);
       if (!entry.empty()) name = entry;
     }
     bytes += name;

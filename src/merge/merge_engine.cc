@@ -90,7 +90,8 @@ class MergeRun {
   bool first_file_ = true;
   std::string current_path_;
   StagedOutput output_;
-  RecordingChecker checker_;  // sees every byte of the output as it reaches the file
+  // Sees every byte of the output as it reaches the file; a merge writes every link exactly.
+  RecordingChecker checker_{LinkRule::kExact};
   const StopRequest* const stop_;
   BufferedInput input_;
   uint64_t input_length_ = 0;
@@ -154,6 +155,10 @@ void MergeRun::CreateOutput(const std::vector<std::string>& file_list) {
   try {
     output_.Create();
   } catch (const platform::FileError& error) {
+    // Each name beside the output is taken: killed runs left their partial files there.
+    if (error.SystemError() == EEXIST) {
+      throw EngineError::AboutOutput(kStalePartialFiles + output_.NamesTried() + " (delete them)");
+    }
     throw EngineError{kCannotOpenOutput, error.SystemError()};
   }
   // On the writer thread, beside the reading and parsing of the next input buffer.
@@ -412,7 +417,7 @@ void MergeRun::Fail(const EngineError& error) {
   }
   // Before the first input the only file there is to be wrong about is the output.
   const std::string& subject = current_path_.empty() ? output_path_ : current_path_;
-  Report(current_path_ + ": " + error.text, subject, error.text, error.system_error);
+  Report(subject + ": " + error.text, subject, error.text, error.system_error);
 }
 
 void MergeRun::Fail(const platform::FileError& error) {

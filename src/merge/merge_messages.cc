@@ -64,6 +64,8 @@ const char* StopMessage(StopReason reason) {
       return kStoppedByUser;
     case StopReason::kLogFailed:
       return kLogFailed;
+    case StopReason::kReportFailed:
+      return kReportFailed;
     default:
       return kInterrupted;
   }

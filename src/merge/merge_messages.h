@@ -22,6 +22,9 @@ inline constexpr char kFatalError[] = "FATAL ERROR: ";
 // Before the output's own problem (merge/output_name.h): "Aborted: output file already exists".
 inline constexpr char kAborted[] = "Aborted: ";
 inline constexpr char kCannotOpenOutput[] = "Cannot open output file";
+// Then "<first> to <last> (delete them)".
+inline constexpr char kStalePartialFiles[] =
+    "Cannot open output file: partial files of earlier runs are in the way: ";
 inline constexpr char kCouldntWriteOutput[] = "ERROR: Couldn't write to output file";
 inline constexpr char kCouldntReadHeader[] = "Couldn't read file header";
 inline constexpr char kHeaderNotRecognized[] =
@@ -48,6 +51,7 @@ inline constexpr char kCannotRenameOutput[] =
 inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kStoppedByUser[] = "stopped by the user";
 inline constexpr char kLogFailed[] = "stopped: the activity log cannot be written";
+inline constexpr char kReportFailed[] = "stopped: the merge's messages cannot be written";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 

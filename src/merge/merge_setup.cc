@@ -39,9 +39,9 @@ std::string ApplyChannels(const std::vector<std::string>& wanted, const LoadedRe
   return {};
 }
 
-std::string CheckRequest(const MergeRequest& request) {
+std::string CheckRequest(const MergeRequest& request, platform::FileSystem& file_system) {
   if (request.files.size() < 2) return "at least two recordings are needed";
-  if (const auto repeated = platform::FindRepeatedFile(request.files)) {
+  if (const auto repeated = platform::FindRepeatedFile(request.files, file_system)) {
     return "file given twice: " + *repeated;
   }
   if (request.raw && !request.channels) return "--raw needs --channels";
@@ -73,7 +73,7 @@ MergeSetup SetUpLoaded(RecordingSet set) {
 
 MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_system) {
   MergeSetup setup;
-  setup.error = CheckRequest(request);
+  setup.error = CheckRequest(request, file_system);
   if (!setup.error.empty()) return setup;
   if (request.raw) {
     setup.files = request.files;
@@ -85,7 +85,15 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     if (!setup.set.failures.empty()) return setup;
   }
   if (request.channels) {
-    const LoadedRecording* first = request.raw ? nullptr : setup.set.recordings.front().get();
+    // With --raw nothing is loaded, but the first file's channel headers are still the ones the
+    // merged file keeps: its headers are read to check the names against (when they load).
+    LoadedRecording first_given(file_system);
+    const LoadedRecording* first = nullptr;
+    if (!request.raw) {
+      first = setup.set.recordings.front().get();
+    } else if (first_given.Load(setup.files.front())) {
+      first = &first_given;
+    }
     setup.error = ApplyChannels(*request.channels, first, setup.selection);
     if (!setup.error.empty()) return setup;
   }

@@ -14,9 +14,10 @@ bool IsBlank(const std::string& name) {
                      [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
-bool IsInput(const std::string& output, const std::vector<std::string>& inputs) {
+bool IsInput(const std::string& output, const std::vector<std::string>& inputs,
+             platform::FileSystem& file_system) {
   return std::any_of(inputs.begin(), inputs.end(), [&](const std::string& input) {
-    return input == output || platform::SameFile(input, output);
+    return platform::SameFile(input, output, file_system);
   });
 }
 
@@ -53,7 +54,7 @@ OutputVerdict CheckOutputName(const std::string& output, const std::vector<std::
   if (output.empty()) return {OutputProblem::kEmpty};
   if (IsBlank(output)) return {OutputProblem::kBlankName};
   if (output.back() == '/') return {OutputProblem::kFolderName};
-  if (IsInput(output, inputs)) return {OutputProblem::kIsInput};
+  if (IsInput(output, inputs, file_system)) return {OutputProblem::kIsInput};
   if (file_system.IsFolder(output)) return {OutputProblem::kIsFolder};
   if (file_system.PathExists(output)) return {OutputProblem::kExists};
   return FolderProblem(output, file_system.CanCreate(output));

@@ -20,18 +20,17 @@ StagedOutput::StagedOutput(platform::FileSystem& file_system, std::string output
       output_path_(std::move(output_path)),
       buffer_capacity_(buffer_capacity) {}
 
-std::string StagedOutput::Candidate(int attempt, bool short_name) const {
+std::string StagedOutput::Candidate(int attempt) const {
   const std::string number = attempt == 0 ? "" : "-" + std::to_string(attempt + 1);
-  if (!short_name) return output_path_ + kSuffix + number;
+  if (!short_name_) return output_path_ + kSuffix + number;
   // An output name near the file system's limit leaves no room for the suffix.
   return platform::FolderPrefixOf(output_path_) + "kormerge-" + std::to_string(::getpid()) +
          kSuffix + number;
 }
 
 void StagedOutput::Create() {
-  bool short_name = false;
   for (int attempt = 0;; ++attempt) {
-    staged_path_ = Candidate(attempt, short_name);
+    staged_path_ = Candidate(attempt);
     try {
       stream_ = std::make_unique<BufferedOutput>(file_system_.CreateOutput(staged_path_),
                                                  buffer_capacity_);
@@ -39,14 +38,18 @@ void StagedOutput::Create() {
     } catch (const platform::FileError& error) {
       // A name left by a run that was killed is never reused: the next one is tried.
       const bool taken = error.SystemError() == EEXIST && attempt + 1 < kAttempts;
-      const bool too_long = error.SystemError() == ENAMETOOLONG && !short_name;
+      const bool too_long = error.SystemError() == ENAMETOOLONG && !short_name_;
       if (!taken && !too_long) throw;
       if (too_long) {
-        short_name = true;
+        short_name_ = true;
         attempt = -1;
       }
     }
   }
+}
+
+std::string StagedOutput::NamesTried() const {
+  return Candidate(0) + " to " + Candidate(kAttempts - 1);
 }
 
 bool StagedOutput::Complete() {

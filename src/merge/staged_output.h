@@ -14,8 +14,11 @@ class StagedOutput {
  public:
   StagedOutput(platform::FileSystem& file_system, std::string output_path, size_t buffer_capacity);
 
-  // Creates the staged file ("<output>.kormerge-partial", numbered when taken); raises FileError.
+  // Creates the staged file ("<output>.kormerge-partial", numbered when taken); raises FileError,
+  // with SystemError() EEXIST when every name it may take is taken.
   void Create();
+  // The first and the last of the names Create tried: "<first> to <last>".
+  std::string NamesTried() const;
   bool Created() const { return stream_ != nullptr; }
   BufferedOutput& Stream() { return *stream_; }
   const std::string& StagedPath() const { return staged_path_; }
@@ -29,11 +32,12 @@ class StagedOutput {
   void SyncFolder();
 
  private:
-  std::string Candidate(int attempt, bool short_name) const;
+  std::string Candidate(int attempt) const;
 
   platform::FileSystem& file_system_;
   const std::string output_path_;
   const size_t buffer_capacity_;
+  bool short_name_ = false;  // the output's name leaves no room for the suffix
   std::string staged_path_;
   std::unique_ptr<BufferedOutput> stream_;
 };

@@ -8,6 +8,7 @@ enum class StopReason : int {
   kInterrupted,    // a signal (the command-line tool)
   kStoppedByUser,  // the window's Stop
   kLogFailed,      // the caller's activity log can no longer be written
+  kReportFailed,   // the caller can no longer show the merge's messages to anyone
 };
 
 // Asks a running merge to stop: the run ends as a failure at the next packet, with its trailer.

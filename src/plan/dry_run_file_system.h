@@ -23,6 +23,13 @@ class DryRunFileSystem : public platform::FileSystem {
   bool PathExists(const std::string& path) override { return real_.PathExists(path); }
   bool IsFolder(const std::string& path) override { return real_.IsFolder(path); }
   int CanCreate(const std::string& path) override { return real_.CanCreate(path); }
+  std::string ResolvedPath(const std::string& path) override { return real_.ResolvedPath(path); }
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& path) override {
+    return real_.IdentityOf(path);
+  }
+  std::vector<std::string> FolderEntries(const std::string& folder) override {
+    return real_.FolderEntries(folder);
+  }
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string&) override {}
 

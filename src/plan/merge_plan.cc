@@ -125,6 +125,24 @@ MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
   return plan;
 }
 
+MergePlan DescribeFailedLoad(const MergeSetup& setup, const MergeRequest& request) {
+  MergePlan plan;
+  plan.output = request.output;
+  plan.time_zone = platform::LocalTimeZoneName();
+  MergeSetup as_given;
+  as_given.files = request.files;
+  const std::vector<const LoadedRecording*> recordings = InMergeOrder(as_given, setup.set);
+  DescribeFiles(as_given, recordings, plan);
+  DescribeChannels(request, setup.selection, recordings, plan);
+  plan.checks = CheckRecordings(recordings, plan, request.keep_order);
+  plan.refused = true;
+  plan.error = std::to_string(setup.set.failures.size()) + " file(s) failed to load:";
+  for (const LoadFailure& failure : setup.set.failures) {
+    plan.error += " " + (failure.error_text.empty() ? failure.path : failure.error_text);
+  }
+  return plan;
+}
+
 std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request) {
   if (request.allow_mixed_subjects) return std::nullopt;
   for (const PlanCheck& check : plan.checks) {

@@ -81,6 +81,11 @@ struct MergePlan {
 MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
                         platform::FileSystem& file_system = platform::DefaultFileSystem());
 
+// What can be told when files of `setup` fail to load, so the merge would not start: the files
+// in the order given (those that loaded described), the channels and checks of those, and the
+// failures, in the reader's words, as the error.
+MergePlan DescribeFailedLoad(const MergeSetup& setup, const MergeRequest& request);
+
 // Why a merge of what `plan` describes must not start, or nothing: recordings of more than one
 // subject, unless the request allows them.
 std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request);

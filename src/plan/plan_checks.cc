@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "merge/merge_messages.h"
 #include "merge/segment_chain.h"
 #include "platform/local_time.h"
 #include "recording/loaded_recording.h"
@@ -146,11 +147,17 @@ void NewerReleases(const std::vector<const LoadedRecording*>& recordings, const 
   for (size_t i = 0; i < recordings.size(); ++i) {
     if (recordings[i] == nullptr) continue;
     if (!release_rules::IsNewerThanKnown(recordings[i]->Header()->release())) continue;
-    checks.push_back({check_kind::kNewerRelease,
-                      {plan.files[i].path},
-                      plan.files[i].path +
-                          " was written by a newer recorder release than this program knows: "
-                          "the merge asks before it reads it"});
+    const std::string& path = plan.files[i].path;
+    // What each answer would do, so that the answer can be chosen before the merge asks.
+    checks.push_back(
+        {check_kind::kNewerRelease,
+         {path},
+         path +
+             " was written by a newer recorder release than this program knows: the merge asks "
+             "before it reads it. Ignore (--newer-release=ignore) merges it, dropping what this "
+             "program cannot read of it, as this plan does; Abort (--newer-release=abort, the "
+             "default when no one can be asked) stops the merge with \"" +
+             path + ": " + NewerReleaseAbortedText(recordings[i]->Header()->release()) + "\""});
   }
 }
 

@@ -1,8 +1,14 @@
 #include "platform/file_system.h"
 
+#include <filesystem>
+
 #include "platform/posix_file_system.h"
 
 namespace platform {
+
+std::string FileSystem::ResolvedPath(const std::string& path) {
+  return std::filesystem::path(path).lexically_normal().string();
+}
 
 FileSystem& DefaultFileSystem() {
   static PosixFileSystem file_system;

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -72,6 +74,17 @@ class FileSystem {
   // name fits; else the operating system's reason (ENOENT, ENOTDIR, EACCES, EROFS, ENAMETOOLONG,
   // ...). Whether `path` itself is taken is PathExists's to say. (In memory: always 0.)
   virtual int CanCreate(const std::string& /*path*/) { return 0; }
+  // Where `path` leads: absolute, without "." and "..", every symbolic link followed (a
+  // dangling one at the end too: a file created through it lands where it points), so that two
+  // spellings of one name compare equal whether or not it exists yet. (In memory: the name
+  // made normal.)
+  virtual std::string ResolvedPath(const std::string& path);
+  // Which file `path` names now, following links; nullopt when it cannot be examined.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& /*path*/) {
+    return std::nullopt;
+  }
+  // The names in `folder`, "." and ".." left out; empty when it cannot be read.
+  virtual std::vector<std::string> FolderEntries(const std::string& /*folder*/) { return {}; }
   // Gives the file `from` the name `to`, never replacing anything there; raises FileError,
   // with SystemError() EEXIST when `to` exists.
   virtual void RenameWithoutReplacing(const std::string& from, const std::string& to) = 0;

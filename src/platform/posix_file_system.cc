@@ -1,5 +1,6 @@
 #include "platform/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -8,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_error.h"
 #include "platform/folder_of.h"
@@ -18,7 +22,7 @@ namespace platform {
 
 namespace {
 
-FileIdentity IdentityOf(const struct stat& status) {
+FileIdentity IdentityFrom(const struct stat& status) {
   return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
           static_cast<uint64_t>(status.st_size),
           static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
@@ -61,7 +65,7 @@ class PosixInputFile : public InputFile {
     if (::fstat(fd_, &status) != 0) {
       throw FileError::FromErrno(errno, FileError::Operation::kRead, path_);
     }
-    return IdentityOf(status);
+    return IdentityFrom(status);
   }
 
   void Close() override {
@@ -197,6 +201,40 @@ int PosixFileSystem::CanCreate(const std::string& path) {
   struct statfs file_system {};
   if (::statfs(folder.c_str(), &file_system) == 0 && HoldsNoFiles(file_system)) return EOPNOTSUPP;
   return 0;
+}
+
+std::string PosixFileSystem::ResolvedPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path resolved = fs::absolute(path, error);
+  if (error) return path;
+  // The links that exist are resolved by weakly_canonical; a dangling one at the end it keeps.
+  constexpr int kMostLinks = 40;  // as the kernel follows (ELOOP)
+  for (int links = 0; links < kMostLinks; ++links) {
+    resolved = fs::weakly_canonical(resolved, error);
+    if (error || !fs::is_symlink(fs::symlink_status(resolved, error))) break;
+    const fs::path target = fs::read_symlink(resolved, error);
+    if (error) break;
+    resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+  }
+  return resolved.lexically_normal().string();
+}
+
+std::optional<FileIdentity> PosixFileSystem::IdentityOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return IdentityFrom(status);
+}
+
+std::vector<std::string> PosixFileSystem::FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
 }
 
 void PosixFileSystem::RenameWithoutReplacing(const std::string& from, const std::string& to) {

@@ -12,6 +12,9 @@ class PosixFileSystem : public FileSystem {
   bool PathExists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   int CanCreate(const std::string& path) override;
+  std::string ResolvedPath(const std::string& path) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override;
+  std::vector<std::string> FolderEntries(const std::string& folder) override;
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;

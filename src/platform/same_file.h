@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace platform {
 
-// Whether `a` and `b` name the same file: the same text, or the same file on disk (device and
-// inode) reached by another name or link. A name that cannot be examined is only itself.
-bool SameFile(const std::string& a, const std::string& b);
+// The one rule for "the same file": `a` and `b` are the same file when they are the same text,
+// lead to the same place (another spelling, a link, a dangling link to a file not made yet), or
+// name the same file on disk (device and inode, a hard link included).
+bool SameFile(const std::string& a, const std::string& b, FileSystem& file_system);
 
 // The first path of `paths` that names a file named before it, if any.
-std::optional<std::string> FindRepeatedFile(const std::vector<std::string>& paths);
+std::optional<std::string> FindRepeatedFile(const std::vector<std::string>& paths,
+                                            FileSystem& file_system);
 
 }  // namespace platform

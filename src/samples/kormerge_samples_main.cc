@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "samples/sample_recordings.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? 0 : 2;
+    return app.exit(error) == 0 ? kExitDone : kExitUsage;
   }
 
   try {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     });
   } catch (const std::exception& error) {
     std::cerr << "kormerge-samples: " << error.what() << "\n";
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }

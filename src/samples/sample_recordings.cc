@@ -295,6 +295,12 @@ std::vector<WrittenSample> WriteSampleRecordings(
   }
   std::vector<WrittenSample> written;
   for (size_t i = 0; i < plans.size(); ++i) {
+    // Replaced, not written through: a symbolic or hard link there must not carry the bytes to
+    // a file outside the folder.
+    const fs::file_status there = fs::symlink_status(paths[i]);
+    if (fs::exists(there) && !fs::is_directory(there) && !fs::remove(paths[i], error)) {
+      throw std::runtime_error("cannot replace " + paths[i] + ": " + error.message());
+    }
     std::ofstream out(paths[i], std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot create " + paths[i]);
     WriteSampleRecording(plans[i], options.seed, out);

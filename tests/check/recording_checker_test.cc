@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "support/check_bytes.h"
 #include "support/fake_file_system.h"
 #include "support/packets.h"
+#include "support/synthetic_recording.h"
 
 namespace {
 
@@ -232,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Links.
         FindingCase{"StartLinkedToNothing", [] { RecordingBuilder b = Begin(); b.Bytes(StartLinkedTo(99)); return End(b); }, "start-link", 640,
                     "start packet at offset 640: previousSummaryOffset is 99, but there is no summary packet before it (0)"},
-        FindingCase{"SecondStartNotLinked",
-                    [] { Bytes b = Valid(); Bytes s = StartLinkedTo(0); b.insert(b.end(), s.begin(), s.end()); Bytes e = SummaryLinkedTo(768, 704); b.insert(b.end(), e.begin(), e.end()); return b; },
-                    "start-link", 768, "start packet at offset 768: previousSummaryOffset is 0, but the most recent summary packet before it is at offset 704"},
+        FindingCase{"SecondStartLinkedElsewhere",
+                    [] { Bytes b = Valid(); Bytes s = StartLinkedTo(600); b.insert(b.end(), s.begin(), s.end()); Bytes e = SummaryLinkedTo(768, 704); b.insert(b.end(), e.begin(), e.end()); return b; },
+                    "start-link", 768, "start packet at offset 768: previousSummaryOffset is 600, but the most recent summary packet before it is at offset 704"},
         FindingCase{"SummaryNamesAnotherStart", [] { RecordingBuilder b = Started(); b.Bytes(SummaryLinkedTo(600, 0)); return b.Build(); },
                     "summary-start-link", 664, "summary packet at offset 664: startPacketOffset is 600, but the most recent start packet before it is at offset 640"},
         FindingCase{"SummaryNamesAnotherSummary", [] { RecordingBuilder b = Started(); b.Bytes(SummaryLinkedTo(640, 512)); return b.Build(); },
@@ -373,6 +375,136 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ValidCase>& row) { return row.param.name; });
 // clang-format on
 
+struct NoDamageCase {
+  const char* name;
+  std::function<Bytes()> make;
+  std::set<std::string> remarks;  // the rules of the remarks it gives
+};
+
+void PrintTo(const NoDamageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::set<std::string> RulesOf(const CheckReport& report) {
+  std::set<std::string> rules;
+  for (const RuleCount& count : report.rule_counts) rules.insert(count.rule);
+  return rules;
+}
+
+// Two segments whose links were all left 0, as a recorder that never writes them leaves them.
+Bytes Unlinked() {
+  RecordingBuilder b = Begin();
+  b.Bytes(StartLinkedTo(0)).Data(0, 2).Bytes(SummaryLinkedTo(0, 0));
+  Bytes second = StartLinkedTo(0);
+  StartPacketView(second.data()).setTick(70000);
+  b.Bytes(second).Data(1, 2).Bytes(RecordingBuilder::SummaryBytes({.tick = 80000}, 0, 0));
+  return b.Build();
+}
+
+// The bytes of a summary packet that closes no segment after Valid()'s, naming no start packet.
+Bytes ClosingNoSegment() {
+  return RecordingBuilder::SummaryBytes(
+      {.tick = 61000, .stopTime = kNineOhOne, .epochCount = 2, .eventCount = 1}, 0, 704);
+}
+
+class NoDamageTest : public ::testing::TestWithParam<NoDamageCase> {};
+
+// Recordings that a recorder may write: whatever their links and sizes, no damage.
+TEST_P(NoDamageTest, PassesWithOnlyItsRemarks) {
+  const NoDamageCase& c = GetParam();
+  const Bytes bytes = c.make();
+  const CheckReport report = CheckBytes(bytes);
+
+  EXPECT_TRUE(report.Passed()) << report.first_damage->message;
+  EXPECT_EQ(RulesOf(report), c.remarks);
+  ExpectReaderAgrees(bytes, report);
+  // Cut everywhere, a file of 3,000 segments would take minutes: byte by byte is enough there.
+  if (bytes.size() > 8192) {
+    EXPECT_EQ(CheckBytes(bytes, 1), report);
+  } else {
+    ExpectSameInAnyPieces(bytes, report);
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    RecorderRecordings, NoDamageTest,
+    ::testing::Values(
+        // "0 when there is none": a summary packet after a summary packet names no start packet.
+        NoDamageCase{"SummaryClosingNoSegmentNamesNoStart",
+                     [] { Bytes b = Valid(); Bytes e = ClosingNoSegment(); b.insert(b.end(), e.begin(), e.end()); return b; },
+                     {"summary-without-start"}},
+        NoDamageCase{"AllLinksLeftZero", Unlinked, {"zero-link"}},
+        NoDamageCase{"NoEventsOrEpochs", [] { RecordingBuilder b = Started(); b.Data(0, 4).Summary({.tick = 2000}); return b.Build(); }, {}},
+        NoDamageCase{"InactiveChannelsWithData", [] {
+                       RecordingBuilder b;
+                       b.Channel({.name = "EEG", .index = 0x8000, .active = 0});
+                       b.Channel({.name = "ECG", .index = 0x8001, .active = 0});
+                       b.Start(0, kNine).Data(0, 4).Data(1, 4).Summary({.tick = 10});
+                       return b.Build(); }, {}},
+        NoDamageCase{"ThreeThousandSegments", [] {
+                       RecordingBuilder b = Begin();
+                       for (uint32_t n = 0; n < 3000; ++n) b.Start(n * 100, kNine).Data(n % 2, 2).Summary({.tick = n * 100 + 50, .epochCount = n});
+                       return b.Build(); }, {}},
+        NoDamageCase{"Release0", [] { return WithMiddle([](RecordingBuilder& b) { b.TickStamped(2000).Data(1, 4); }, 0); }, {}},
+        NoDamageCase{"PacketsOf4And16384Bytes", [] { return Middle([](RecordingBuilder& b) {
+                       b.Data(0, 0).Packet(kTagFilter, {}).Data(1, 8190).Packet(kTagTable, Bytes(16380)); }); }, {}},
+        NoDamageCase{"TicksThatWrap", [] { RecordingBuilder b = Begin(); b.Start(0xFFFFFFF0, kNine).TickStamped(0x10).Summary({.tick = 0x20}); return b.Build(); }, {}}),
+    [](const ::testing::TestParamInfo<NoDamageCase>& row) { return row.param.name; });
+// clang-format on
+
+// A merge holds its own output to every link: what a recorder may leave 0 is damage there.
+TEST(RecordingCheckerTest, ExactLinksCallEveryWrongLinkDamage) {
+  EXPECT_EQ(CheckBytes(Unlinked(), 0, LinkRule::kExact).first_damage->rule, "summary-start-link");
+  Bytes closing_none = Valid();
+  const Bytes summary = ClosingNoSegment();
+  closing_none.insert(closing_none.end(), summary.begin(), summary.end());
+  const CheckReport report = CheckBytes(closing_none, 0, LinkRule::kExact);
+  ASSERT_TRUE(report.damaged);
+  EXPECT_EQ(report.first_damage->message,
+            "summary packet at offset 768: startPacketOffset is 0, but the most recent start "
+            "packet before it is at offset 640");
+  // A link to the wrong place stays damage when links are judged leniently.
+  RecordingBuilder wrong = Started();
+  wrong.Bytes(SummaryLinkedTo(600, 0));
+  EXPECT_EQ(CheckBytes(wrong.Build()).first_damage->rule, "summary-start-link");
+}
+
+// Past 4 GiB a recorder cannot write the links in 32 bits: remarks, and the file is valid. The
+// bytes are generated as they are read.
+TEST(CheckRecordingFileTest, LinksPast4GiBAreRemarks) {
+  RecordingBuilder head = Started();
+  const Bytes block = [] {
+    RecordingBuilder data;
+    for (int n = 0; n < 64; ++n) data.Data(0, 8190);  // 64 packets of 16384 bytes: 1 MiB
+    const Bytes all = data.Build();
+    return Bytes(all.end() - (1 << 20), all.end());
+  }();
+  constexpr uint64_t kBlocks = 4097;
+  const uint64_t summary = kMiddleOffset + kBlocks * block.size();
+  Bytes tail = SummaryLinkedTo(kStartOffset, 0);
+  Bytes second_start = StartLinkedTo(static_cast<uint32_t>(summary));
+  StartPacketView(second_start.data()).setTick(70000);
+  Bytes second_summary = SummaryLinkedTo(static_cast<uint32_t>(summary + KorSummary::kSize),
+                                         static_cast<uint32_t>(summary));
+  SummaryPacketView(second_summary.data()).setTick(80000);
+  tail.insert(tail.end(), second_start.begin(), second_start.end());
+  tail.insert(tail.end(), second_summary.begin(), second_summary.end());
+  const test_support::SyntheticRecording big{{{head.Build()}, {block, kBlocks}, {tail}}};
+  test_support::FakeFileSystem files;
+  big.AddTo(files, "/big.tsd");
+
+  const CheckReport report = CheckRecordingFile("/big.tsd", files);
+  EXPECT_TRUE(report.Passed()) << report.first_damage->message;
+  EXPECT_EQ(report.rule_counts,
+            (std::vector<RuleCount>{{"link-beyond-4gib", Severity::kRemark, 3}}));
+  EXPECT_EQ(report.findings.front().message,
+            "start packet at offset " + std::to_string(summary + 64) +
+                ": previousSummaryOffset is " + std::to_string(summary - (uint64_t{1} << 32)) +
+                ", but the most recent summary packet before it is at offset " +
+                std::to_string(summary) + ", which 32 bits cannot hold");
+}
+
 TEST(RecordingCheckerTest, KeepsTheFirstFindingsOfARuleAndCountsTheRest) {
   RecordingBuilder builder = Started();
   for (int i = 0; i < 25; ++i) builder.Packet(0x8000, {1, 2, 3});
@@ -449,6 +581,34 @@ TEST(CheckRecordingFileTest, ReadsTheFileThroughAnyBuffer) {
     EXPECT_EQ(CheckRecordingFile("/in.tsd", files, buffer), CheckBytes(bytes)) << buffer;
   }
   EXPECT_EQ(files.OpenFiles(), 0);
+}
+
+// After damage that ends the readable stream only the summary at the end is read: a sparse file
+// of 5 GiB is not read through. The report is the one that reading every byte gives.
+TEST(CheckRecordingFileTest, StopsReadingWhereTheStreamBreaks) {
+  RecordingBuilder head = Started();
+  head.PacketWithSize(0x8000, 2, {});
+  const Bytes zeros(1 << 20, 0);
+  const Bytes summary = SummaryLinkedTo(kStartOffset, 0);
+  for (const bool ends_with_summary : {true, false}) {
+    SCOPED_TRACE(ends_with_summary);
+    const Bytes end = ends_with_summary ? summary : Bytes(KorSummary::kSize, 0);
+    for (const uint64_t mib : {uint64_t{3}, uint64_t{5} << 10}) {
+      const test_support::SyntheticRecording recording{{{head.Build()}, {zeros, mib}, {end}}};
+      test_support::FakeFileSystem files;
+      recording.AddTo(files, "/sparse.tsd");
+      const CheckReport report = CheckRecordingFile("/sparse.tsd", files);
+      EXPECT_EQ(report.file_size, recording.Length());
+      EXPECT_EQ(report.first_damage->rule, "packet-size");
+      EXPECT_EQ(RulesOf(report).count("summary-at-end"), ends_with_summary ? 0u : 1u);
+      EXPECT_LT(files.BytesRead(), uint64_t{2} * kCheckBufferSize);
+      if (mib == 3) {
+        Bytes whole(recording.Length());
+        recording.CopyAt(0, whole.data(), whole.size());
+        EXPECT_EQ(report, CheckBytes(whole));
+      }
+    }
+  }
 }
 
 TEST(CheckRecordingFileTest, AFileThatCannotBeReadGivesThePlatformText) {

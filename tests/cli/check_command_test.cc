@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -99,7 +100,7 @@ TEST_F(CheckCommandTest, ControlCharactersFromTheFileAreEscaped) {
   const test_support::ProcessResult result = RunCli({"check", path});
 
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, HasSubstr("partial output: FATAL ERROR: a\\x1B[2J\\x09b\n"));
+  EXPECT_THAT(result.out, HasSubstr("partial output: FATAL ERROR: a\\x1b[2J\\tb\n"));
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
 }
 
@@ -145,11 +146,15 @@ TEST_F(CheckCommandTest, JsonDescribesEveryFile) {
       json({{"path", missing}, {"verdict", "unreadable"}, {"error", missing + " was not found."}}));
 }
 
+// As for every command: exit 1, and one line that says why.
 TEST_F(CheckCommandTest, AnUnwritableStandardOutputIsAFailure) {
-  const test_support::ProcessResult result = test_support::RunProcess(
-      "/bin/sh", {"-c", "exec \"$0\" check \"$1\" >/dev/full", KORMERGE_CLI_PATH, Part(1)});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_THAT(result.err, HasSubstr("cannot write to standard output"));
+  for (const std::string redirect : {">/dev/full", ">&-"}) {
+    const test_support::ProcessResult result = test_support::RunProcess(
+        "/bin/sh", {"-c", "exec \"$0\" check \"$1\" " + redirect, KORMERGE_CLI_PATH, Part(1)});
+    EXPECT_EQ(result.exit_code, 1) << redirect;
+    EXPECT_THAT(result.err, HasSubstr("kormerge-cli: cannot write to standard output: "));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // commas and control characters. Every case checks the exit code, the message, what became of
 // the output, and that every input is byte for byte what it was.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +25,7 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 enum class Output { kNone, kReference, kFailed };
@@ -110,7 +113,12 @@ std::vector<std::string> MergeOf(std::vector<std::string> extra, std::vector<std
 TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
   const std::string link = scratch_.Path("link-to-part1.tsd");
   std::filesystem::create_symlink(Part(1), link);
-  const std::string out_elsewhere = scratch_.Path("out-1.tsd");  // the first case's output
+  const std::string out_elsewhere = scratch_.Path("out-1.tsd");      // the first case's output
+  const std::string to_output = scratch_.Path("link-to-out-6.tsd");  // a dangling link
+  std::filesystem::create_symlink(scratch_.Path("out-6.tsd"), to_output);
+  const std::string fifo = scratch_.Path("log.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string reference = test_support::ReadText(reference_);
   const std::vector<std::string> parts = {Part(3), Part(1), Part(2)};
   const EdgeCase cases[] = {
       {"log is an input", MergeOf({"--log", Part(1)}, parts), "", 2, "is one of the recordings",
@@ -122,13 +130,48 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
       {"log is the output spelled otherwise",
        MergeOf({"--log", scratch_.Root() + "/./x/../out-4.tsd"}, parts), "", 2, "is the output",
        Output::kNone},
-      {"log cannot be written", MergeOf({"--log", "/dev/full"}, parts), "", 1,
-       "cannot write the log /dev/full: No space left on device", Output::kNone},
       {"empty log name", MergeOf({"--log", ""}, parts), "", 2, "--log: the log's name is empty",
        Output::kNone},
+      {"log is a dangling link to the output", MergeOf({"--log", to_output}, parts), "", 2,
+       "is the output", Output::kNone},
+      {"log is another recording", MergeOf({"--log", reference_}, parts), "", 2,
+       "the log " + reference_ + " holds a recording", Output::kNone},
+      // Refused at once, not waited on: a reader that never comes would block for ever.
+      {"log is a FIFO", MergeOf({"--log", fifo}, parts), "", 2,
+       "the log " + fifo + " is not a regular file", Output::kNone},
+      {"log is a device", MergeOf({"--log", "/dev/null"}, parts), "", 2,
+       "the log /dev/null is not a regular file", Output::kNone},
   };
   for (const EdgeCase& c : cases) Check(c);
   EXPECT_FALSE(std::filesystem::exists(out_elsewhere));
+  EXPECT_TRUE(test_support::ReadText(reference_) == reference);
+
+  // A log that cannot take one more line (here at the file size limit) fails the run.
+  const std::string full_log = scratch_.Path("full.log");
+  test_support::WriteText(full_log, std::string(size_t{32} << 20, 'x'));
+  const std::string output = scratch_.Path("out-of-full-log.tsd");
+  const test_support::ProcessResult result = test_support::RunProcess(
+      "/bin/sh", {"-c", "ulimit -f 65536 && exec \"$0\" \"$@\"", KORMERGE_CLI_PATH, "merge", "-q",
+                  "--log", full_log, "-o", output, Part(3), Part(1), Part(2)});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("cannot write the log " + full_log + ": File too large"));
+  EXPECT_FALSE(std::filesystem::exists(output));
+  ExpectInputsUnchanged();
+}
+
+// Neither exists yet: "o1.tsd" and "./o1.tsd" are still one name.
+TEST_F(EdgesTest, LogAndOutputAreComparedWhereTheyLead) {
+  for (const std::string& log :
+       {std::string("./o1.tsd"), scratch_.Path("o1.tsd"), std::string("x/../o1.tsd")}) {
+    SCOPED_TRACE(log);
+    const test_support::ProcessResult result =
+        test_support::RunProcess("/bin/sh", {"-c", "cd \"$0\" && mkdir -p x && exec \"$@\"",
+                                             scratch_.Root(), KORMERGE_CLI_PATH, "merge", "-q",
+                                             "-o", "o1.tsd", "--log", log, Part(1), Part(2)});
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("the log " + log + " is the output"));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.Path("o1.tsd")));
+  }
 }
 
 TEST_F(EdgesTest, StandardStreamsThatAreClosedOrFull) {
@@ -209,6 +252,11 @@ TEST_F(EdgesTest, ChannelsAreCheckedAgainstTheFirstRecordingAndMayHoldCommas) {
       "channel 'EMG' is not in " + first + ", the first recording in merge order",
       Output::kNone};
   Check(refused);
+  // Nothing is loaded with --raw, but the first file still decides: the same usage error.
+  Check({"--raw, a channel the first file lacks",
+         MergeOf({"--raw", "--channels", "EMG"}, {first, later}), "", 2,
+         "channel 'EMG' is not in " + first + ", the first recording in merge order",
+         Output::kNone});
   for (const std::vector<std::string>& choice :
        {std::vector<std::string>{"--channel", "A,B"},
         std::vector<std::string>{"--channels", "EEG,A\\,B"}}) {
@@ -237,11 +285,63 @@ TEST_F(EdgesTest, ControlCharactersArePrintedEscaped) {
   const nlohmann::json json = nlohmann::json::parse(RunCli({"info", "--json", odd}).out);
   EXPECT_EQ(json[0]["channels"][0]["name"], "A\nB");
 
+  // Every command shows a control character the same way.
+  const std::string odd_name = scratch_.Path("odd\x1b\nname.tsd");
+  std::filesystem::copy_file(odd, odd_name);
+  for (const char* command : {"info", "check"}) {
+    const test_support::ProcessResult described = RunCli({command, odd_name});
+    EXPECT_EQ(described.exit_code, 0) << command << ": " << described.err;
+    EXPECT_THAT(described.out, HasSubstr(scratch_.Root() + "/odd\\x1b\\nname.tsd")) << command;
+  }
+
   const std::string output = scratch_.Path("two\nlines.tsd");
   const test_support::ProcessResult merged =
       RunCli({"merge", "-q", "-o", output, Part(1), Part(2)});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(merged.out, "Merged 2 recordings into " + scratch_.Root() + "/two\\nlines.tsd\n");
+  ExpectInputsUnchanged();
+}
+
+// Runs kormerge-cli with standard output, and standard error too when `error_as_well`, on a
+// pipe whose reader has gone before it starts (as in `... 2>&1 | true`); returns its exit code,
+// or 128 + the signal that ended it.
+int RunIntoABrokenPipe(const std::vector<std::string>& arguments, bool error_as_well) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  ::close(ends[0]);
+  std::vector<char*> argv = {const_cast<char*>(KORMERGE_CLI_PATH)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    if (error_as_well) ::dup2(ends[1], STDERR_FILENO);
+    ::execv(KORMERGE_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(EdgesTest, APipeWhoseReaderHasGoneIsAFailedWrite) {
+  // The merge's warning cannot reach anyone: the run fails, and says so in its log.
+  const std::string output = scratch_.Path("piped.tsd");
+  const std::string log = scratch_.Path("piped.log");
+  EXPECT_EQ(RunIntoABrokenPipe(
+                {"merge", "-q", "--log", log, "-o", output, Part(3), Part(1), Part(2)}, true),
+            1);
+  EXPECT_THAT(test_support::ReadText(log),
+              HasSubstr("cannot write to standard error: Broken pipe\n"));
+  EXPECT_THAT(test_support::ReadText(log), EndsWith("FAILED!\n"));
+  EXPECT_THAT(test_support::ReadText(output),
+              EndsWith(std::string("\nFATAL ERROR: ") + kReportFailed + "\n"));
+  // Only standard output gone: the merge is whole, and its last line could not be written.
+  const std::string whole = scratch_.Path("whole.tsd");
+  EXPECT_EQ(RunIntoABrokenPipe({"merge", "-q", "-o", whole, Part(3), Part(1), Part(2)}, false), 1);
+  EXPECT_TRUE(test_support::ReadText(whole) == test_support::ReadText(reference_));
+  EXPECT_EQ(RunIntoABrokenPipe({"info", Part(1)}, false), 1);
   ExpectInputsUnchanged();
 }
 

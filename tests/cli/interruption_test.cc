@@ -22,6 +22,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class InterruptionTest : public ::testing::Test {
  protected:
@@ -98,6 +99,21 @@ TEST_F(InterruptionTest, SignalEndsTheRunAsAFailureWithItsTrailer) {
     EXPECT_EQ(lines[lines.size() - 2], "interrupted");
     EXPECT_EQ(lines.back(), "FAILED!");
   }
+}
+
+// Started with SIGHUP ignored, as nohup starts it: the signal that was meant to pass by does.
+TEST_F(InterruptionTest, SignalIgnoredAtStartStaysIgnored) {
+  const std::string output = scratch_.Path("nohup.tsd");
+  test_support::ChildProcess run(
+      "/bin/sh", {"-c", "trap '' HUP; exec \"$0\" \"$@\"", KORMERGE_CLI_PATH, "merge", "-q", "-o",
+                  output, Recording("subject01_part1.tsd"), Recording("subject01_part2.tsd")});
+  ASSERT_TRUE(WaitForStaged(output, 16 << 20));
+  run.Signal(SIGHUP);
+  const test_support::ProcessResult result = run.Wait();
+
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Merged 2 recordings"));
+  EXPECT_THAT(test_support::ReadText(output), Not(HasSubstr("FATAL ERROR")));
 }
 
 // Two signals while the tool is held: the first asks it to stop, the second ends it at once.

@@ -104,9 +104,10 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
   const std::vector<std::string> both = test_support::Lines(test_support::ReadText(log));
   ASSERT_EQ(both.size(), lines.size() + 3);
   EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin()));
-  EXPECT_EQ(std::vector<std::string>(both.end() - 3, both.end()),
-            (std::vector<std::string>{"Creating output file: " + output,
-                                      ": Aborted: output file already exists", "FAILED!"}));
+  EXPECT_EQ(
+      std::vector<std::string>(both.end() - 3, both.end()),
+      (std::vector<std::string>{"Creating output file: " + output,
+                                output + ": Aborted: output file already exists", "FAILED!"}));
 }
 
 TEST_F(MergeCommandTest, ChannelsListChoosesWhatIsMerged) {
@@ -166,6 +167,14 @@ TEST_F(MergeCommandTest, RawPassesFilesStraightToTheEngine) {
   EXPECT_EQ(written.substr(written.size() - trailer.size()), trailer);
 }
 
+TEST_F(MergeCommandTest, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
+  const test_support::ProcessResult result = RunCli({"frobnicate", Part(1)});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err,
+            "kormerge-cli: unknown command 'frobnicate'; the commands are merge, plan, info, "
+            "check\n");
+}
+
 TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
   std::vector<std::string> files;
   for (int hour : {9, 10}) {
@@ -203,6 +212,14 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
       EXPECT_THAT(result.err, HasSubstr("[A]bort, [R]etry, [I]gnore? "));
     }
   }
+  // The plan says what each answer would do.
+  const test_support::ProcessResult plan = RunCli({"plan", files[0], files[1]});
+  EXPECT_EQ(plan.exit_code, 0) << plan.err;
+  EXPECT_THAT(plan.out, HasSubstr("Ignore (--newer-release=ignore) merges it, dropping what this "
+                                  "program cannot read of it, as this plan does"));
+  EXPECT_THAT(plan.out, HasSubstr("Abort (--newer-release=abort, the default when no one can be "
+                                  "asked) stops the merge with \"" +
+                                  files[0] + ": " + aborted));
 }
 
 }  // namespace

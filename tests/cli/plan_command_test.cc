@@ -182,10 +182,60 @@ TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge
     const json plan = json::parse(planned.out);
     EXPECT_FALSE(plan["wouldSucceed"].get<bool>());
     const std::string error = plan["error"].get<std::string>();
-    ASSERT_EQ(error.rfind(": Aborted: output ", 0), 0u) << error;
-    EXPECT_THAT(merged.err, HasSubstr("FAILED: " + output + error));
+    // The plan names the output, as the merge does.
+    ASSERT_EQ(error.rfind(output + ": Aborted: output ", 0), 0u) << error;
+    EXPECT_THAT(merged.err, HasSubstr("FAILED: " + error));
   }
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("missing")));
+}
+
+// A file that does not load stops the plan as it stops the merge; the JSON still comes, with the
+// failure in it.
+TEST_F(PlanCommandTest, JsonOfAPlanWithAFileThatDoesNotLoad) {
+  const std::string missing = scratch_.Path("missing.tsd");
+  const test_support::ProcessResult planned = RunCli({"plan", "--json", Part(1), missing});
+  EXPECT_EQ(planned.exit_code, 2);
+  EXPECT_THAT(planned.err, HasSubstr(missing + " was not found."));
+  const json plan = json::parse(planned.out);
+  EXPECT_FALSE(plan["wouldSucceed"].get<bool>());
+  EXPECT_TRUE(plan["refused"].get<bool>());
+  EXPECT_THAT(plan["error"].get<std::string>(), HasSubstr(missing + " was not found."));
+  ASSERT_EQ(plan["files"].size(), 2u);
+  EXPECT_TRUE(plan["files"][0]["loaded"].get<bool>());
+  EXPECT_EQ(plan["files"][1]["path"], missing);
+  EXPECT_FALSE(plan["files"][1]["loaded"].get<bool>());
+}
+
+// Values wider than their heading push the next column on: two spaces always part them.
+TEST_F(PlanCommandTest, TextColumnsNeverRunTogether) {
+  const std::string subject(KorFileHeader::kSubjectIdWidth, 'S');
+  std::vector<std::string> files;
+  for (const auto& [name, year, tick] : {std::tuple{"then.tsd", 2012, 0u}, {"now.tsd", 2042, 7u}}) {
+    files.push_back(scratch_.Path(name));
+    const KorTimeStamp start = MakeTimeStamp(year, 6, 20, 9, 0, 0);
+    RecordingBuilder builder;
+    builder.StartTime(start).Subject(subject).Channel({.name = "EEG", .index = 0x8000});
+    builder.Start(tick, start)
+        .Data(0, 4)
+        .Start(4000000000u, start)
+        .Summary({.tick = 4000000100u, .stopTime = MakeTimeStamp(year, 6, 20, 9, 1, 0)});
+    builder.WriteFile(files.back());
+  }
+  const test_support::ProcessResult planned = RunCli({"plan", files[0], files[1]});
+  ASSERT_EQ(planned.exit_code, 0) << planned.err;
+  for (const std::string& line : test_support::Lines(planned.out)) {
+    if (line.rfind("  2  ", 0) != 0) continue;
+    // #, start, stop, gap, segments, tick shifts, subject, file
+    std::vector<std::string> cells;
+    for (size_t at = line.find_first_not_of(' '); at != std::string::npos;) {
+      const size_t end = line.find("  ", at);
+      cells.push_back(line.substr(at, end - at));
+      at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+    }
+    ASSERT_EQ(cells.size(), 8u) << line;
+    EXPECT_EQ(cells[6], subject);
+    EXPECT_EQ(cells[7], files[1]);
+  }
 }
 
 // Local times depend on the zone: plan and info say which they used, and the plan warns when the

@@ -186,6 +186,30 @@ TEST(SampleRecordings, ExistingFilesAreReplacedOnlyWithForce) {
   EXPECT_NE(test_support::ReadBytes(PartPath(dir, 2)), original);
 }
 
+// What --force replaces is the name in DIR: a link there is replaced, and what it leads to
+// outside DIR is never written.
+TEST(SampleRecordings, ForceReplacesLinksWithoutWritingThrough) {
+  test_support::TempDir dir;
+  test_support::TempDir outside;
+  const std::string target = outside.Path("target.txt");
+  const std::string hard_target = outside.Path("hard.txt");
+  test_support::WriteText(target, "not a recording");
+  test_support::WriteText(hard_target, "not a recording either");
+  std::filesystem::create_symlink(target, PartPath(dir, 1));
+  std::filesystem::create_hard_link(hard_target, PartPath(dir, 2));
+
+  const test_support::ProcessResult forced =
+      RunSamples({dir.Root(), "--files", "2", "--minutes", "1", "--force"});
+  ASSERT_EQ(forced.exit_code, 0) << forced.err;
+  EXPECT_EQ(test_support::ReadText(target), "not a recording");
+  EXPECT_EQ(test_support::ReadText(hard_target), "not a recording either");
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_FALSE(std::filesystem::is_symlink(PartPath(dir, n)));
+    LoadedRecording recording;
+    EXPECT_TRUE(recording.Load(PartPath(dir, n))) << recording.ErrorText();
+  }
+}
+
 TEST(SampleRecordings, SizeOptionSetsTheFileSize) {
   test_support::TempDir dir;
   const test_support::ProcessResult result =

@@ -219,11 +219,11 @@ TEST_F(MergeTest, ReadFailureFailsWithTheFileErrorTextAndClosesTheInput) {
 void ExpectFailedWithoutOutput(const MergeResult& result, const std::string& output,
                                const std::string& text) {
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.report.error_text, text);
+  EXPECT_EQ(result.report.error_text, output + text);
   EXPECT_EQ(result.report.error_subject, output);
   EXPECT_EQ(result.report.Description(), output + text);
   const std::vector<std::string> calls = {"Position 0", "Step Creating output file: " + output,
-                                          "Error " + text};
+                                          "Error " + output + text};
   EXPECT_EQ(result.observer.calls, calls);
 }
 

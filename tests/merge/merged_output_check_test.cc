@@ -41,7 +41,7 @@ TEST_F(MergeTest, SampleRecordingsAndTheirMergePass) {
   MergeResult merged = Merge(set.FileList(), set.selection);
   ASSERT_TRUE(merged.ok) << merged.report.error_text;
 
-  const CheckReport report = CheckBytes(merged.output);
+  const CheckReport report = CheckBytes(merged.output, 0, LinkRule::kExact);
   EXPECT_TRUE(report.Passed()) << report.first_damage->message;
   EXPECT_EQ(report.segment_count, 4u);
   // The merge adds the counts of earlier files to the first summary packet of a file only; the
@@ -75,7 +75,7 @@ TEST_P(MergedOutputTest, Passes) {
 
   MergeResult merged = Merge(files, {{"EEG", true}, {"ECG", true}});
   ASSERT_TRUE(merged.ok) << merged.report.error_text;
-  const CheckReport report = CheckBytes(merged.output);
+  const CheckReport report = CheckBytes(merged.output, 0, LinkRule::kExact);
   EXPECT_TRUE(report.Passed()) << report.first_damage->message;
   EXPECT_EQ(report.segment_count, c.start_seconds.size() + 1);
 }
@@ -105,7 +105,7 @@ TEST_F(MergeTest, AFailedMergeLeavesDamageWithTheTrailersText) {
     ASSERT_FALSE(merged.ok);
     const std::string trailer = Trailer(merged.report.error_text);
 
-    const CheckReport report = CheckBytes(merged.output);
+    const CheckReport report = CheckBytes(merged.output, 0, LinkRule::kExact);
     ASSERT_TRUE(report.damaged);
     EXPECT_EQ(report.first_damage->rule, "failed-merge");
     EXPECT_EQ(report.first_damage->offset, merged.output.size() - trailer.size());
@@ -152,7 +152,7 @@ TEST_P(DropTest, TheCheckerNamesThePacketsTheMergeDrops) {
   }
   EXPECT_EQ(written, kept);
   EXPECT_GE(dropped.size(), 12u);
-  const CheckReport output_report = CheckBytes(merged.output);
+  const CheckReport output_report = CheckBytes(merged.output, 0, LinkRule::kExact);
   EXPECT_TRUE(output_report.Passed());
   for (const CheckFinding& finding : output_report.findings)
     EXPECT_NE(finding.rule.rfind("drop-", 0), 0u);

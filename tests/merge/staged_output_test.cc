@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "merge/merge_messages.h"
 #include "merge/stop_request.h"
 #include "merge_test_support.h"
 
@@ -114,6 +115,22 @@ TEST_F(StagedOutputTest, NameLeftByAKilledRunIsNeverReused) {
   EXPECT_EQ(operations[0], "create " + std::string(kStaged));
   EXPECT_EQ(operations[1], "create " + std::string(kStaged) + "-2");
   EXPECT_FALSE(files_.Holds(std::string(kStaged) + "-2"));
+}
+
+// Every name beside the output taken: the run says that stale partial files are in the way, and
+// where, instead of "File exists".
+TEST_F(StagedOutputTest, StalePartialFilesInTheWayAreNamed) {
+  files_.AddFile(kStaged, {'o', 'l', 'd'});
+  for (int n = 2; n <= 100; ++n) files_.AddFile(kStaged + ("-" + std::to_string(n)), {'o'});
+
+  MergeResult result = Run();
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.report.error_text, std::string(kOutput) + ": " + kStalePartialFiles + kStaged +
+                                          " to " + kStaged + "-100 (delete them)");
+  EXPECT_EQ(result.report.system_error, 0);
+  EXPECT_FALSE(files_.Holds(kOutput));
+  EXPECT_EQ(files_.Contents(kStaged), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 // After the output is complete: the file stays whole, without a trailer, and the run says where.

@@ -252,7 +252,7 @@ TEST_F(MergePlanTest, ExistingOutputMakesThePlanFail) {
   files_.AddFile("/out.tsd", {1, 2, 3});
   const MergePlan plan = Plan({{}, {.start = At(10, 0), .stop = At(10, 30)}});
   EXPECT_FALSE(plan.would_succeed);
-  EXPECT_EQ(plan.error, std::string(": ") + kAborted + "output file already exists");
+  EXPECT_EQ(plan.error, std::string("/out.tsd: ") + kAborted + "output file already exists");
   EXPECT_EQ(files_.Contents("/out.tsd"), (std::vector<uint8_t>{1, 2, 3}));
 }
 

@@ -340,6 +340,20 @@ bool FakeFileSystem::PathExists(const std::string& path) {
   return Find(path) != nullptr || (backing_ != nullptr && backing_->PathExists(path));
 }
 
+std::string FakeFileSystem::ResolvedPath(const std::string& path) {
+  if (backing_ != nullptr && !Holds(path)) return backing_->ResolvedPath(path);
+  return platform::FileSystem::ResolvedPath(path);
+}
+
+std::optional<platform::FileIdentity> FakeFileSystem::IdentityOf(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (const std::shared_ptr<File> file = Find(path)) {
+    return platform::FileIdentity{1, reinterpret_cast<uintptr_t>(file.get()), file->length,
+                                  file->modified};
+  }
+  return backing_ != nullptr ? backing_->IdentityOf(path) : std::nullopt;
+}
+
 void FakeFileSystem::RenameWithoutReplacing(const std::string& from, const std::string& to) {
   int error = 0;
   bool partial = false;

@@ -106,6 +106,12 @@ class FakeFileSystem : public platform::FileSystem {
   int CanCreate(const std::string& path) override {
     return backing_ != nullptr ? backing_->CanCreate(path) : 0;
   }
+  // Held files are files of their own (each its own inode); other paths ask the backing.
+  std::string ResolvedPath(const std::string& path) override;
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& path) override;
+  std::vector<std::string> FolderEntries(const std::string& folder) override {
+    return backing_ != nullptr ? backing_->FolderEntries(folder) : std::vector<std::string>{};
+  }
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;

@@ -198,7 +198,7 @@ void PacketChecks::OnEnd(uint64_t end) {
              " without a summary packet";
     });
   }
-  if (last_tag_ == kTagSummary && last_size_ == KorSummary::kSize) return;
+  if (IsSummaryPacketFraming(last_tag_, last_size_)) return;
   log_.Add(CheckRule::kLastPacket, last_offset_, [&] {
     return "the last packet, at offset " + to_string(last_offset_) +
            ", is not a 64-byte summary packet (tag " + TagText(last_tag_) + ", " +

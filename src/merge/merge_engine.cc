@@ -54,8 +54,6 @@ class MergeRun {
   void CopyPackets();
   bool ReadPacket(uint16_t& tag, uint16_t& size);
   void TreatPacket(uint16_t tag, uint16_t size);
-  // Whether the packet just read is a complete, signed summary packet.
-  bool IsFinalSummary(uint16_t tag, uint16_t size) const;
   void TreatStructure(uint16_t tag, uint16_t size);
   void TreatChannelHeader(uint16_t size);
   void TreatDataPacket(uint16_t tag, uint16_t size);
@@ -226,13 +224,15 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
 void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
   Step(kReadingHeader);
   if (input_.Peek(KorFileHeader::kSize) < KorFileHeader::kSize) {
-    throw EngineError{kCouldntReadHeader};
+    throw EngineError{kNoFileHeader};
   }
   std::copy_n(input_.Data(), KorFileHeader::kSize, header.data());
   input_.Consume(KorFileHeader::kSize);
   // Asked before anything else is checked: whatever the rest holds, it may be a newer format.
   if (release_rules::IsNewerThanKnown(header.release())) AskAboutNewerRelease(header.release());
-  if (const auto broken = BrokenHeaderRule(header)) throw EngineError{EngineMessage(*broken)};
+  if (const auto broken = BrokenHeaderRule(header)) {
+    throw EngineError{HeaderRuleText(*broken, HeaderWording::kMerge)};
+  }
 }
 
 void MergeRun::AskAboutNewerRelease(uint32_t release) {
@@ -269,7 +269,7 @@ void MergeRun::CopyPackets() {
       if (!ends_with_summary) throw EngineError{kNoSummaryAtEnd};
       return;
     }
-    ends_with_summary = IsFinalSummary(tag, size);
+    ends_with_summary = IsClosingSummaryPacket(packet_);
     TreatPacket(tag, size);
     if (Out().Failed()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
     ThrowIfStopped();
@@ -291,23 +291,15 @@ bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
   const PacketPrefixView packet(input_.Data());
   tag = packet.tag();
   size = packet.size();
-  // In 16 bits, as the size field is: sizes below the prefix wrap to large bodies.
-  const uint16_t body = static_cast<uint16_t>(size - kPacketPrefixSize);
-  if (body > kMaxPacketSize - kPacketPrefixSize) {
-    throw EngineError{FormatMessage(kInvalidPacketSize, size)};
-  }
+  if (!IsValidPacketSize(size)) throw EngineError{FormatMessage(kInvalidPacketSize, size)};
   const size_t available = input_.Peek(size);
   if (available < size) {
-    throw EngineError{FormatMessage(kPacketIncomplete, available - kPacketPrefixSize, body)};
+    throw EngineError{
+        FormatMessage(kPacketIncomplete, available - kPacketPrefixSize, size - kPacketPrefixSize)};
   }
   packet_ = input_.Data();
   input_.Consume(size);
   return true;
-}
-
-bool MergeRun::IsFinalSummary(uint16_t tag, uint16_t size) const {
-  return tag == kTagSummary && size == KorSummary::kSize &&
-         SummaryPacketReader(packet_).signature() == kSummarySignature;
 }
 
 void MergeRun::TreatPacket(uint16_t tag, uint16_t size) {
@@ -434,11 +426,9 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
 void MergeRun::WriteTrailer(const std::string& error_text) {
   BufferedOutput& out = Out();
   out.Settle();
-  const std::string trailer[] = {"\n", std::string(kFatalError) + error_text + "\n"};
-  for (const std::string& part : trailer) {
-    out.Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
-    out.Flush();
-  }
+  const std::string trailer = FailedMergeTrailer(error_text);
+  out.Write(reinterpret_cast<const uint8_t*>(trailer.data()), trailer.size());
+  out.Flush();
   if (!out.Close()) {
     kept_at_ = output_.StagedPath();
     return;

@@ -16,20 +16,13 @@ inline constexpr char kReadingHeader[] = "Reading header";
 inline constexpr char kReadingPackets[] = "Reading packets...";
 inline constexpr char kMissingChannelHeaders[] = "ERROR: missing one or more channel headers";
 inline constexpr char kReady[] = "Ready";
-inline constexpr char kFatalError[] = "FATAL ERROR: ";
 
 // Failures of the run (after "<path>: ").
 // Before the output's own problem (merge/output_name.h): "Aborted: output file already exists".
 inline constexpr char kAborted[] = "Aborted: ";
 inline constexpr char kCannotOpenOutput[] = "Cannot open output file";
 inline constexpr char kCouldntWriteOutput[] = "ERROR: Couldn't write to output file";
-inline constexpr char kCouldntReadHeader[] = "Couldn't read file header";
-inline constexpr char kHeaderNotRecognized[] =
-    "File header not recognized... This is not a HX-KOR file.";
-inline constexpr char kByteOrderNotSupported[] = "Byte endian mode not supported";
-inline constexpr char kIllegalHeaderTag[] = "Illegal header tag";
-inline constexpr char kUnsupportedVersion[] = "Unsupported file version";
-inline constexpr char kTooManyChannels[] = "Too many channels";
+// A header that fails: recording/header_rules.h (HeaderWording::kMerge).
 inline constexpr char kPacketTagIncomplete[] =
     "unexpected end of file; packet tag incomplete (read %d bytes, needed %d)";
 inline constexpr char kPacketIncomplete[] =
@@ -78,9 +71,6 @@ std::string NewerReleaseAbortedText(uint32_t release);
 
 // printf-style composition of the messages above that carry numbers.
 std::string FormatMessage(const char* format, size_t first, size_t second = 0);
-
-// The engine's words for a broken header rule (after "<path>: ").
-const char* EngineMessage(HeaderRule rule);
 
 // Why a run was stopped, as its error (no file is named).
 const char* StopMessage(StopReason reason);

@@ -116,7 +116,7 @@ inline std::vector<std::string> CallsWithoutPositions(const std::vector<std::str
 
 // The bytes a failed run leaves at the end of its output.
 inline std::string Trailer(const std::string& error_text) {
-  return "\n" + std::string(kFatalError) + error_text + "\n";
+  return FailedMergeTrailer(error_text);
 }
 
 // A clock the tests move by hand; every reading can also advance it by a fixed step.

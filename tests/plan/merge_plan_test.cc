@@ -226,8 +226,7 @@ TEST_F(MergePlanTest, PlanPredictsThe4GiBFailureWithoutWritingIt) {
   const std::string error = std::string("/big.tsd: ") + kOffsetsBeyond4GiB;
   EXPECT_EQ(plan.error, error);
   const uint64_t summary_end = 600 + repeat * kData + KorSummary::kSize;
-  EXPECT_EQ(plan.output_size,
-            summary_end + ("\n" + std::string(kFatalError) + error + "\n").size());
+  EXPECT_EQ(plan.output_size, summary_end + FailedMergeTrailer(error).size());
   EXPECT_FALSE(files_.Holds("/out.tsd"));
 }
 

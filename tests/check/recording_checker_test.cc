@@ -14,6 +14,7 @@
 #include "samples/recording_builder.h"
 #include "support/check_bytes.h"
 #include "support/fake_file_system.h"
+#include "support/header_faults.h"
 #include "support/packets.h"
 
 namespace {
@@ -187,16 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
         // What the reader rejects, in its words.
         FindingCase{"FileHeaderIncomplete", [] { return Cut(Valid(), 300); }, "file-header-incomplete", 0,
                     "file header at offset 0: Couldn't read file header (the file ends after 300 bytes)"},
-        FindingCase{"Magic", [] { return WithHeader([](RecordingBuilder& b) { b.header().setMagic("KOR1"); }); }, "magic", 0,
-                    "file header at offset 0: File header not recognized... This is not a HX-KOR tsd file."},
-        FindingCase{"ByteOrder", [] { return WithHeader([](RecordingBuilder& b) { b.header().setByteOrder(0x01020304); }); }, "byte-order", 0,
-                    "file header at offset 0: Byte endian mode not supported"},
-        FindingCase{"HeaderTag", [] { return WithHeader([](RecordingBuilder& b) { b.header().setTag(0x0101); }); }, "header-tag", 0,
-                    "file header at offset 0: Illegal header tag"},
-        FindingCase{"FileVersion", [] { return WithHeader([](RecordingBuilder& b) { b.header().setVersion(2); }); }, "file-version", 0,
-                    "file header at offset 0: Unsupported file version"},
-        FindingCase{"TooManyChannels", [] { return WithHeader([](RecordingBuilder& b) { b.HeaderChannelCount(22); }); }, "too-many-channels", 0,
-                    "file header at offset 0: Too many channels"},
         FindingCase{"ChannelHeaderIncomplete", [] { return Cut(Valid(), 586); }, "channel-header-incomplete", 576,
                     "channel header 2 of 2, at offset 576: Couldn't read channel header (the file ends at offset 586)"},
         FindingCase{"FewerChannelHeadersThanCounted",
@@ -248,6 +239,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "at offset 0 a failed merge ended its partial output: FATAL ERROR: /data/in2.tsd: Couldn't read file header"}),
     [](const ::testing::TestParamInfo<FindingCase>& row) { return row.param.name; });
 // clang-format on
+
+// The rows the reader and the merge run too: the checker quotes the reader.
+std::vector<FindingCase> HeaderFaultCases() {
+  std::vector<FindingCase> cases;
+  for (const test_support::HeaderFault& fault : test_support::HeaderFaults()) {
+    cases.push_back({fault.name, [edit = fault.edit] { return WithHeader(edit); }, fault.check_rule,
+                     0, std::string("file header at offset 0: ") + fault.reader_text});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderFaults, DamageTest, ::testing::ValuesIn(HeaderFaultCases()),
+                         [](const ::testing::TestParamInfo<FindingCase>& row) {
+                           return row.param.name;
+                         });
 
 class RemarkTest : public ::testing::TestWithParam<FindingCase> {};
 

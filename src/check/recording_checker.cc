@@ -86,7 +86,7 @@ void RecordingChecker::OnChannelHeader() {
     return BreakAt(ChannelHeaderOffset(), channel_.data(), KorChannelHeader::kSize,
                    CheckRuleFor(*broken), ChannelHeaderName() + HeaderRuleText(*broken));
   }
-  packets_.OnChannelHeader(channel_);
+  packets_.OnChannelHeader(ChannelHeaderOffset(), channel_);
   if (++channel_position_ < header_.channelCount()) return;
   headers_accepted_ = true;
   phase_ = Phase::kPackets;

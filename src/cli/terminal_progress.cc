@@ -26,10 +26,15 @@ void TerminalProgress::OnLine(LineKind kind, const std::string& text) {
   // Steps only move the bar; the command's final line tells the error.
   if (kind != LineKind::kWarning) return;
   ClearBar();
-  // Name the file: the engine's lines say what happened, not where.
-  std::fprintf(stderr, "%s%s%s\n", Escaped(current_file_).c_str(),
-               current_file_.empty() ? "" : ": ", text.c_str());
+  std::fprintf(stderr, "%s\n", PrintedWarning(current_file_, text).c_str());
   DrawBar();
+}
+
+std::string PrintedWarning(const std::string& file, const std::string& text) {
+  // Name the file: the engine's lines say what happened, not where; those about an input's
+  // damage name it themselves, and quote bytes of the file.
+  const bool named = text.starts_with("WARNING: " + file + ": ");
+  return (named || file.empty() ? "" : Escaped(file) + ": ") + Escaped(text);
 }
 
 void TerminalProgress::AddLogLine(const std::string& text) {

@@ -41,21 +41,15 @@ inline constexpr char kCannotRenameOutput[] =
 inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kStoppedByUser[] = "stopped by the user";
 inline constexpr char kLogFailed[] = "stopped: the activity log cannot be written";
+// Before the checker's finding in an input, as a warning ("WARNING: " + path + kDamaged) and as
+// the error that --strict makes of it (after "<path>: ").
+inline constexpr char kDamaged[] = "damaged: ";
+inline constexpr char kChannelNameRepeated[] =
+    "two channels of this file carry the name of a chosen channel, which cannot be merged: '";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 
-// Lines of packets that are dropped; the run goes on.
-inline constexpr char kSkippingSecondHeader[] = "ERROR: skipping second header";
-inline constexpr char kTooManyChannelHeaders[] = "ERROR: too many channel headers packets";
-inline constexpr char kUnsupportedStructureVersion[] =
-    "ERROR: unsupported version: skipping packet";
-inline constexpr char kSkippingFilter[] = "skipping FILTER packet (data invalid in this release)";
-inline constexpr char kSkippingTable[] = "skipping TABLE packet (data invalid in this release)";
-inline constexpr char kSkippingUnknownTag[] = "ERROR: Skipping unknown structure tag";
-inline constexpr char kOddDataPacket[] = "illegal number of bytes in data packet (should be even)";
-inline constexpr char kIllegalDataChannel[] = "ERROR: Illegal channel index in data packet header";
-inline constexpr char kStructureTooShort[] =
-    "ERROR: structure too short for its fields: skipping packet";
+// Lines of packets that are dropped, the run going on: recording/drop_rules.h.
 
 // Warnings of the segment chain: files out of order, a long gap, clock ticks moved.
 inline constexpr char kFilesNotSorted[] = "WARNING: files are not sorted chronological";

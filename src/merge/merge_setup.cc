@@ -1,5 +1,7 @@
 #include "merge/merge_setup.h"
 
+#include <map>
+
 #include "merge/default_output_path.h"
 #include "merge/output_name.h"
 #include "platform/file_error.h"
@@ -23,10 +25,16 @@ std::string ChannelNames(const LoadedRecording& recording) {
 }
 
 // A merged file takes its channel headers from the first recording: a chosen channel it lacks
-// would leave the header promising a channel that is not there.
-std::string ApplyChannels(const std::vector<std::string>& wanted, const LoadedRecording* first,
+// would leave the header promising a channel that is not there. A name that two channels of one
+// recording carry names no one channel.
+std::string ApplyChannels(const std::vector<std::string>& wanted, const RecordingSet& set,
                           ChannelSelection& selection) {
+  const LoadedRecording* first = set.recordings.empty() ? nullptr : set.recordings.front().get();
+  const std::map<std::string, std::string> repeated = RepeatedChannelNames(set.Recordings());
   for (const std::string& name : wanted) {
+    if (const auto reason = repeated.find(name); reason != repeated.end()) {
+      return "channel '" + name + "' cannot be merged: " + reason->second;
+    }
     if (first != nullptr && !HasChannel(*first, name)) {
       return "channel '" + name + "' is not in " + first->FilePath() +
              ", the first recording in merge order, whose channel headers the merged file "
@@ -85,8 +93,7 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     if (!setup.set.failures.empty()) return setup;
   }
   if (request.channels) {
-    const LoadedRecording* first = request.raw ? nullptr : setup.set.recordings.front().get();
-    setup.error = ApplyChannels(*request.channels, first, setup.selection);
+    setup.error = ApplyChannels(*request.channels, setup.set, setup.selection);
     if (!setup.error.empty()) return setup;
   }
   setup.output = request.output.empty() ? DefaultOutputPath(setup.files.front()) : request.output;

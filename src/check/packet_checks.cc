@@ -69,11 +69,11 @@ void PacketChecks::OnChannelHeader(uint64_t offset, const KorChannelHeader& chan
   Count(PacketKind::kChannelHeader);
   // A merge chooses channels by name: it cannot merge either of two channels of one name.
   const std::string name = channel.name();
-  for (const auto& [earlier, earlier_offset] : channel_names_) {
-    if (earlier != name) continue;
+  for (const auto& earlier : channel_names_) {
+    if (earlier.first != name) continue;
     log_.Add(CheckRule::kRepeatedChannelName, offset, [&] {
       return At("channel header", offset) + " names its channel \"" + name +
-             "\", as the channel header at offset " + to_string(earlier_offset) +
+             "\", as the channel header at offset " + to_string(earlier.second) +
              " does; a merge cannot merge a channel of that name";
     });
     break;

@@ -124,7 +124,7 @@ void CheckOutput(const test_support::FakeFileSystem::Bytes& out,
     const uint8_t* packet = out.data() + offset;
     const uint16_t tag = PacketPrefixView(packet).tag();
     const uint16_t size = PacketPrefixView(packet).size();
-    FUZZ_CHECK(size >= kMinPacketSize && size <= kMaxPacketSize);
+    FUZZ_CHECK(IsValidPacketSize(size));
     FUZZ_CHECK(out.size() - offset >= size);
     if (tag & kDataPacketBit) {
       FUZZ_CHECK(size % 2 == 0);

@@ -59,6 +59,7 @@ struct BatchRunOptions {
   // outputs are removed, so that nothing unfinished is under a group's name.
   const StopRequest* stop = nullptr;
   platform::FileSystem* file_system = nullptr;  // null: the operating system's files
+  bool strict = false;                          // a damaged input fails its group's merge
 };
 
 // Finds the recordings of `paths` (see ScanArchive; the output folder is never searched), groups

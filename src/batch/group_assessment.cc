@@ -70,10 +70,11 @@ void AssessExistingOutput(BatchGroup& group, MergeSetup& setup, const MergeReque
 
 }  // namespace
 
-MergeRequest RequestFor(const BatchGroup& group, const BatchRunOptions&) {
+MergeRequest RequestFor(const BatchGroup& group, const BatchRunOptions& run) {
   MergeRequest request;
   request.files = group.Files();
   request.output = group.output;
+  request.strict = run.strict;
   return request;
 }
 

@@ -107,7 +107,8 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
                                                    .report = &report,
                                                    .observer = &observer,
                                                    .expected_inputs = &expected,
-                                                   .stop = run.stop});
+                                                   .stop = run.stop,
+                                                   .strict = request.strict});
   if (merged) {
     group.state = GroupState::kMerged;
     std::error_code unknown;

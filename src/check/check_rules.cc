@@ -40,18 +40,19 @@ constexpr std::array<RuleEntry, kCheckRuleCount> kRules = {{
     {"counts-decrease", kRemark},
     {"zero-link", kRemark},
     {"link-beyond-4gib", kRemark},
-    {"drop-unknown-tag", kRemark},
-    {"drop-second-header", kRemark},
-    {"drop-channel-header", kRemark},
-    {"drop-data-channel-range", kRemark},
-    {"drop-data-no-channel-header", kRemark},
-    {"drop-data-odd-size", kRemark},
-    {"drop-versioned-release", kRemark},
-    {"drop-filter-release", kRemark},
-    {"drop-table-release", kRemark},
-    {"drop-structure-version", kRemark},
-    {"drop-tag-9", kRemark},
-    {"drop-too-short", kRemark},
+    {"channel-name-repeated", kRemark},
+    {DropRuleOf(DropKind::kUnknownTag).check_rule, kRemark},
+    {DropRuleOf(DropKind::kSecondHeader).check_rule, kRemark},
+    {DropRuleOf(DropKind::kChannelHeader).check_rule, kRemark},
+    {DropRuleOf(DropKind::kDataChannelRange).check_rule, kRemark},
+    {DropRuleOf(DropKind::kDataNoChannelHeader).check_rule, kRemark},
+    {DropRuleOf(DropKind::kDataOddSize).check_rule, kRemark},
+    {DropRuleOf(DropKind::kVersionedRelease).check_rule, kRemark},
+    {DropRuleOf(DropKind::kFilterRelease).check_rule, kRemark},
+    {DropRuleOf(DropKind::kTableRelease).check_rule, kRemark},
+    {DropRuleOf(DropKind::kStructureVersion).check_rule, kRemark},
+    {DropRuleOf(DropKind::kTagNine).check_rule, kRemark},
+    {DropRuleOf(DropKind::kTooShort).check_rule, kRemark},
 }};
 // A rule added to CheckRule without its row here leaves the last row empty.
 static_assert(kRules.back().id != nullptr);
@@ -64,6 +65,11 @@ const char* RuleId(CheckRule rule) {
 
 Severity RuleSeverity(CheckRule rule) {
   return kRules[static_cast<size_t>(rule)].severity;
+}
+
+CheckRule CheckRuleFor(DropKind kind) {
+  return static_cast<CheckRule>(static_cast<size_t>(CheckRule::kDropUnknownTag) +
+                                static_cast<size_t>(kind));
 }
 
 CheckRule CheckRuleFor(HeaderRule rule) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/check_report.h"
+#include "recording/drop_rules.h"
 #include "recording/header_rules.h"
 
 // Every rule of the full-file check, with its stable id and severity (the table in
@@ -38,7 +39,8 @@ enum class CheckRule : uint8_t {
   kCountsDecrease,       // "counts-decrease"
   kZeroLink,             // "zero-link": 0 where a link to a packet was expected
   kLinkBeyond4GiB,       // "link-beyond-4gib": the packet it should name lies past 4 GiB
-  // Remarks: packets that a merge drops, one rule per reason.
+  kRepeatedChannelName,  // "channel-name-repeated"
+  // Remarks: packets that a merge drops, one rule per reason, in the order of DropKind.
   kDropUnknownTag,        // "drop-unknown-tag"
   kDropSecondHeader,      // "drop-second-header"
   kDropChannelHeader,     // "drop-channel-header"
@@ -58,6 +60,8 @@ inline constexpr size_t kCheckRuleCount = static_cast<size_t>(CheckRule::kCount)
 const char* RuleId(CheckRule rule);
 Severity RuleSeverity(CheckRule rule);
 
+// The remark for a packet that a merge drops (a reason that one file can show).
+CheckRule CheckRuleFor(DropKind kind);
 // The check's rule for what the reader rejects.
 CheckRule CheckRuleFor(HeaderRule rule);
 CheckRule CheckRuleFor(ChannelHeaderRule rule);

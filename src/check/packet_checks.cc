@@ -30,6 +30,34 @@ std::string StructureAt(uint16_t tag, uint64_t offset) {
   }
 }
 
+bool IsVersionedTag(uint16_t tag) {
+  return tag == kTagVersioned6 || tag == kTagVersioned7;
+}
+
+PacketKind KindOfStructure(uint16_t tag) {
+  switch (tag) {
+    case kTagFileHeader:
+      return PacketKind::kSecondHeader;
+    case kTagTickStamped:
+      return PacketKind::kTickStamped;
+    case kTagStart:
+      return PacketKind::kStart;
+    case kTagSummary:
+      return PacketKind::kSummary;
+    case kTagVersioned6:
+    case kTagVersioned7:
+      return PacketKind::kVersioned;
+    case kTagFilter:
+      return PacketKind::kFilter;
+    case kTagNine:
+      return PacketKind::kTagNine;
+    case kTagTable:
+      return PacketKind::kTable;
+    default:
+      return PacketKind::kUnknown;
+  }
+}
+
 }  // namespace
 
 void PacketChecks::OnFileHeader(const KorFileHeader& header) {
@@ -37,8 +65,20 @@ void PacketChecks::OnFileHeader(const KorFileHeader& header) {
   channel_count_ = header.channelCount();
 }
 
-void PacketChecks::OnChannelHeader(const KorChannelHeader& channel) {
+void PacketChecks::OnChannelHeader(uint64_t offset, const KorChannelHeader& channel) {
   Count(PacketKind::kChannelHeader);
+  // A merge chooses channels by name: it cannot merge either of two channels of one name.
+  const std::string name = channel.name();
+  for (const auto& earlier : channel_names_) {
+    if (earlier.first != name) continue;
+    log_.Add(CheckRule::kRepeatedChannelName, offset, [&] {
+      return At("channel header", offset) + " names its channel \"" + name +
+             "\", as the channel header at offset " + to_string(earlier.second) +
+             " does; a merge cannot merge a channel of that name";
+    });
+    break;
+  }
+  channel_names_.emplace_back(name, offset);
   // The reader accepted the header, so its channel number is below kMaxChannels.
   if (channel.index() & kDataPacketBit) data_channels_[channel.index() & ~kDataPacketBit] = true;
 }
@@ -48,23 +88,10 @@ void PacketChecks::OnDataPacket(uint64_t offset, uint16_t tag, uint16_t size) {
   in_channel_headers_ = false;
   if (!chain_.Started()) BeforeFirstStart(offset, tag);
   const uint16_t channel = tag & ~kDataPacketBit;
-  if (channel >= kMaxChannels) {
-    return log_.Add(CheckRule::kDropDataChannelRange, offset, [&] {
-      return At("data packet", offset) + " is of channel " + to_string(channel) + " (tag " +
-             TagText(tag) + "), above the last channel, 20; a merge drops it";
-    });
-  }
-  if (!data_channels_[channel]) {
-    return log_.Add(CheckRule::kDropDataNoHeader, offset, [&] {
-      return At("data packet", offset) + " (tag " + TagText(tag) +
-             ") is of a channel that no channel header of the file names; a merge drops it";
-    });
-  }
-  if (size % 2 != 0) {
-    log_.Add(CheckRule::kDropDataOddSize, offset, [&] {
-      return At("data packet", offset) + " has an odd size (" + to_string(size) +
-             " bytes) for 16-bit samples; a merge drops it";
-    });
+  const bool named = channel < kMaxChannels && data_channels_[channel];
+  // One file alone: every channel it names counts as merged.
+  if (const auto drop = DataPacketDrop(tag, size, named, true)) {
+    ReportDrop(*drop, offset, tag, size, nullptr);
   }
 }
 
@@ -72,35 +99,19 @@ void PacketChecks::OnStructure(uint64_t offset, uint16_t tag, uint16_t size, con
   if (tag == kTagChannelHeader) return OnStreamChannelHeader(offset);
   in_channel_headers_ = false;
   if (tag != kTagStart && tag != kTagSummary && !chain_.Started()) BeforeFirstStart(offset, tag);
-  switch (tag) {
-    case kTagFileHeader:
-      Count(PacketKind::kSecondHeader);
-      return log_.Add(CheckRule::kDropSecondHeader, offset, [&] {
-        return At("file header (tag 1)", offset) + " inside the packet stream; a merge drops it";
-      });
-    case kTagTickStamped:
-    case kTagStart:
-    case kTagSummary:
-      return OnChainPacket(offset, tag, size, head);
-    case kTagVersioned6:
-    case kTagVersioned7:
-      return OnVersioned(offset, tag, size, head);
-    case kTagFilter:
-      Count(PacketKind::kFilter);
-      return DropForRelease(offset, tag, release_rules::HasFilterData(release_));
-    case kTagNine:
-      Count(PacketKind::kTagNine);
-      return log_.Add(CheckRule::kDropTagNine, offset,
-                      [&] { return At("tag-9 packet", offset) + "; a merge never carries it"; });
-    case kTagTable:
-      Count(PacketKind::kTable);
-      return DropForRelease(offset, tag, release_rules::HasTableData(release_));
-    default:
-      Count(PacketKind::kUnknown);
-      return log_.Add(CheckRule::kDropUnknownTag, offset, [&] {
-        return At("packet", offset) + " has an unknown structure tag, " + to_string(tag) +
-               "; a merge drops it";
-      });
+  Count(KindOfStructure(tag));
+  // One file alone is the first file of its merge.
+  if (const auto drop = StructureDrop(tag, size, head, release_, true)) {
+    return ReportDrop(*drop, offset, tag, size, head);
+  }
+  if (tag == kTagTickStamped) return OnTick(offset, TickPacketReader(head).tick());
+  if (tag == kTagStart) {
+    OnTick(offset, StartPacketReader(head).tick());
+    return chain_.OnStart(offset, StartPacketReader(head));
+  }
+  if (tag == kTagSummary) {
+    OnTick(offset, SummaryPacketReader(head).tick());
+    chain_.OnSummary(offset, SummaryPacketReader(head));
   }
 }
 
@@ -114,61 +125,58 @@ void PacketChecks::OnStreamChannelHeader(uint64_t offset) {
     });
   }
   if (!chain_.Started()) BeforeFirstStart(offset, kTagChannelHeader);
-  log_.Add(CheckRule::kDropChannelHeader, offset, [&] {
-    return At("channel header", offset) + " lies inside the packet stream; a merge drops it";
-  });
+  ReportDrop(DropKind::kChannelHeader, offset, kTagChannelHeader, 0, nullptr);
 }
 
-// Tags 6 and 7, as a merge treats them: the release first, then the length, then the version.
-void PacketChecks::OnVersioned(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) {
-  Count(PacketKind::kVersioned);
-  if (!release_rules::HasFilterData(release_)) return DropForRelease(offset, tag, false);
-  if (size < VersionedPacketView::kMinSize) {
-    return log_.Add(CheckRule::kDropTooShort, offset, [&] {
-      return StructureAt(tag, offset) + " is too short for its version (" + to_string(size) +
-             " bytes, needs " + to_string(VersionedPacketView::kMinSize) + "); a merge drops it";
-    });
-  }
-  const uint16_t version = VersionedPacketView(head).structureVersion();
-  if (version <= VersionedPacketView::kMaxVersion) return;
-  log_.Add(CheckRule::kDropStructureVersion, offset, [&] {
-    return StructureAt(tag, offset) + " has version " + to_string(version) + ", above " +
-           to_string(VersionedPacketView::kMaxVersion) + "; a merge drops it";
-  });
+void PacketChecks::ReportDrop(DropKind kind, uint64_t offset, uint16_t tag, uint16_t size,
+                              const uint8_t* head) {
+  log_.Add(CheckRuleFor(kind), offset, [&] { return DropMessage(kind, offset, tag, size, head); });
 }
 
-void PacketChecks::DropForRelease(uint64_t offset, uint16_t tag, bool valid) {
-  if (valid) return;
-  const bool table = tag == kTagTable;
-  const CheckRule rule = table               ? CheckRule::kDropTableRelease
-                         : tag == kTagFilter ? CheckRule::kDropFilterRelease
-                                             : CheckRule::kDropVersionedRelease;
-  const uint32_t last_without = table ? release_rules::kLastReleaseWithoutTableData
-                                      : release_rules::kLastReleaseWithoutFilterData;
-  log_.Add(rule, offset, [&] {
-    return StructureAt(tag, offset) + " carries no data in release " + to_string(release_) +
-           " (it needs a release above " + to_string(last_without) + "); a merge drops it";
-  });
+std::string PacketChecks::DropMessage(DropKind kind, uint64_t offset, uint16_t tag, uint16_t size,
+                                      const uint8_t* head) const {
+  if (kind == DropKind::kTagNine) return At("tag-9 packet", offset) + "; a merge never carries it";
+  return DropCause(kind, offset, tag, size, head) + "; a merge drops it";
 }
 
-void PacketChecks::OnChainPacket(uint64_t offset, uint16_t tag, uint16_t size,
-                                 const uint8_t* head) {
-  Count(tag == kTagTickStamped ? PacketKind::kTickStamped
-        : tag == kTagStart     ? PacketKind::kStart
-                               : PacketKind::kSummary);
-  if (size < ChainPacketMinSize(tag)) {
-    return log_.Add(CheckRule::kDropTooShort, offset, [&] {
-      return StructureAt(tag, offset) + " is too short for its fields (" + to_string(size) +
-             " bytes, needs " + to_string(ChainPacketMinSize(tag)) + "); a merge drops it";
-    });
+std::string PacketChecks::DropCause(DropKind kind, uint64_t offset, uint16_t tag, uint16_t size,
+                                    const uint8_t* head) const {
+  switch (kind) {
+    case DropKind::kDataChannelRange:
+      return At("data packet", offset) + " is of channel " + to_string(tag & ~kDataPacketBit) +
+             " (tag " + TagText(tag) + "), above the last channel, " + to_string(kMaxChannels - 1);
+    case DropKind::kDataNoChannelHeader:
+      return At("data packet", offset) + " (tag " + TagText(tag) +
+             ") is of a channel that no channel header of the file names";
+    case DropKind::kDataOddSize:
+      return At("data packet", offset) + " has an odd size (" + to_string(size) +
+             " bytes) for 16-bit samples";
+    case DropKind::kSecondHeader:
+      return At("file header (tag 1)", offset) + " inside the packet stream";
+    case DropKind::kChannelHeader:
+      return At("channel header", offset) + " lies inside the packet stream";
+    case DropKind::kVersionedRelease:
+    case DropKind::kFilterRelease:
+    case DropKind::kTableRelease:
+      return StructureAt(tag, offset) + " carries no data in release " + to_string(release_) +
+             " (it needs a release above " +
+             to_string(tag == kTagTable ? release_rules::kLastReleaseWithoutTableData
+                                        : release_rules::kLastReleaseWithoutFilterData) +
+             ")";
+    case DropKind::kTooShort:
+      return StructureAt(tag, offset) + " is too short for its " +
+             (IsVersionedTag(tag) ? "version" : "fields") + " (" + to_string(size) +
+             " bytes, needs " +
+             to_string(IsVersionedTag(tag) ? VersionedPacketView::kMinSize
+                                           : ChainPacketMinSize(tag)) +
+             ")";
+    case DropKind::kStructureVersion:
+      return StructureAt(tag, offset) + " has version " +
+             to_string(VersionedPacketView(head).structureVersion()) + ", above " +
+             to_string(VersionedPacketView::kMaxVersion);
+    default:
+      return At("packet", offset) + " has an unknown structure tag, " + to_string(tag);
   }
-  if (tag == kTagTickStamped) return OnTick(offset, TickPacketReader(head).tick());
-  if (tag == kTagStart) {
-    OnTick(offset, StartPacketReader(head).tick());
-    return chain_.OnStart(offset, StartPacketReader(head));
-  }
-  OnTick(offset, SummaryPacketReader(head).tick());
-  chain_.OnSummary(offset, SummaryPacketReader(head));
 }
 
 // Ticks count milliseconds modulo 2^32: a step of less than half the range back is backwards.
@@ -198,7 +206,7 @@ void PacketChecks::OnEnd(uint64_t end) {
              " without a summary packet";
     });
   }
-  if (last_tag_ == kTagSummary && last_size_ == KorSummary::kSize) return;
+  if (IsSummaryPacketFraming(last_tag_, last_size_)) return;
   log_.Add(CheckRule::kLastPacket, last_offset_, [&] {
     return "the last packet, at offset " + to_string(last_offset_) +
            ", is not a 64-byte summary packet (tag " + TagText(last_tag_) + ", " +

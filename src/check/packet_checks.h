@@ -3,9 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "check/chain_checks.h"
 #include "check/check_report.h"
+#include "recording/drop_rules.h"
 #include "recording/records.h"
 
 class FindingLog;
@@ -21,8 +25,9 @@ class PacketChecks {
   PacketChecks(FindingLog& log, LinkRule links) : log_(log), chain_(log, links) {}
 
   void OnFileHeader(const KorFileHeader& header);
-  // One of the channel headers right after the file header, as the reader accepts them.
-  void OnChannelHeader(const KorChannelHeader& channel);
+  // One of the channel headers right after the file header, as the reader accepts them, at
+  // `offset`.
+  void OnChannelHeader(uint64_t offset, const KorChannelHeader& channel);
   // A complete packet of the stream at `offset`; `head` holds its first min(size, kHeadSize)
   // bytes.
   void OnPacket(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) {
@@ -41,10 +46,14 @@ class PacketChecks {
   void OnDataPacket(uint64_t offset, uint16_t tag, uint16_t size);
   void OnStructure(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head);
   void OnStreamChannelHeader(uint64_t offset);
-  void OnVersioned(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head);
-  void OnChainPacket(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head);
   void OnTick(uint64_t offset, uint32_t tick);
-  void DropForRelease(uint64_t offset, uint16_t tag, bool valid);
+  // A packet that a merge drops, as a remark of the drop table's reason. `head` may be null
+  // where the reason does not read the packet.
+  void ReportDrop(DropKind kind, uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head);
+  std::string DropMessage(DropKind kind, uint64_t offset, uint16_t tag, uint16_t size,
+                          const uint8_t* head) const;
+  std::string DropCause(DropKind kind, uint64_t offset, uint16_t tag, uint16_t size,
+                        const uint8_t* head) const;
   void BeforeFirstStart(uint64_t offset, uint16_t tag);
   void Count(PacketKind kind) { ++packets_[static_cast<size_t>(kind)]; }
 
@@ -63,4 +72,6 @@ class PacketChecks {
   uint16_t last_tag_ = 0;
   uint16_t last_size_ = 0;
   PacketCounts packets_{};
+  // The names of the channel headers after the file header, with their offsets.
+  std::vector<std::pair<std::string, uint64_t>> channel_names_;
 };

@@ -10,10 +10,6 @@ namespace {
 
 using std::to_string;
 
-bool IsValidPacketSize(uint16_t size) {
-  return size >= kMinPacketSize && size <= kMaxPacketSize;
-}
-
 // Where a packet lies depends on the size of the one before, so each prefix waits for the last;
 // asking for the bytes ahead early keeps that chain off memory (a sixth less time per file).
 void FetchAhead(const uint8_t* data, size_t at, size_t size) {
@@ -70,8 +66,9 @@ size_t RecordingChecker::FeedFileHeader(const uint8_t* data, size_t size) {
 void RecordingChecker::OnFileHeader() {
   header_fill_ = 0;
   if (const auto broken = BrokenHeaderRule(header_)) {
-    return BreakAt(0, header_.data(), KorFileHeader::kSize, CheckRuleFor(*broken),
-                   std::string("file header at offset 0: ") + ReaderMessage(*broken));
+    return BreakAt(
+        0, header_.data(), KorFileHeader::kSize, CheckRuleFor(*broken),
+        std::string("file header at offset 0: ") + HeaderRuleText(*broken, HeaderWording::kReader));
   }
   packets_.OnFileHeader(header_);
   headers_accepted_ = header_.channelCount() == 0;
@@ -91,9 +88,9 @@ void RecordingChecker::OnChannelHeader() {
   const auto position = static_cast<int32_t>(channel_position_);
   if (const auto broken = CheckChannelHeader(channel_, position, slots_)) {
     return BreakAt(ChannelHeaderOffset(), channel_.data(), KorChannelHeader::kSize,
-                   CheckRuleFor(*broken), ChannelHeaderName() + ReaderMessage(*broken));
+                   CheckRuleFor(*broken), ChannelHeaderName() + HeaderRuleText(*broken));
   }
-  packets_.OnChannelHeader(channel_);
+  packets_.OnChannelHeader(ChannelHeaderOffset(), channel_);
   if (++channel_position_ < header_.channelCount()) return;
   headers_accepted_ = true;
   phase_ = Phase::kPackets;
@@ -186,7 +183,8 @@ void RecordingChecker::BreakAtPacketSize(uint64_t offset, const uint8_t* prefix)
   const uint16_t size = PacketPrefixView(prefix).size();
   BreakAt(offset, prefix, kPacketPrefixSize, CheckRule::kPacketSize,
           "packet at offset " + to_string(offset) + " has an impossible size of " +
-              to_string(size) + " bytes (a packet holds 4 to 16384 bytes)");
+              to_string(size) + " bytes (a packet holds " + to_string(kMinPacketSize) + " to " +
+              to_string(kMaxPacketSize) + " bytes)");
 }
 
 const CheckReport& RecordingChecker::Finish() {
@@ -205,12 +203,12 @@ void RecordingChecker::FinishFraming() {
   switch (phase_) {
     case Phase::kFileHeader:
       return BreakAt(0, header_.data(), header_fill_, CheckRule::kFileHeaderIncomplete,
-                     std::string("file header at offset 0: ") + kReaderNoFileHeader +
+                     std::string("file header at offset 0: ") + kNoFileHeader +
                          " (the file ends after " + to_string(offset_) + " bytes)");
     case Phase::kChannelHeaders:
       return BreakAt(ChannelHeaderOffset(), channel_.data(), header_fill_,
                      CheckRule::kChannelHeaderIncomplete,
-                     ChannelHeaderName() + kReaderNoChannelHeader + " (the file ends at offset " +
+                     ChannelHeaderName() + kNoChannelHeader + " (the file ends at offset " +
                          to_string(offset_) + ")");
     case Phase::kPackets:
       if (in_packet_) return ReportTruncatedPacket();
@@ -241,17 +239,18 @@ void RecordingChecker::ReportBreak() {
   text = text.substr(0, text.find('\n'));
   log_.Add(CheckRule::kFailedMerge, break_.offset, [&] {
     return "at offset " + to_string(break_.offset) +
-           " a failed merge ended its partial output: FATAL ERROR: " + std::string(text);
+           " a failed merge ended its partial output: " + std::string(kFailedMergeLineStart) +
+           std::string(text);
   });
 }
 
 // The reader takes the last 64 bytes of the file for its summary, wherever the packets end.
 void RecordingChecker::CheckSummaryAtEnd() {
-  if (SummaryPacketReader(tail_.data()).signature() == kSummarySignature) return;
+  if (HasSummarySignature(tail_.data())) return;
   const uint64_t offset = offset_ - KorSummary::kSize;
   log_.Add(CheckRule::kSummaryAtEnd, offset, [&] {
     return "summary at offset " + to_string(offset) +
-           " (the last 64 bytes of the file): " + kReaderNoSummary;
+           " (the last 64 bytes of the file): " + kNoSummary;
   });
 }
 

@@ -16,6 +16,7 @@ struct BatchCommandOptions {
   std::string log;
   bool log_given = false;
   bool quiet = false;
+  bool strict = false;  // as for merge
 };
 
 // Finds, groups and merges; see exit_codes.h for what it returns.

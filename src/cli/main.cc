@@ -64,6 +64,8 @@ void AddMergeCommand(CLI::App& app, MergeCommandOptions& options, int& exit_code
                    "Answer to the notice about a newer recorder release (default: ask when "
                    "standard input is a terminal, otherwise abort)")
       ->check(CLI::IsMember({"ask", "abort", "ignore"}));
+  merge->add_flag("--strict", options.request.strict,
+                  "Fail the merge when an input is damaged (otherwise a warning names the damage)");
   merge->add_flag("-q,--quiet", options.quiet, "No progress bar");
   merge->add_flag("--dry-run", options.dry_run,
                   "Write nothing: print what the merge would do, as 'plan' does");
@@ -138,6 +140,8 @@ void AddBatchCommand(CLI::App& app, BatchCommandOptions& options, int& exit_code
                    "Answer to the notice about a newer recorder release, for every merge "
                    "(default: ask when standard input is a terminal, otherwise abort)")
       ->check(CLI::IsMember({"ask", "abort", "ignore"}));
+  batch->add_flag("--strict", options.strict,
+                  "A damaged input fails its group's merge, as merge --strict does");
   batch->add_flag("-q,--quiet", options.quiet, "No progress bar");
   batch->footer(ExitCodesHelp(ExitCodeSubject::kBatch) + "\n");
   batch->callback([&options, &exit_code] { exit_code = RunBatchCommand(options); });

@@ -65,11 +65,17 @@ int Merge(MergeSetup& setup, const MergePlan& plan, const MergeCommandOptions& o
                       MergeOptions{.report = &report,
                                    .observer = &progress,
                                    .expected_inputs = options.request.raw ? nullptr : &setup.loaded,
-                                   .stop = &stop});
+                                   .stop = &stop,
+                                   .strict = options.request.strict});
   progress.ClearBar();
   if (merged) {
-    std::cout << "Merged " << setup.files.size() << " recordings into " << Escaped(setup.output)
-              << "\n";
+    std::cout << "Merged " << setup.files.size() << " recordings into " << Escaped(setup.output);
+    if (report.damaged_inputs != 0) {
+      std::cout << "; " << report.damaged_inputs << " of them "
+                << (report.damaged_inputs == 1 ? "is" : "are")
+                << " damaged (see the warnings; --strict refuses damaged inputs)";
+    }
+    std::cout << "\n";
     return kExitDone;
   }
   progress.AddLogLine("FAILED!");

@@ -13,6 +13,7 @@ MergeRequest ToMergeRequest(const MergeRequestOptions& options) {
   request.raw = options.raw;
   request.output = options.output;
   request.allow_mixed_subjects = options.allow_mixed_subjects;
+  request.strict = options.strict;
   if (!options.channel_lists.empty() || !options.channel_names.empty()) {
     std::vector<std::string> names;
     for (const std::string& list : options.channel_lists) {

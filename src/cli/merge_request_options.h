@@ -16,6 +16,7 @@ struct MergeRequestOptions {
   std::vector<std::string> channel_names;  // each --channel: one name, commas and all
   bool raw = false;
   bool allow_mixed_subjects = false;
+  bool strict = false;  // an option of merge only
 };
 
 MergeRequest ToMergeRequest(const MergeRequestOptions& options);

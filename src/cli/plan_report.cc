@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "recording/time_stamp.h"
 
@@ -75,8 +76,28 @@ void PrintWarnings(const MergePlan& plan, std::ostream& out) {
     for (const std::string& warning : file.warnings) {
       if (!any) out << "\nThe merge will print:\n";
       any = true;
-      out << "  " << Escaped(file.path) << ": " << warning << "\n";
+      out << "  " << PrintedWarning(file.path, warning) << "\n";
     }
+  }
+}
+
+// "3 tag-9 (96 bytes)".
+std::string DropText(const PlannedDrop& drop) {
+  return std::to_string(drop.packets) + " " + DropRuleOf(drop.kind).id + " (" +
+         std::to_string(drop.bytes) + " bytes)";
+}
+
+void PrintDrops(const MergePlan& plan, std::ostream& out) {
+  bool any = false;
+  for (const PlannedFile& file : plan.files) {
+    if (file.dropped.empty()) continue;
+    if (!any) out << "\nPackets the merge will drop (with or without a line above):\n";
+    any = true;
+    out << "  " << Escaped(file.path) << ":";
+    for (size_t i = 0; i < file.dropped.size(); ++i) {
+      out << (i ? ", " : " ") << DropText(file.dropped[i]);
+    }
+    out << "\n";
   }
 }
 
@@ -112,6 +133,11 @@ Json FileJson(const PlannedFile& file) {
   json["gapSeconds"] = file.gap_seconds ? Json(*file.gap_seconds) : Json(nullptr);
   json["tickShifts"] = file.tick_shifts;
   json["warnings"] = file.warnings;
+  json["dropped"] = Json::array();
+  for (const PlannedDrop& drop : file.dropped) {
+    json["dropped"].push_back(
+        {{"kind", DropRuleOf(drop.kind).id}, {"packets", drop.packets}, {"bytes", drop.bytes}});
+  }
   return json;
 }
 
@@ -123,6 +149,7 @@ void PrintPlanText(const MergePlan& plan, std::ostream& out) {
   PrintFiles(plan, out);
   out << "\nTimes are local times of " << Escaped(plan.time_zone) << ".\n";
   PrintWarnings(plan, out);
+  PrintDrops(plan, out);
   PrintChannels(plan, out);
   PrintChecks(plan, out);
   out << "\nOutput: " << Escaped(plan.output) << ", " << plan.output_size << " bytes\n";

@@ -29,8 +29,7 @@ void TerminalProgress::OnLine(LineKind kind, const std::string& text) {
   // Steps only move the bar; the command's final line tells the error.
   if (kind != LineKind::kWarning) return;
   ClearBar();
-  // Name the file: the engine's lines say what happened, not where.
-  Print(Escaped(current_file_) + (current_file_.empty() ? "" : ": ") + text + "\n");
+  Print(PrintedWarning(current_file_, text) + "\n");
   DrawBar();
 }
 
@@ -49,6 +48,13 @@ void TerminalProgress::Print(const std::string& text) {
   AddLogLine("cannot write to standard error: " +
              std::string(std::strerror(standard_error_failure_)));
   if (stop_ != nullptr) stop_->Request(StopReason::kReportFailed);
+}
+
+std::string PrintedWarning(const std::string& file, const std::string& text) {
+  // Name the file: the engine's lines say what happened, not where; those about an input's
+  // damage name it themselves, and quote bytes of the file.
+  const bool named = text.starts_with("WARNING: " + file + ": ");
+  return (named || file.empty() ? "" : Escaped(file) + ": ") + Escaped(text);
 }
 
 void TerminalProgress::AddLogLine(const std::string& text) {

@@ -53,3 +53,7 @@ class TerminalProgress final : public MergeObserver {
   int standard_error_failure_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
+
+// A warning line of the merge as the tool prints it, on standard error and in the plan: after
+// the file it concerns, unless the line names that file itself; escaped.
+std::string PrintedWarning(const std::string& file, const std::string& text);

@@ -148,7 +148,8 @@ void MainWindow::CheckOutputFile() {
   m_status->setText(!enough  ? TooFewRecordingsText()
                     : !ready ? OutputStatusText(verdict)
                              : ChecksStatusText(m_plan));
-  m_status->setToolTip(ready ? CheckLines(m_plan).join(QLatin1Char('\n')) : QString());
+  m_status->setToolTip(ready ? (CheckLines(m_plan) + DropLines(m_plan)).join(QLatin1Char('\n'))
+                             : QString());
   m_mergeButton->setEnabled(ready);
 }
 

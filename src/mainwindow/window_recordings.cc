@@ -9,7 +9,8 @@ WindowRecordings LoadForWindow(const std::vector<std::string>& paths) {
   request.files = setup.files;
 
   WindowRecordings loaded;
-  loaded.plan = DescribeMerge(setup, request);
+  // Run against an output that only counts, so that the plan knows what the merge will drop.
+  loaded.plan = PlanMerge(setup, request);
   loaded.recordings = std::move(setup.set.recordings);
   loaded.failures = std::move(setup.set.failures);
   loaded.selection = std::move(setup.set.selection);

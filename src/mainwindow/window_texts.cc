@@ -58,6 +58,18 @@ QStringList CheckLines(const MergePlan& plan) {
   return lines;
 }
 
+QStringList DropLines(const MergePlan& plan) {
+  QStringList lines;
+  for (const PlannedFile& file : plan.files) {
+    for (const PlannedDrop& drop : file.dropped) {
+      lines << QStringLiteral("%1: the merge drops %2 %3 packet(s), %4 bytes")
+                   .arg(FileName(file.path), QString::number(drop.packets),
+                        QLatin1String(DropRuleOf(drop.kind).id), QString::number(drop.bytes));
+    }
+  }
+  return lines;
+}
+
 QString ChecksStatusText(const MergePlan& plan) {
   const QStringList lines = CheckLines(plan);
   if (lines.isEmpty()) return {};

@@ -23,6 +23,8 @@ QString TooFewRecordingsText();
 // and in the log.
 QString ChecksStatusText(const MergePlan& plan);
 QStringList CheckLines(const MergePlan& plan);
+// Per file, the packets the merge drops and why, for the same hover.
+QStringList DropLines(const MergePlan& plan);
 
 // The details view before a selection: the files that failed to load, each with the reader's
 // words (which name the file), or the prompt.

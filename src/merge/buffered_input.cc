@@ -28,6 +28,7 @@ size_t BufferedInput::Peek(size_t count) {
   end_ = available;
   const size_t wanted = capacity_ - end_;
   const size_t read = file_->Read(to + end_, wanted);
+  if (on_read_ && read > 0) on_read_(to + end_, read);
   at_end_ = read < wanted;
   end_ += read;
   file_position_ += read;

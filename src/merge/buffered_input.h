@@ -32,6 +32,10 @@ class BufferedInput {
   uint8_t* Data() { return buffers_[current_].data() + next_; }
   void Consume(size_t count) { next_ += count; }
   void OnRefill(std::function<void()> hook) { before_refill_ = std::move(hook); }
+  // Sees every byte of the file once, in order, as it is read.
+  void OnRead(std::function<void(const uint8_t* data, size_t count)> hook) {
+    on_read_ = std::move(hook);
+  }
 
   // Offset of the byte at Data().
   uint64_t Position() const { return file_position_ - (end_ - next_); }
@@ -51,4 +55,5 @@ class BufferedInput {
   uint64_t file_position_ = 0;  // offset just after the buffered bytes
   bool at_end_ = false;
   std::function<void()> before_refill_;
+  std::function<void(const uint8_t*, size_t)> on_read_;
 };

@@ -18,6 +18,7 @@
 #include "merge/stop_request.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
+#include "recording/drop_rules.h"
 #include "recording/header_rules.h"
 #include "recording/records.h"
 
@@ -52,15 +53,14 @@ class MergeRun {
   void ReadAndCheckHeader(KorFileHeader& header);
   void AskAboutNewerRelease(uint32_t release);
   void CopyPackets();
+  void ReportInputDamage(const std::string& path);
   bool ReadPacket(uint16_t& tag, uint16_t& size);
   void TreatPacket(uint16_t tag, uint16_t size);
-  // Whether the packet just read is a complete, signed summary packet.
-  bool IsFinalSummary(uint16_t tag, uint16_t size) const;
   void TreatStructure(uint16_t tag, uint16_t size);
   void TreatChannelHeader(uint16_t size);
   void TreatDataPacket(uint16_t tag, uint16_t size);
-  void TreatVersionedPacket(uint16_t size);
   void TreatChainPacket(uint16_t tag, uint16_t size);
+  void Drop(DropKind kind, uint16_t size, bool with_line = true);
   void TreatStartPacket(uint64_t offset);
   void TreatSummaryPacket(uint64_t offset);
   void Write(uint16_t size) { Out().WriteBorrowed(packet_, size); }
@@ -69,7 +69,7 @@ class MergeRun {
   void CompleteOutput();
   void WriteTrailer(const std::string& error_text);
   void Step(const std::string& text) { Line(LineKind::kStep, text); }
-  void Warn(const char* text) { Line(LineKind::kWarning, text); }
+  void Warn(const std::string& text) { Line(LineKind::kWarning, text); }
   void Line(LineKind kind, const std::string& text);
   void Fail(const EngineError& error);
   void Fail(const platform::FileError& error);
@@ -92,11 +92,20 @@ class MergeRun {
   StagedOutput output_;
   // Sees every byte of the output as it reaches the file; a merge writes every link exactly.
   RecordingChecker checker_{LinkRule::kExact};
+  // Sees every byte of the current input as it is read; an input's links are judged as `check`
+  // judges them.
+  std::optional<RecordingChecker> input_checker_;
+  size_t damaged_inputs_ = 0;
+  const bool strict_;
   const StopRequest* const stop_;
   BufferedInput input_;
   uint64_t input_length_ = 0;
   uint32_t release_ = 0;
-  std::array<bool, 65536> keep_channel_{};  // by data packet tag, for the current file
+  uint32_t leading_headers_left_ = 0;  // channel headers the file header announces, not yet read
+  bool in_leading_headers_ = false;    // no other packet has come since the file header
+  std::array<bool, 65536> keep_channel_{};   // by data packet tag, for the current file
+  std::array<bool, 65536> named_channel_{};  // by data packet tag: a channel header gave it
+  std::vector<std::string> selected_names_;  // of the current file's leading channel headers
   SegmentChain chain_;
   uint8_t* packet_ = nullptr;  // the current packet, in the input's buffer
   std::string kept_at_;        // a failed run's output that could not take the output's name
@@ -117,11 +126,13 @@ MergeRun::MergeRun(const std::string& output_path, ChannelSelection& selection,
       position_(options.clock ? options.clock : platform::TickSource(&platform::TickCount),
                 [this](int32_t percent) { observer_->OnPosition(percent); }),
       output_(file_system_, output_path_, buffer_capacity_),
+      strict_(options.strict),
       stop_(options.stop),
       input_(buffer_capacity_) {
   // Packets are passed on from the input's buffers; the last buffer's packets go out while the
   // next is read, and must be out before that buffer is read into again.
   input_.OnRefill([this] { Out().HandOver(); });
+  input_.OnRead([this](const uint8_t* data, size_t count) { input_checker_->Feed(data, count); });
 }
 
 bool MergeRun::Run(const std::vector<std::string>& file_list) {
@@ -140,6 +151,7 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
     Fail(error);
     return false;
   }
+  if (report_) report_->damaged_inputs = damaged_inputs_;
   Step(kReady);
   if (observer_) observer_->OnPosition(100);
   return true;
@@ -199,12 +211,15 @@ void MergeRun::ThrowIfStopped() const {
 void MergeRun::MergeFile(size_t index, const std::string& path) {
   current_path_ = path;
   keep_channel_.fill(false);
+  named_channel_.fill(false);
+  selected_names_.clear();
   chain_.StartFile();
   if (observer_) {
     observer_->OnFileStarted(index, path);
     position_.Reset();
   }
   Step(kStartMerging + path);
+  input_checker_.emplace();
   input_.Start(file_system_.OpenInput(path));
   const platform::FileIdentity opened = input_.File()->Identity();
   // What the caller loaded and showed must be what is merged.
@@ -216,12 +231,15 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
   KorFileHeader header;
   ReadAndCheckHeader(header);
   release_ = header.release();
+  leading_headers_left_ = header.channelCount();
+  in_leading_headers_ = true;
   header.setChannelCount(selected_count_);
   if (first_file_) Out().Write(header.data(), KorFileHeader::kSize);
   Step(kReadingPackets);
   CopyPackets();
   if (input_.File()->Identity() != opened) throw EngineError{kChangedWhileRead};
   if (headers_written_ < selected_count_) Warn(kMissingChannelHeaders);
+  ReportInputDamage(path);
   // The next file is read into the same buffers.
   Out().Settle();
   input_.Close();
@@ -231,13 +249,15 @@ void MergeRun::MergeFile(size_t index, const std::string& path) {
 void MergeRun::ReadAndCheckHeader(KorFileHeader& header) {
   Step(kReadingHeader);
   if (input_.Peek(KorFileHeader::kSize) < KorFileHeader::kSize) {
-    throw EngineError{kCouldntReadHeader};
+    throw EngineError{kNoFileHeader};
   }
   std::copy_n(input_.Data(), KorFileHeader::kSize, header.data());
   input_.Consume(KorFileHeader::kSize);
   // Asked before anything else is checked: whatever the rest holds, it may be a newer format.
   if (release_rules::IsNewerThanKnown(header.release())) AskAboutNewerRelease(header.release());
-  if (const auto broken = BrokenHeaderRule(header)) throw EngineError{EngineMessage(*broken)};
+  if (const auto broken = BrokenHeaderRule(header)) {
+    throw EngineError{HeaderRuleText(*broken, HeaderWording::kMerge)};
+  }
 }
 
 void MergeRun::AskAboutNewerRelease(uint32_t release) {
@@ -274,7 +294,7 @@ void MergeRun::CopyPackets() {
       if (!ends_with_summary) throw EngineError{kNoSummaryAtEnd};
       return;
     }
-    ends_with_summary = IsFinalSummary(tag, size);
+    ends_with_summary = IsClosingSummaryPacket(packet_);
     TreatPacket(tag, size);
     if (Out().Failed()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
     ThrowIfStopped();
@@ -296,88 +316,78 @@ bool MergeRun::ReadPacket(uint16_t& tag, uint16_t& size) {
   const PacketPrefixView packet(input_.Data());
   tag = packet.tag();
   size = packet.size();
-  // In 16 bits, as the size field is: sizes below the prefix wrap to large bodies.
-  const uint16_t body = static_cast<uint16_t>(size - kPacketPrefixSize);
-  if (body > kMaxPacketSize - kPacketPrefixSize) {
-    throw EngineError{FormatMessage(kInvalidPacketSize, size)};
-  }
+  if (!IsValidPacketSize(size)) throw EngineError{FormatMessage(kInvalidPacketSize, size)};
   const size_t available = input_.Peek(size);
   if (available < size) {
-    throw EngineError{FormatMessage(kPacketIncomplete, available - kPacketPrefixSize, body)};
+    throw EngineError{
+        FormatMessage(kPacketIncomplete, available - kPacketPrefixSize, size - kPacketPrefixSize)};
   }
   packet_ = input_.Data();
   input_.Consume(size);
   return true;
 }
 
-bool MergeRun::IsFinalSummary(uint16_t tag, uint16_t size) const {
-  return tag == kTagSummary && size == KorSummary::kSize &&
-         SummaryPacketReader(packet_).signature() == kSummarySignature;
-}
-
 void MergeRun::TreatPacket(uint16_t tag, uint16_t size) {
   if (tag & kDataPacketBit) {
+    in_leading_headers_ = false;
     TreatDataPacket(tag, size);
+  } else if (tag == kTagChannelHeader) {
+    TreatChannelHeader(size);
   } else {
+    in_leading_headers_ = false;
     TreatStructure(tag, size);
   }
 }
 
 void MergeRun::TreatStructure(uint16_t tag, uint16_t size) {
-  switch (tag) {
-    case kTagFileHeader:
-      return Warn(kSkippingSecondHeader);
-    case kTagChannelHeader:
-      return TreatChannelHeader(size);
-    case kTagTickStamped:
-    case kTagStart:
-    case kTagSummary:
-      return TreatChainPacket(tag, size);
-    case kTagVersioned6:
-    case kTagVersioned7:
-      return TreatVersionedPacket(size);
-    case kTagFilter:
-      return release_rules::HasFilterData(release_) ? Write(size) : Warn(kSkippingFilter);
-    case kTagNine:
-      return;
-    case kTagTable:
-      return release_rules::HasTableData(release_) ? Write(size) : Warn(kSkippingTable);
-    default:
-      // Dropped, as the line says; nothing else depends on an unknown structure.
-      return Warn(kSkippingUnknownTag);
+  if (const auto drop = StructureDrop(tag, size, packet_, release_, first_file_)) {
+    return Drop(*drop, size);
   }
-}
-
-void MergeRun::TreatVersionedPacket(uint16_t size) {
-  if (!first_file_ || !release_rules::HasFilterData(release_)) return;
-  if (size < VersionedPacketView::kMinSize) return Warn(kStructureTooShort);
-  if (VersionedPacketView(packet_).structureVersion() > VersionedPacketView::kMaxVersion) {
-    return Warn(kUnsupportedStructureVersion);
+  if (tag == kTagTickStamped || tag == kTagStart || tag == kTagSummary) {
+    return TreatChainPacket(tag, size);
   }
   Write(size);
 }
 
+// The first file's headers of the merged channels become the merged file's; the leading headers
+// of later files are theirs again, and nothing is lost with them.
 void MergeRun::TreatChannelHeader(uint16_t size) {
-  if (size < KorChannelHeader::kMergeFieldsEnd) return Warn(kStructureTooShort);
+  const bool leading = in_leading_headers_ && leading_headers_left_ > 0;
+  if (leading) --leading_headers_left_;
+  if (size < KorChannelHeader::kMergeFieldsEnd) return Drop(DropKind::kTooShort, size);
   KorChannelHeader channel;
   std::copy_n(packet_, KorChannelHeader::kMergeFieldsEnd, channel.data());
   const bool selected = selection_[channel.name()];
+  // Chosen by name (only --raw gets here with such a file), either channel could be meant.
+  if (leading && selected) {
+    if (std::find(selected_names_.begin(), selected_names_.end(), channel.name()) !=
+        selected_names_.end()) {
+      throw EngineError{kChannelNameRepeated + channel.name() + "'"};
+    }
+    selected_names_.push_back(channel.name());
+  }
   keep_channel_[channel.index()] = selected;
-  if (!selected || !first_file_) return;
-  if (++headers_written_ > selected_count_) return Warn(kTooManyChannelHeaders);
+  named_channel_[channel.index()] = true;
+  if (!first_file_) {
+    if (!leading) Drop(DropKind::kChannelHeader, size);
+    return;
+  }
+  if (!selected)
+    return Drop(leading ? DropKind::kChannelNotMerged : DropKind::kChannelHeader, size);
+  if (++headers_written_ > selected_count_) return Drop(DropKind::kExtraChannelHeader, size);
   Write(size);
 }
 
 void MergeRun::TreatDataPacket(uint16_t tag, uint16_t size) {
-  if (!keep_channel_[tag]) return;
-  if (size % 2 != 0) return Warn(kOddDataPacket);
-  if ((tag & ~kDataPacketBit) >= kMaxChannels) return Warn(kIllegalDataChannel);
+  const bool named = named_channel_[tag];
+  if (const auto drop = DataPacketDrop(tag, size, named, keep_channel_[tag])) {
+    // The log has a line only for data of a channel that is merged.
+    return Drop(*drop, size, named && keep_channel_[tag]);
+  }
   Write(size);
 }
 
 void MergeRun::TreatChainPacket(uint16_t tag, uint16_t size) {
-  // Without its fields the packet cannot be linked or aligned; written, it would break the chain.
-  if (size < ChainPacketMinSize(tag)) return Warn(kStructureTooShort);
   if (!chain_.OffsetsFit(tag)) throw EngineError{kOffsetsBeyond4GiB};
   const uint64_t offset = Out().Position();
   if (tag == kTagTickStamped) chain_.TickStep(TickPacketView(packet_));
@@ -401,6 +411,29 @@ void MergeRun::TreatSummaryPacket(uint64_t offset) {
     observer_->OnSegmentClosed(as_read,
                                {packet.epochCount(), packet.eventCount(), packet.auxCount()});
   }
+}
+
+void MergeRun::Drop(DropKind kind, uint16_t size, bool with_line) {
+  const char* line = DropRuleOf(kind).merge_line;
+  if (with_line && line != nullptr) Warn(line);
+  if (observer_) observer_->OnPacketDropped(kind, size);
+}
+
+// The merge has read all of the input: what the checker calls damage is said, once per kind.
+void MergeRun::ReportInputDamage(const std::string& path) {
+  const CheckReport& check = input_checker_->Finish();
+  if (!check.damaged) return;
+  ++damaged_inputs_;
+  std::vector<std::string> damage;
+  for (const RuleCount& rule : check.rule_counts) {
+    if (rule.severity != Severity::kDamage) continue;
+    const auto first = std::find_if(check.findings.begin(), check.findings.end(),
+                                    [&](const CheckFinding& f) { return f.rule == rule.rule; });
+    if (first != check.findings.end()) damage.push_back(first->message);
+  }
+  for (const std::string& message : damage) Warn("WARNING: " + path + ": " + kDamaged + message);
+  if (observer_) observer_->OnInputDamaged(path, damage);
+  if (strict_) throw EngineError{kDamaged + check.first_damage->message};
 }
 
 void MergeRun::Line(LineKind kind, const std::string& text) {
@@ -429,7 +462,7 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
                       const std::string& message, int system_error) {
   input_.Abort();
   if (output_.Created() && !output_whole_) WriteTrailer(error_text);
-  if (report_) *report_ = {error_text, subject, message, system_error, kept_at_};
+  if (report_) *report_ = {error_text, subject, message, system_error, kept_at_, damaged_inputs_};
   Line(LineKind::kError, error_text);
 }
 
@@ -439,11 +472,9 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
 void MergeRun::WriteTrailer(const std::string& error_text) {
   BufferedOutput& out = Out();
   out.Settle();
-  const std::string trailer[] = {"\n", std::string(kFatalError) + error_text + "\n"};
-  for (const std::string& part : trailer) {
-    out.Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
-    out.Flush();
-  }
+  const std::string trailer = FailedMergeTrailer(error_text);
+  out.Write(reinterpret_cast<const uint8_t*>(trailer.data()), trailer.size());
+  out.Flush();
   if (!out.Close()) {
     kept_at_ = output_.StagedPath();
     return;

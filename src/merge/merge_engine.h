@@ -18,6 +18,7 @@ struct MergeReport {
   std::string error_message;  // the engine's message without the path; empty for file errors
   int system_error = 0;       // the operating system's reason (errno) when a file operation failed
   std::string kept_at;        // a failed run's output, when something else took the output's name
+  size_t damaged_inputs = 0;  // inputs read to their end in which the checker found damage
 
   // The error as a reader wants it: "<file>: <message>" naming the output where the engine's
   // own text names no file, or the platform's text, which names its file itself.
@@ -42,12 +43,16 @@ struct MergeOptions {
   size_t buffer_capacity = 0;
   // The millisecond clock that paces the positions; empty: the monotonic clock.
   platform::TickSource clock = nullptr;
+  // A damaged input fails the run instead of only being warned about.
+  bool strict = false;
 };
 
 // Joins the recordings of `file_list`, in list order, into a new file at `output_path`: the first
 // file's header and its headers of the selected channels, then every file's packet stream with
 // unselected channels and invalid structures dropped, segments re-linked, counts carried
-// forward and clock ticks continued. Reports to `options.observer`. Never touches an
+// forward and clock ticks continued. Every input passes the checker as it is read: each kind of
+// damage found is a warning "WARNING: <path>: damaged: <finding>" (with options.strict, a
+// damaged input fails the run). Reports to `options.observer`. Never touches an
 // existing output: the merged file is written beside it and takes its name only when complete
 // and on disk. On failure the partial output ends with "\nFATAL ERROR: <text>\n".
 // Looking up a name absent from `channel_selection` inserts it as not selected.

@@ -42,22 +42,6 @@ std::string FormatMessage(const char* format, size_t first, size_t second) {
   return text;
 }
 
-const char* EngineMessage(HeaderRule rule) {
-  switch (rule) {
-    case HeaderRule::kMagic:
-      return kHeaderNotRecognized;
-    case HeaderRule::kByteOrder:
-      return kByteOrderNotSupported;
-    case HeaderRule::kTag:
-      return kIllegalHeaderTag;
-    case HeaderRule::kVersion:
-      return kUnsupportedVersion;
-    case HeaderRule::kTooManyChannels:
-      return kTooManyChannels;
-  }
-  return "";
-}
-
 const char* StopMessage(StopReason reason) {
   switch (reason) {
     case StopReason::kStoppedByUser:

@@ -16,7 +16,6 @@ inline constexpr char kReadingHeader[] = "Reading header";
 inline constexpr char kReadingPackets[] = "Reading packets...";
 inline constexpr char kMissingChannelHeaders[] = "ERROR: missing one or more channel headers";
 inline constexpr char kReady[] = "Ready";
-inline constexpr char kFatalError[] = "FATAL ERROR: ";
 
 // Failures of the run (after "<path>: ").
 // Before the output's own problem (merge/output_name.h): "Aborted: output file already exists".
@@ -26,13 +25,7 @@ inline constexpr char kCannotOpenOutput[] = "Cannot open output file";
 inline constexpr char kStalePartialFiles[] =
     "Cannot open output file: partial files of earlier runs are in the way: ";
 inline constexpr char kCouldntWriteOutput[] = "ERROR: Couldn't write to output file";
-inline constexpr char kCouldntReadHeader[] = "Couldn't read file header";
-inline constexpr char kHeaderNotRecognized[] =
-    "File header not recognized... This is not a HX-KOR file.";
-inline constexpr char kByteOrderNotSupported[] = "Byte endian mode not supported";
-inline constexpr char kIllegalHeaderTag[] = "Illegal header tag";
-inline constexpr char kUnsupportedVersion[] = "Unsupported file version";
-inline constexpr char kTooManyChannels[] = "Too many channels";
+// A header that fails: recording/header_rules.h (HeaderWording::kMerge).
 inline constexpr char kPacketTagIncomplete[] =
     "unexpected end of file; packet tag incomplete (read %d bytes, needed %d)";
 inline constexpr char kPacketIncomplete[] =
@@ -52,21 +45,15 @@ inline constexpr char kInterrupted[] = "interrupted";
 inline constexpr char kStoppedByUser[] = "stopped by the user";
 inline constexpr char kLogFailed[] = "stopped: the activity log cannot be written";
 inline constexpr char kReportFailed[] = "stopped: the merge's messages cannot be written";
+// Before the checker's finding in an input, as a warning ("WARNING: " + path + kDamaged) and as
+// the error that --strict makes of it (after "<path>: ").
+inline constexpr char kDamaged[] = "damaged: ";
+inline constexpr char kChannelNameRepeated[] =
+    "two channels of this file carry the name of a chosen channel, which cannot be merged: '";
 inline constexpr char kOffsetsBeyond4GiB[] =
     "ERROR: merged file reaches 4 GiB; segment offsets beyond it cannot be recorded";
 
-// Lines of packets that are dropped; the run goes on.
-inline constexpr char kSkippingSecondHeader[] = "ERROR: skipping second header";
-inline constexpr char kTooManyChannelHeaders[] = "ERROR: too many channel headers packets";
-inline constexpr char kUnsupportedStructureVersion[] =
-    "ERROR: unsupported version: skipping packet";
-inline constexpr char kSkippingFilter[] = "skipping FILTER packet (data invalid in this release)";
-inline constexpr char kSkippingTable[] = "skipping TABLE packet (data invalid in this release)";
-inline constexpr char kSkippingUnknownTag[] = "ERROR: Skipping unknown structure tag";
-inline constexpr char kOddDataPacket[] = "illegal number of bytes in data packet (should be even)";
-inline constexpr char kIllegalDataChannel[] = "ERROR: Illegal channel index in data packet header";
-inline constexpr char kStructureTooShort[] =
-    "ERROR: structure too short for its fields: skipping packet";
+// Lines of packets that are dropped, the run going on: recording/drop_rules.h.
 
 // Warnings of the segment chain: files out of order, a long gap, clock ticks moved.
 inline constexpr char kFilesNotSorted[] = "WARNING: files are not sorted chronological";
@@ -82,9 +69,6 @@ std::string NewerReleaseAbortedText(uint32_t release);
 
 // printf-style composition of the messages above that carry numbers.
 std::string FormatMessage(const char* format, size_t first, size_t second = 0);
-
-// The engine's words for a broken header rule (after "<path>: ").
-const char* EngineMessage(HeaderRule rule);
 
 // Why a run was stopped, as its error (no file is named).
 const char* StopMessage(StopReason reason);

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/abort_retry_ignore.h"
+#include "recording/drop_rules.h"
 
 // What a merge does, as data, for whoever shows or records it: the command-line progress bar and
 // log, the window's log, status line and progress bar, and the merge plan (warnings per file,
@@ -44,6 +46,13 @@ class MergeObserver {
   // A summary packet was written: its counts as read from the input and as written.
   virtual void OnSegmentClosed(const SegmentCounts& /*as_read*/,
                                const SegmentCounts& /*as_written*/) {}
+  // The input `path`, read to its end, is damaged: the checker's first finding of each kind of
+  // damage (its warning lines come first).
+  virtual void OnInputDamaged(const std::string& /*path*/,
+                              const std::vector<std::string>& /*damage*/) {}
+  // A packet of `size` bytes of the current input was dropped, for `kind` (its line, where it has
+  // one, comes first).
+  virtual void OnPacketDropped(DropKind /*kind*/, uint16_t /*size*/) {}
   // Whether to read an input of a newer recorder release: Ignore reads it, Retry asks again,
   // Abort ends the run. Nobody to ask means Abort: going on is not ours to decide.
   virtual platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& /*question*/) {

@@ -1,5 +1,7 @@
 #include "merge/merge_setup.h"
 
+#include <map>
+
 #include "merge/default_output_path.h"
 #include "merge/output_name.h"
 #include "platform/file_error.h"
@@ -23,10 +25,18 @@ std::string ChannelNames(const LoadedRecording& recording) {
 }
 
 // A merged file takes its channel headers from the first recording: a chosen channel it lacks
-// would leave the header promising a channel that is not there.
+// would leave the header promising a channel that is not there. A name that two channels of one
+// recording carry names no one channel.
+// `first` is the recording whose channel headers the merged file keeps; `recordings`, those
+// whose repeated names are known (with --raw only the first is read).
 std::string ApplyChannels(const std::vector<std::string>& wanted, const LoadedRecording* first,
+                          const std::vector<const LoadedRecording*>& recordings,
                           ChannelSelection& selection) {
+  const std::map<std::string, std::string> repeated = RepeatedChannelNames(recordings);
   for (const std::string& name : wanted) {
+    if (const auto reason = repeated.find(name); reason != repeated.end()) {
+      return "channel '" + name + "' cannot be merged: " + reason->second;
+    }
     if (first != nullptr && !HasChannel(*first, name)) {
       return "channel '" + name + "' is not in " + first->FilePath() +
              ", the first recording in merge order, whose channel headers the merged file "
@@ -94,7 +104,11 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
     } else if (first_given.Load(setup.files.front())) {
       first = &first_given;
     }
-    setup.error = ApplyChannels(*request.channels, first, setup.selection);
+    const std::vector<const LoadedRecording*> read =
+        !request.raw ? setup.set.Recordings()
+        : first != nullptr ? std::vector<const LoadedRecording*>{first}
+                           : std::vector<const LoadedRecording*>{};
+    setup.error = ApplyChannels(*request.channels, first, read, setup.selection);
     if (!setup.error.empty()) return setup;
   }
   setup.output = request.output.empty() ? DefaultOutputPath(setup.files.front()) : request.output;

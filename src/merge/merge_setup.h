@@ -17,6 +17,7 @@ struct MergeRequest {
   bool raw = false;    // straight to the engine, as given, nothing loaded (needs channels)
   std::string output;  // empty: beside the earliest recording, "_merged" in its name
   bool allow_mixed_subjects = false;  // merge recordings of several subjects all the same
+  bool strict = false;                // a damaged input fails the merge
 };
 
 // What the engine gets for a request, decided once for the command-line tool and the plan: the

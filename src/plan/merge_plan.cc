@@ -24,6 +24,20 @@ class PlanObserver : public MergeObserver {
   void OnLine(LineKind kind, const std::string& text) override {
     if (kind == LineKind::kWarning && current_ != nullptr) current_->warnings.push_back(text);
   }
+  void OnInputDamaged(const std::string& path, const std::vector<std::string>& damage) override {
+    std::string message = path + " is damaged: ";
+    for (size_t i = 0; i < damage.size(); ++i) message += (i ? "; " : "") + damage[i];
+    plan_.checks.push_back({check_kind::kDamagedInput, {path}, message});
+  }
+  void OnPacketDropped(DropKind kind, uint16_t size) override {
+    if (current_ == nullptr) return;
+    std::vector<PlannedDrop>& dropped = current_->dropped;
+    auto same = std::find_if(dropped.begin(), dropped.end(),
+                             [kind](const PlannedDrop& drop) { return drop.kind == kind; });
+    if (same == dropped.end()) same = dropped.insert(dropped.end(), PlannedDrop{kind});
+    ++same->packets;
+    same->bytes += size;
+  }
   void OnSegmentStarted(uint32_t tick_shift) override {
     if (current_ != nullptr) current_->tick_shifts.push_back(tick_shift);
   }
@@ -170,7 +184,8 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                       MergeOptions{.file_system = &dry_run,
                                    .report = &report,
                                    .observer = &observer,
-                                   .expected_inputs = request.raw ? nullptr : &setup.loaded});
+                                   .expected_inputs = request.raw ? nullptr : &setup.loaded,
+                                   .strict = request.strict});
   plan.output_size = dry_run.BytesWritten();
   plan.error = report.error_text;
   return plan;

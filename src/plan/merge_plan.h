@@ -7,7 +7,15 @@
 
 #include "merge/merge_observer.h"
 #include "merge/merge_setup.h"
+#include "recording/drop_rules.h"
 #include "recording/records.h"
+
+// Packets of one file that the merge drops for one reason.
+struct PlannedDrop {
+  DropKind kind;
+  uint64_t packets = 0;
+  uint64_t bytes = 0;
+};
 
 // One recording as the merge would take it, in merge order.
 struct PlannedFile {
@@ -23,6 +31,7 @@ struct PlannedFile {
   std::optional<int64_t> gap_seconds;  // from the previous stop to this start; none for the first
   std::vector<uint32_t> tick_shifts;   // at each start packet, modulo 2^32 as applied
   std::vector<std::string> warnings;   // the merge's warning lines for it, in order
+  std::vector<PlannedDrop> dropped;  // every reason the merge drops packets of it, first seen first
 };
 
 struct PlannedChannel {
@@ -42,6 +51,7 @@ inline constexpr char kNewerRelease[] = "newer-release";
 inline constexpr char kLongGap[] = "long-gap";
 inline constexpr char kNotInTimeOrder[] = "not-in-time-order";
 inline constexpr char kClockChange[] = "clock-change";
+inline constexpr char kDamagedInput[] = "damaged-input";
 }  // namespace check_kind
 
 // Something about the recordings that a person should know before merging them.

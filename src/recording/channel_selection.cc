@@ -77,7 +77,24 @@ std::map<std::string, std::string> ExplainChannelSelection(
   for (const auto& [name, agreement] : agreements) {
     reasons[name] = !agreement.only_in.empty() ? OnlyIn(agreement.only_in) : agreement.reason;
   }
+  for (const auto& [name, reason] : RepeatedChannelNames(recordings)) reasons[name] = reason;
   return reasons;
+}
+
+std::map<std::string, std::string> RepeatedChannelNames(
+    const std::vector<const LoadedRecording*>& recordings) {
+  std::map<std::string, std::string> repeated;
+  for (const LoadedRecording* recording : recordings) {
+    if (recording->Header() == nullptr) continue;
+    std::map<std::string, size_t> uses;
+    for (size_t i = 0; i < recording->ChannelCount(); ++i) ++uses[recording->Channel(i).name()];
+    for (const auto& [name, count] : uses) {
+      if (count < 2) continue;
+      repeated.try_emplace(
+          name, "used by " + std::to_string(count) + " channels of " + recording->FilePath());
+    }
+  }
+  return repeated;
 }
 
 ChannelSelection BuildChannelSelection(const std::vector<const LoadedRecording*>& recordings) {

@@ -19,6 +19,13 @@ ChannelSelection BuildChannelSelection(const std::vector<const LoadedRecording*>
 // The same rule with its reasons: for every channel name, empty when it is merged, else why not,
 // in words that name the file and the value ("sample interval 2 ms in part2.tsd, 4 ms in the
 // earliest recording", "inactive in part3.tsd", "only in part2.tsd, not in the earliest
-// recording", "not active in the earliest recording").
+// recording", "not active in the earliest recording"). A name that two channels of one recording
+// carry is never merged ("used by 2 channels of part1.tsd"): the merge chooses channels by name.
 std::map<std::string, std::string> ExplainChannelSelection(
+    const std::vector<const LoadedRecording*>& recordings);
+
+// The names that two or more channels of one recording carry, each with why it cannot be merged
+// ("used by 2 channels of part1.tsd", the first recording that repeats it): the merge selects
+// channels by name, and could not tell them apart.
+std::map<std::string, std::string> RepeatedChannelNames(
     const std::vector<const LoadedRecording*>& recordings);

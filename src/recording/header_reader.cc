@@ -14,34 +14,6 @@ struct CheckFailure {
 
 }  // namespace
 
-const char* ReaderMessage(HeaderRule rule) {
-  switch (rule) {
-    case HeaderRule::kMagic:
-      return "File header not recognized... This is not a HX-KOR tsd file.";
-    case HeaderRule::kByteOrder:
-      return "Byte endian mode not supported";
-    case HeaderRule::kTag:
-      return "Illegal header tag";
-    case HeaderRule::kVersion:
-      return "Unsupported file version";
-    case HeaderRule::kTooManyChannels:
-      return "Too many channels";
-  }
-  return "";
-}
-
-const char* ReaderMessage(ChannelHeaderRule rule) {
-  switch (rule) {
-    case ChannelHeaderRule::kRecognized:
-      return "Channel header not recognized";
-    case ChannelHeaderRule::kHasIndex:
-      return "Valid channel index required";
-    case ChannelHeaderRule::kDistinctNumber:
-      return "Illegal channel index in channel header";
-  }
-  return "";
-}
-
 RecordingHeaderReader::RecordingHeaderReader()
     : RecordingHeaderReader(platform::DefaultFileSystem()) {}
 
@@ -106,9 +78,11 @@ bool RecordingHeaderReader::Open(const std::string& path) {
 
 void RecordingHeaderReader::ReadAndValidate() {
   if (file_->Read(header_.data(), KorFileHeader::kSize) < KorFileHeader::kSize) {
-    throw CheckFailure{kReaderNoFileHeader};
+    throw CheckFailure{kNoFileHeader};
   }
-  if (const auto broken = BrokenHeaderRule(header_)) throw CheckFailure{ReaderMessage(*broken)};
+  if (const auto broken = BrokenHeaderRule(header_)) {
+    throw CheckFailure{HeaderRuleText(*broken, HeaderWording::kReader)};
+  }
   ReadChannelHeaders();
   ReadSummary();
 }
@@ -118,10 +92,10 @@ void RecordingHeaderReader::ReadChannelHeaders() {
   for (size_t i = 0; i < channels_.size(); ++i) {
     KorChannelHeader& channel = channels_[i];
     if (file_->Read(channel.data(), KorChannelHeader::kSize) < KorChannelHeader::kSize) {
-      throw CheckFailure{kReaderNoChannelHeader};
+      throw CheckFailure{kNoChannelHeader};
     }
     if (const auto broken = CheckChannelHeader(channel, static_cast<int32_t>(i), slots_)) {
-      throw CheckFailure{ReaderMessage(*broken)};
+      throw CheckFailure{HeaderRuleText(*broken)};
     }
   }
 }
@@ -135,8 +109,8 @@ void RecordingHeaderReader::ReadSummary() {
     read = file_->Read(summary_.data(), KorSummary::kSize);
   }
   file_->Seek(first_packet);
-  if (read < KorSummary::kSize || summary_.signature() != kSummarySignature) {
-    throw CheckFailure{kReaderNoSummary};
+  if (read < KorSummary::kSize || !HasSummarySignature(summary_.data())) {
+    throw CheckFailure{kNoSummary};
   }
 }
 

@@ -70,11 +70,3 @@ class RecordingHeaderReader {
   std::vector<KorChannelHeader> channels_;
   std::string error_text_;
 };
-
-// The reader's words for a broken rule (after "<path>: ").
-const char* ReaderMessage(HeaderRule rule);
-const char* ReaderMessage(ChannelHeaderRule rule);
-// Its words for a file that ends before a header it reads, or does not end with a summary.
-inline constexpr char kReaderNoFileHeader[] = "Couldn't read file header";
-inline constexpr char kReaderNoChannelHeader[] = "Couldn't read channel header";
-inline constexpr char kReaderNoSummary[] = "Failed to read Summary information at end of file";

@@ -7,7 +7,7 @@
 #include "recording/records.h"
 
 // The rules a file header must meet, in the order in which they are checked. The reader and
-// the merge check the same rules in the same order and word the failures each their own way.
+// the merge check the same rules in the same order; their texts are the table below.
 enum class HeaderRule {
   kMagic,            // "KOR2"
   kByteOrder,        // 0x04030201
@@ -34,3 +34,18 @@ ChannelSlots EmptyChannelSlots();
 // them all, its number is entered into `slots` at `position`.
 std::optional<ChannelHeaderRule> CheckChannelHeader(const KorChannelHeader& channel,
                                                     int32_t position, ChannelSlots& slots);
+
+// The texts of a header that fails: one table for the reader (and the checker, which reports in
+// the reader's words) and the merge. They agree but for the magic, which the reader has always
+// called a "tsd file" and the merge a "file": two named entries, kept as users know them.
+inline constexpr char kNotATsdFile[] =
+    "File header not recognized... This is not a HX-KOR tsd file.";
+inline constexpr char kNotAFile[] = "File header not recognized... This is not a HX-KOR file.";
+inline constexpr char kNoFileHeader[] = "Couldn't read file header";
+inline constexpr char kNoChannelHeader[] = "Couldn't read channel header";
+inline constexpr char kNoSummary[] = "Failed to read Summary information at end of file";
+
+enum class HeaderWording { kReader, kMerge };
+// The words for a broken rule (after "<path>: ").
+const char* HeaderRuleText(HeaderRule rule, HeaderWording wording);
+const char* HeaderRuleText(ChannelHeaderRule rule);

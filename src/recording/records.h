@@ -47,14 +47,26 @@ constexpr uint16_t kDataPacketBit = 0x8000;
 constexpr size_t kPacketPrefixSize = 4;
 constexpr uint16_t kMinPacketSize = 4;
 constexpr uint16_t kMaxPacketSize = 16384;
+// Whether a packet prefix's size field can be a packet's size: the merge fails on another size,
+// the checker calls it damage, and the texts that state the range print these two constants.
+constexpr bool IsValidPacketSize(uint16_t size) {
+  return size >= kMinPacketSize && size <= kMaxPacketSize;
+}
 constexpr uint32_t kByteOrderMark = 0x04030201;
 constexpr uint32_t kSummarySignature = 0x594D5553;  // "SUMY"
 constexpr uint32_t kMaxChannels = 21;
 constexpr uint32_t kMaxFileVersion = 1;
 
-// A merge that fails ends its partial output with a line break, this text, its error and a line
-// break. Where a packet would start, these bytes cannot: their size field would be 0x5441.
+// A merge that fails ends its partial output with this trailer: a line break, then the line
+// "FATAL ERROR: <error>". Where a packet would start, its bytes cannot: their size field would be
+// 0x5441. The merge writes it, the checker recognises it; neither spells it out again.
 constexpr std::string_view kFailedMergeTrailerStart = "\nFATAL ERROR: ";
+// The trailer's line, without the line break before it.
+constexpr std::string_view kFailedMergeLineStart = kFailedMergeTrailerStart.substr(1);
+
+inline std::string FailedMergeTrailer(std::string_view error) {
+  return std::string(kFailedMergeTrailerStart).append(error).append("\n");
+}
 
 // Which structures of a file carry data depends on the recorder release that wrote it (the
 // header's release word, compared unsigned).
@@ -361,6 +373,21 @@ using VersionedPacketView = PacketView<VersionedPacketFields, const uint8_t>;
 using StartPacketReader = PacketView<StartPacketFields, const uint8_t>;
 using TickPacketReader = PacketView<TickPacketFields, const uint8_t>;
 using SummaryPacketReader = PacketView<SummaryFields, const uint8_t>;
+
+// "Ends with its summary packet", the rule every recording meets, in its two halves: its last 64
+// bytes carry the summary's signature (all that the reader looks at), and its last packet is a
+// 64-byte summary packet. The merge demands both; the checker reports each as its own damage.
+constexpr bool IsSummaryPacketFraming(uint16_t tag, uint16_t size) {
+  return tag == kTagSummary && size == KorSummary::kSize;
+}
+inline bool HasSummarySignature(const uint8_t* last_64_bytes) {
+  return SummaryPacketReader(last_64_bytes).signature() == kSummarySignature;
+}
+// Whether the complete packet at `packet` can end a recording.
+inline bool IsClosingSummaryPacket(const uint8_t* packet) {
+  const PacketPrefixView prefix(packet);
+  return IsSummaryPacketFraming(prefix.tag(), prefix.size()) && HasSummarySignature(packet);
+}
 
 // The bytes that a tick-stamped, start or summary packet (`tag`) needs for the fields that a
 // merge edits; a shorter one cannot be linked or aligned.

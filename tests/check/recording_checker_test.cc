@@ -15,6 +15,7 @@
 #include "samples/recording_builder.h"
 #include "support/check_bytes.h"
 #include "support/fake_file_system.h"
+#include "support/header_faults.h"
 #include "support/packets.h"
 #include "support/synthetic_recording.h"
 
@@ -189,16 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
         // What the reader rejects, in its words.
         FindingCase{"FileHeaderIncomplete", [] { return Cut(Valid(), 300); }, "file-header-incomplete", 0,
                     "file header at offset 0: Couldn't read file header (the file ends after 300 bytes)"},
-        FindingCase{"Magic", [] { return WithHeader([](RecordingBuilder& b) { b.header().setMagic("KOR1"); }); }, "magic", 0,
-                    "file header at offset 0: File header not recognized... This is not a HX-KOR tsd file."},
-        FindingCase{"ByteOrder", [] { return WithHeader([](RecordingBuilder& b) { b.header().setByteOrder(0x01020304); }); }, "byte-order", 0,
-                    "file header at offset 0: Byte endian mode not supported"},
-        FindingCase{"HeaderTag", [] { return WithHeader([](RecordingBuilder& b) { b.header().setTag(0x0101); }); }, "header-tag", 0,
-                    "file header at offset 0: Illegal header tag"},
-        FindingCase{"FileVersion", [] { return WithHeader([](RecordingBuilder& b) { b.header().setVersion(2); }); }, "file-version", 0,
-                    "file header at offset 0: Unsupported file version"},
-        FindingCase{"TooManyChannels", [] { return WithHeader([](RecordingBuilder& b) { b.HeaderChannelCount(22); }); }, "too-many-channels", 0,
-                    "file header at offset 0: Too many channels"},
         FindingCase{"ChannelHeaderIncomplete", [] { return Cut(Valid(), 586); }, "channel-header-incomplete", 576,
                     "channel header 2 of 2, at offset 576: Couldn't read channel header (the file ends at offset 586)"},
         FindingCase{"FewerChannelHeadersThanCounted",
@@ -251,6 +242,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FindingCase>& row) { return row.param.name; });
 // clang-format on
 
+// The rows the reader and the merge run too: the checker quotes the reader.
+std::vector<FindingCase> HeaderFaultCases() {
+  std::vector<FindingCase> cases;
+  for (const test_support::HeaderFault& fault : test_support::HeaderFaults()) {
+    cases.push_back({fault.name, [edit = fault.edit] { return WithHeader(edit); }, fault.check_rule,
+                     0, std::string("file header at offset 0: ") + fault.reader_text});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderFaults, DamageTest, ::testing::ValuesIn(HeaderFaultCases()),
+                         [](const ::testing::TestParamInfo<FindingCase>& row) {
+                           return row.param.name;
+                         });
+
 class RemarkTest : public ::testing::TestWithParam<FindingCase> {};
 
 // A valid recording with one thing worth knowing: no damage, and that one remark.
@@ -285,6 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindingCase{"FewerEpochsThanTheSegmentBefore",
                     [] { RecordingBuilder b = Started(); End(b); b.Start(70000, kNineOhOne).Summary({.tick = 80000, .epochCount = 1, .eventCount = 1}); return b.Build(); },
                     "counts-decrease", 792, "summary packet at offset 792 counts less than the summary packet before it, at offset 704: 1 epochs, 1 events, 0 aux after 2 epochs, 1 events, 0 aux"},
+        FindingCase{"ChannelNameUsedTwice",
+                    [] { RecordingBuilder b; b.Release(5).StartTime(kNine).Channel({.name = "EEG", .index = 0x8000}).Channel({.name = "EEG", .index = 0x8001}).Start(1000, kNine); return End(b); },
+                    "channel-name-repeated", 576, "channel header at offset 576 names its channel \"EEG\", as the channel header at offset 512 does; a merge cannot merge a channel of that name"},
         FindingCase{"UnknownTag", [] { return Middle([](RecordingBuilder& b) { b.Packet(11, {}); }); },
                     "drop-unknown-tag", 664, "packet at offset 664 has an unknown structure tag, 11; a merge drops it"},
         FindingCase{"SecondHeader", [] { return Middle([](RecordingBuilder& b) { b.Packet(kTagFileHeader, Bytes(508)); }); },

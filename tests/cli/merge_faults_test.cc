@@ -177,7 +177,8 @@ TEST_F(MergeFaultsTest, InputThatShrinksWhileReadFails) {
     EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
     EXPECT_THAT(result.err, HasSubstr("FAILED: " + later.path + ": " + c.text));
     const std::string written = test_support::ReadText(output);
-    EXPECT_THAT(written, HasSubstr("\n" + std::string(kFatalError) + later.path + ": " + c.text));
+    EXPECT_THAT(written,
+                HasSubstr(std::string(kFailedMergeTrailerStart) + later.path + ": " + c.text));
     EXPECT_THAT(written, ::testing::EndsWith("\n"));
     EXPECT_EQ(test_support::ReadText(inputs_[0].path), inputs_[0].bytes);
   }

@@ -108,9 +108,14 @@ class PlanInWindowTest : public QObject {
           otherChannels ? std::vector<Fields>{{.name = "X", .index = 0x8000}} : TwoChannels());
     }
     auto window = Open({first, second});
-    // The first check in the status line with how many more; all of them on hover.
+    // The first check in the status line with how many more; all of them on hover, then the
+    // packets the merge will drop.
     const auto* line = Control<QLabel>(*window, kStatus);
-    const QStringList checks = line->toolTip().split('\n');
+    QStringList checks, drops;
+    for (const QString& tip : line->toolTip().split('\n'))
+      (tip.startsWith("WARNING: ") ? checks : drops) << tip;
+    QCOMPARE(drops.filter(" the merge drops ").size(), drops.size());
+    QCOMPARE(drops.filter("channel-not-merged").isEmpty(), !otherChannels);
     QVERIFY2(checks.contains(QString(check).replace("%1", first).replace("%2", second)),
              qPrintable(checks.join('\n')));
     QCOMPARE(line->text(),

@@ -89,10 +89,28 @@ TEST_F(ChannelFilter, MissingSelectedHeadersAreReportedAfterEveryFile) {
                                           "not recognized");
 }
 
-TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
+// Two channels of one name, that name chosen (only --raw gets this far): the merge cannot tell
+// which is meant, and fails instead of writing one header with the data of both.
+TEST_F(ChannelFilter, AChosenNameThatTwoChannelsCarryFailsTheRun) {
   RecordingBuilder first;
   first.Channel({.name = "A", .index = 0x8000}).Channel({.name = "A", .index = 0x8001});
   first.Data(0, 2, 10).Data(1, 2, 20).Summary({});
+  const std::string path = Write(first);
+
+  MergeResult result = Merge({path}, {{"A", true}});
+
+  EXPECT_FALSE(result.ok);
+  const std::string text = path + ": " + kChannelNameRepeated + "A'";
+  EXPECT_EQ(result.report.error_text, text);
+  EXPECT_TRUE(EndsWith(result.output, Trailer(text)));
+}
+
+// A header of a chosen channel inside the stream of the first file goes beyond their number.
+TEST_F(ChannelFilter, HeadersBeyondTheSelectedCountAreDroppedButTheirDataIsKept) {
+  RecordingBuilder first;
+  first.Channel({.name = "A", .index = 0x8000});
+  first.Data(0, 2, 10).Bytes(HeaderBytes({.name = "A", .index = 0x8001}));
+  first.Data(1, 2, 20).Summary({});
 
   MergeResult result = Merge({Write(first)}, {{"A", true}});
 

@@ -193,9 +193,9 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
     } else {
       EXPECT_THAT(text, StartsWith(input + ": "));
       EXPECT_THAT(text.substr(input.size() + 2),
-                  AnyOf(StartsWith("unexpected end of file; "), kCouldntReadHeader));
+                  AnyOf(StartsWith("unexpected end of file; "), kNoFileHeader));
     }
-    const std::string trailer = "\n" + std::string(kFatalError) + text + "\n";
+    const std::string trailer = FailedMergeTrailer(text);
     ASSERT_THAT(std::string(run.output.begin(), run.output.end()), EndsWith(trailer));
     const std::vector<uint8_t> before(run.output.begin(), run.output.end() - trailer.size());
     EXPECT_TRUE(IsPrefix(before, good.output));

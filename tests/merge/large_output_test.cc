@@ -140,7 +140,7 @@ TEST_P(LargeOutput, LinksBelow4GiBAreExactAndALinkBeyondFailsTheRun) {
   const std::string text =
       std::string(layout.one_file ? "/first.tsd" : "/second.tsd") + ": " + kOffsetsBeyond4GiB;
   EXPECT_EQ(report_.error_text, text);
-  const std::string trailer = "\n" + std::string(kFatalError) + text + "\n";
+  const std::string trailer = FailedMergeTrailer(text);
   EXPECT_EQ(files_.Size(kOutput), *layout.fails_after + trailer.size());
   const std::vector<uint8_t> end = OutputAt(*layout.fails_after, trailer.size());
   EXPECT_EQ(std::string(end.begin(), end.end()), trailer);

@@ -13,6 +13,7 @@
 
 #include "merge_test_support.h"
 #include "recording/recording_set.h"
+#include "support/header_faults.h"
 
 namespace merge_test {
 namespace {
@@ -31,12 +32,6 @@ std::vector<uint8_t> Edited(const std::function<void(KorFileHeader&)>& edit,
   return builder.Build();
 }
 
-std::vector<uint8_t> WithByteOrder(uint32_t value) {
-  return Edited([=](KorFileHeader& h) { h.setByteOrder(value); });
-}
-std::vector<uint8_t> WithTag(uint16_t value) {
-  return Edited([=](KorFileHeader& h) { h.setTag(value); });
-}
 std::vector<uint8_t> WithVersion(uint32_t value) {
   return Edited([=](KorFileHeader& h) { h.setVersion(value); });
 }
@@ -108,18 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"EmptyFile", {}, "Couldn't read file header"},
         FailureCase{"HeaderOf511Bytes", Truncated(Header(), 511), "Couldn't read file header"},
-        FailureCase{"Magic", Edited([](KorFileHeader& h) { h.setMagic("KOR3"); }), "File header not recognized... This is not a HX-KOR file."},
-        FailureCase{"ByteOrder", WithByteOrder(0x01020304), "Byte endian mode not supported"},
-        FailureCase{"HeaderTag0101", WithTag(0x0101), "Illegal header tag"},
-        FailureCase{"Version2", WithVersion(2), "Unsupported file version"},
-        FailureCase{"VersionAllOnes", WithVersion(0xFFFFFFFF), "Unsupported file version"},
-        FailureCase{"Channels22", WithChannelCount(22), "Too many channels"},
-        FailureCase{"ChannelsHighBit", WithChannelCount(0x80000000), "Too many channels"},
-        // With several faults the first check in order names the failure.
-        FailureCase{"MagicBeforeByteOrder", Edited([](KorFileHeader& h) { h.setMagic("KOR3"); h.setByteOrder(0); }), "File header not recognized... This is not a HX-KOR file."},
-        FailureCase{"ByteOrderBeforeTag", Edited([](KorFileHeader& h) { h.setByteOrder(0); h.setTag(2); }), "Byte endian mode not supported"},
-        FailureCase{"TagBeforeVersion", Edited([](KorFileHeader& h) { h.setTag(0); h.setVersion(7); }), "Illegal header tag"},
-        FailureCase{"VersionBeforeChannels", Edited([](KorFileHeader& h) { h.setVersion(2); }, 99), "Unsupported file version"},
         FailureCase{"PacketTagOf1Byte", Concat(Header(), {0x08}), "unexpected end of file; packet tag incomplete (read 1 bytes, needed 4)"},
         FailureCase{"PacketTagOf2Bytes", Concat(Header(), {0x08, 0x00}), "unexpected end of file; packet tag incomplete (read 2 bytes, needed 4)"},
         FailureCase{"PacketTagOf3Bytes", Concat(Header(), {0x08, 0x00, 0x10}), "unexpected end of file; packet tag incomplete (read 3 bytes, needed 4)"},
@@ -132,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LargestPacketShortByOne", HeaderThenPrefix(16384, 16379), "unexpected end of file; packet incomplete (read 16379 bytes, needed 16380)"}),
     [](const ::testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
 // clang-format on
+
+// The rows the reader and the checker run too, in the merge's words.
+std::vector<FailureCase> HeaderFaultCases() {
+  std::vector<FailureCase> cases;
+  for (const test_support::HeaderFault& fault : test_support::HeaderFaults()) {
+    RecordingBuilder builder;
+    fault.edit(builder);
+    cases.push_back({fault.name, builder.Build(), fault.merge_text});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderFaults, InputFailure, ::testing::ValuesIn(HeaderFaultCases()),
+                         [](const ::testing::TestParamInfo<FailureCase>& row) {
+                           return row.param.name;
+                         });
 
 TEST_F(MergeTest, HeaderLimitsThatAreAcceptedDoNotFail) {
   const std::vector<uint8_t> summary = RecordingBuilder::SummaryBytes({}, 0, 0);

@@ -116,7 +116,7 @@ inline std::vector<std::string> CallsWithoutPositions(const std::vector<std::str
 
 // The bytes a failed run leaves at the end of its output.
 inline std::string Trailer(const std::string& error_text) {
-  return "\n" + std::string(kFatalError) + error_text + "\n";
+  return FailedMergeTrailer(error_text);
 }
 
 // A clock the tests move by hand; every reading can also advance it by a fixed step.
@@ -159,8 +159,21 @@ struct MergeResult {
 
   ParsedRecording Parsed() const { return ParseRecording(output); }
 
-  // The lines the run's packets and segments gave rise to: its warnings.
-  std::vector<std::string> Lines() const { return observer.Lines(LineKind::kWarning); }
+  // The lines the run's packets and segments gave rise to: its warnings, but for those about
+  // damage the checker found in an input.
+  std::vector<std::string> Lines() const { return WarningsAboutDamage(false); }
+  std::vector<std::string> DamageLines() const { return WarningsAboutDamage(true); }
+
+ private:
+  std::vector<std::string> WarningsAboutDamage(bool damage) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : observer.Lines(LineKind::kWarning)) {
+      if ((line.find(": " + std::string(kDamaged)) != std::string::npos) == damage) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
 };
 
 class MergeTest : public ::testing::Test {
@@ -196,7 +209,8 @@ class MergeTest : public ::testing::Test {
                                 MergeOptions{.file_system = file_system,
                                              .report = &result.report,
                                              .observer = &result.observer,
-                                             .clock = clock_.Source()});
+                                             .clock = clock_.Source(),
+                                             .strict = strict_});
     result.output = file_system ? file_system->Contents(output_path) : ReadBytes(output_path);
     return result;
   }
@@ -226,6 +240,7 @@ class MergeTest : public ::testing::Test {
   test_support::ScopedTimeZone utc_{"UTC"};
   std::vector<platform::Answer> answers_;
   ScriptedClock clock_;
+  bool strict_ = false;
   TempDir dir_;
   int names_ = 0;
 };

@@ -113,8 +113,9 @@ TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
   fields.setPreviousSummaryOffset(0xDEADBEEF);  // a link that means nothing here
   fields.setStartTime(StampAt(0));
   first.WholePacket(kTagStart, start).Summary({});
+  const std::string path = Write(first);
 
-  MergeResult result = Merge({Write(first)}, {});
+  MergeResult result = Merge({path}, {});
 
   ASSERT_TRUE(result.ok) << result.report.error_text;
   const std::vector<FilePacket> starts = result.Parsed().WithTag(kTagStart);
@@ -122,6 +123,14 @@ TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
   EXPECT_EQ(starts[0].AsStart().tick(), 12345u);
   EXPECT_EQ(starts[0].AsStart().previousSummaryOffset(), 0u);
   EXPECT_TRUE(result.Lines().empty());
+  // The input itself is damaged, and the merge says so, once for each kind.
+  const std::string damaged = "WARNING: " + path + ": damaged: ";
+  EXPECT_EQ(result.DamageLines(),
+            (std::vector<std::string>{
+                damaged + "start packet at offset 512: previousSummaryOffset is 3735928559, but "
+                          "there is no summary packet before it (0)",
+                damaged + "summary packet at offset 536: startPacketOffset is 0, but the most "
+                          "recent start packet before it is at offset 512"}));
 }
 
 // A file without a summary at its end is no recording: the run ends there, before a later file

@@ -117,6 +117,79 @@ TEST_F(MergePlanTest, AgreesWithTheMergeItPlans) {
   EXPECT_EQ(files_.Size("/out.tsd"), plan.output_size);
 }
 
+// Every packet the merge drops is counted for its file, with a line in the log or without.
+TEST_F(MergePlanTest, CountsEveryPacketTheMergeDropsPerFile) {
+  RecordingBuilder first;
+  first.Release(5).StartTime(At(9, 0));
+  first.Channel({.name = "EEG", .index = 0x8000})
+      .Channel({.name = "OFF", .index = 0x8001, .active = 0});
+  first.Start(0, At(9, 0)).Data(0, 4).Data(1, 6);             // OFF is not merged: 16 bytes
+  first.Packet(kTagNine, {1, 2, 3, 4}).Packet(kTagNine, {});  // 8 + 4 bytes
+  first.Data(25, 2);                                          // a channel beyond the last: 8 bytes
+  first.Packet(kTagVersioned6, {1, 0});  // the first file's versioned structures are kept
+  first.Summary({.tick = 1000, .stopTime = At(9, 30)});
+  RecordingBuilder later;
+  later.Release(5).StartTime(At(10, 0));
+  later.Channel({.name = "EEG", .index = 0x8000})
+      .Channel({.name = "OFF", .index = 0x8001, .active = 0});
+  later.Start(5000, At(10, 0)).Data(0, 4);
+  const KorChannelHeader stray = RecordingBuilder::ChannelHeader({.name = "EEG", .index = 0x8000});
+  later.Bytes({stray.bytes.begin(), stray.bytes.end()});  // inside the stream: 64 bytes
+  later.Packet(kTagVersioned6, {1, 0});                   // of a later file: 6 bytes
+  later.Packet(99, {0, 0, 0, 0});                         // unknown, with its line: 8 bytes
+  later.Summary({.tick = 9000, .stopTime = At(10, 30)});
+  files_.AddFile("/a.tsd", first.Build());
+  files_.AddFile("/b.tsd", later.Build());
+  MergeRequest request;
+  request.files = {"/b.tsd", "/a.tsd"};
+  request.output = "/out.tsd";
+  MergeSetup setup = SetUpMerge(request, files_);
+  ASSERT_TRUE(setup.Ready()) << setup.error;
+
+  const MergePlan plan = PlanMerge(setup, request, files_);
+
+  ASSERT_TRUE(plan.would_succeed) << plan.error;
+  auto counts = [](const PlannedFile& file) {
+    std::vector<std::string> texts;
+    for (const PlannedDrop& drop : file.dropped) {
+      texts.push_back(std::string(DropRuleOf(drop.kind).id) + " " + std::to_string(drop.packets) +
+                      " " + std::to_string(drop.bytes));
+    }
+    return texts;
+  };
+  // The first file's OFF header is dropped with its channel; the later file's leading headers
+  // give way to the first file's, and nothing is lost with them.
+  EXPECT_THAT(counts(plan.files[0]),
+              ElementsAre("channel-not-merged 2 80", "tag-9 2 12", "data-channel-range 1 8"));
+  EXPECT_THAT(counts(plan.files[1]),
+              ElementsAre("channel-header 1 64", "versioned-later-file 1 6", "unknown-tag 1 8"));
+  EXPECT_THAT(plan.files[1].warnings, testing::Contains(kSkippingUnknownTag));
+}
+
+// An input that the checker calls damaged: a check says so, and a strict merge would fail.
+TEST_F(MergePlanTest, ReportsDamagedInputsAndWhatStrictMakesOfThem) {
+  std::vector<uint8_t> damaged = Build({.start = At(10, 0), .stop = At(10, 30)});
+  damaged[512 + 64] ^= 0x40;  // the start packet's tag: its summary links to nothing
+  files_.AddFile("/a.tsd", Build({}));
+  files_.AddFile("/b.tsd", damaged);
+  MergeRequest request;
+  request.files = {"/a.tsd", "/b.tsd"};
+  request.output = "/out.tsd";
+  MergeSetup setup = SetUpMerge(request, files_);
+  ASSERT_TRUE(setup.Ready()) << setup.error;
+
+  const MergePlan plan = PlanMerge(setup, request, files_);
+  EXPECT_TRUE(plan.would_succeed) << plan.error;
+  ASSERT_THAT(Kinds(plan), ElementsAre(check_kind::kDamagedInput));
+  EXPECT_THAT(plan.checks[0].files, ElementsAre("/b.tsd"));
+  EXPECT_THAT(plan.checks[0].message, testing::StartsWith("/b.tsd is damaged: summary packet"));
+
+  request.strict = true;
+  const MergePlan strict = PlanMerge(setup, request, files_);
+  EXPECT_FALSE(strict.would_succeed);
+  EXPECT_THAT(strict.error, testing::StartsWith("/b.tsd: damaged: summary packet"));
+}
+
 TEST_F(MergePlanTest, ChecksThatShouldStopAWrongMerge) {
   using Fields = RecordingBuilder::ChannelFields;
   struct Case {
@@ -226,8 +299,7 @@ TEST_F(MergePlanTest, PlanPredictsThe4GiBFailureWithoutWritingIt) {
   const std::string error = std::string("/big.tsd: ") + kOffsetsBeyond4GiB;
   EXPECT_EQ(plan.error, error);
   const uint64_t summary_end = 600 + repeat * kData + KorSummary::kSize;
-  EXPECT_EQ(plan.output_size,
-            summary_end + ("\n" + std::string(kFatalError) + error + "\n").size());
+  EXPECT_EQ(plan.output_size, summary_end + FailedMergeTrailer(error).size());
   EXPECT_FALSE(files_.Holds("/out.tsd"));
 }
 

@@ -14,6 +14,7 @@
 #include "samples/recording_builder.h"
 #include "support/fake_file_system.h"
 #include "support/files.h"
+#include "support/header_faults.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
 
@@ -117,11 +118,6 @@ class ReaderTest : public testing::Test {
 
 TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
   const char* kHeaderRead = "Couldn't read file header";
-  const char* kMagic = "File header not recognized... This is not a HX-KOR tsd file.";
-  const char* kByteOrder = "Byte endian mode not supported";
-  const char* kHeaderTag = "Illegal header tag";
-  const char* kVersion = "Unsupported file version";
-  const char* kTooMany = "Too many channels";
   const char* kChannelRead = "Couldn't read channel header";
   const char* kChannelFraming = "Channel header not recognized";
   const char* kNoIndex = "Valid channel index required";
@@ -142,25 +138,8 @@ TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
       {"header and summary only (576 bytes)", Recording(kNothing), nullptr},
       {"empty file", {}, kHeaderRead},
       {"511 header bytes", FirstBytes(Recording(kNothing), 511), kHeaderRead},
-      {"magic KOR1", Recording(EditHeader([](KorFileHeader& h) { h.setMagic("KOR1"); })), kMagic},
-      {"magic kor2", Recording(EditHeader([](KorFileHeader& h) { h.setMagic("kOR2"); })), kMagic},
-      {"big-endian marker",
-       Recording(EditHeader([](KorFileHeader& h) { h.setByteOrder(0x01020304); })), kByteOrder},
-      {"header tag 0x0101", Recording(EditHeader([](KorFileHeader& h) { h.setTag(0x0101); })),
-       kHeaderTag},
-      {"header tag 2", Recording(EditHeader([](KorFileHeader& h) { h.setTag(2); })), kHeaderTag},
       {"version 0", Recording(version(0)), nullptr},
-      {"version 2", Recording(version(2)), kVersion},
-      {"version 0xFFFFFFFF", Recording(version(0xFFFFFFFF)), kVersion},
       {"21 channels", Recording(ChannelIndexes(all21)), nullptr, 21},
-      {"channelCount 22", Recording(count(22)), kTooMany},
-      {"channelCount 0x80000000", Recording(count(0x80000000)), kTooMany},
-      {"bad magic before bad byte order", Recording(EditHeader([](KorFileHeader& h) {
-         h.setMagic("KOR1");
-         h.setByteOrder(0);
-       })),
-       kMagic},
-      {"bad version before too many channels", Recording(Then(version(2), count(22))), kVersion},
       {"channel headers cut short", WithoutSummary(Then(count(2), ChannelIndexes({0x8000}))),
        kChannelRead},
       {"channel header of size 63", Recording(Channels({ChannelWithFraming(2, 63)})),
@@ -207,6 +186,19 @@ TEST_F(ReaderTest, ChecksEveryRuleWithItsOwnMessage) {
     }
   }
   EXPECT_EQ(Recording(kNothing).size(), 576u);
+}
+
+// The rows the merge and the checker run too; the reader gives each in its own words.
+TEST_F(ReaderTest, RejectsEveryHeaderFaultInItsWords) {
+  for (const test_support::HeaderFault& fault : test_support::HeaderFaults()) {
+    SCOPED_TRACE(fault.name);
+    const std::string path = Write(std::string(fault.name) + ".tsd", Recording(fault.edit));
+    Parser parser(files_);
+    EXPECT_FALSE(parser.Open(path));
+    EXPECT_EQ(parser.ErrorText(), path + ": " + fault.reader_text);
+    EXPECT_FALSE(parser.IsOpen());
+    EXPECT_EQ(files_.OpenFiles(), 0);
+  }
 }
 
 TEST_F(ReaderTest, MissingFileGivesThePlatformTextAndKeepsThePath) {

@@ -29,7 +29,7 @@ ParsedRecording ParseRecording(const std::vector<uint8_t>& bytes) {
   std::copy_n(bytes.begin(), at, parsed.header.bytes.begin());
   while (bytes.size() - at >= kPacketPrefixSize) {
     const uint16_t size = PacketPrefixView(bytes.data() + at).size();
-    if (size < kMinPacketSize || size > kMaxPacketSize || size > bytes.size() - at) break;
+    if (!IsValidPacketSize(size) || size > bytes.size() - at) break;
     const auto begin = bytes.begin() + static_cast<ptrdiff_t>(at);
     parsed.packets.push_back({at, std::vector<uint8_t>(begin, begin + size)});
     at += size;

@@ -83,13 +83,21 @@ TEST_F(DamagedInputTest, FailsItsBatchGroupWithStrict) {
   const std::string damaged = Recording("archive/damaged.tsd", 10, true);
   const std::string archive = scratch_.Path("archive");
 
-  const test_support::ProcessResult strict = RunCli({"batch", "--json", "--strict", archive});
+  // Each run writes into a folder of its own: a failed merge's output stays, and is refused.
+  const std::string strict_folder = scratch_.Path("strict");
+  const std::string lenient_folder = scratch_.Path("lenient");
+  std::filesystem::create_directories(strict_folder);
+  std::filesystem::create_directories(lenient_folder);
+
+  const test_support::ProcessResult strict =
+      RunCli({"batch", "--json", "--strict", "-o", strict_folder, archive});
   EXPECT_EQ(strict.exit_code, 1) << strict.err;
   const nlohmann::json failed = nlohmann::json::parse(strict.out)["groups"][0];
   EXPECT_EQ(failed["state"], "failed");
   EXPECT_THAT(failed["reason"].get<std::string>(), HasSubstr(damaged + ": damaged: "));
 
-  const test_support::ProcessResult lenient = RunCli({"batch", "--json", archive});
+  const test_support::ProcessResult lenient =
+      RunCli({"batch", "--json", "-o", lenient_folder, archive});
   EXPECT_EQ(lenient.exit_code, 0) << lenient.err;
   EXPECT_EQ(nlohmann::json::parse(lenient.out)["groups"][0]["state"], "merged");
   EXPECT_THAT(lenient.err, HasSubstr("WARNING: " + damaged + ": damaged: "));

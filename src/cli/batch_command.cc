@@ -71,7 +71,8 @@ std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
   }
   for (const std::string& path : options.paths) {
     // The output folder is never searched: as a PATH it would hide every recording.
-    if (options.output_given && platform::SameFile(path, options.output_folder, platform::DefaultFileSystem())) {
+    if (options.output_given &&
+        platform::SameFile(path, options.output_folder, platform::DefaultFileSystem())) {
       return "-o: the output folder " + options.output_folder +
              " is a PATH to search; write the outputs into another folder";
     }

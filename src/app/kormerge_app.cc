@@ -42,10 +42,10 @@ std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
 bool CKorMergeApp::InitInstance(const QStringList& arguments) {
   // A file named on the command line is never enough to merge.
   if (arguments.size() > 1) return false;
-  std::vector<std::string> fileList = ChooseRecordings(m_dialogs);
+  std::vector<std::string> fileList = ChooseRecordings(dialogs_);
   if (fileList.size() >= 2) {
-    MainWindow dialog(&fileList, m_dialogs);
-    m_dialogs.RunModal(dialog);
+    MainWindow dialog(&fileList, dialogs_);
+    dialogs_.RunModal(dialog);
   }
   return false;
 }

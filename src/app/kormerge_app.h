@@ -7,12 +7,12 @@ class Dialogs;
 // Start-up: asks for the recordings to merge and runs the main window on them.
 class CKorMergeApp {
  public:
-  explicit CKorMergeApp(Dialogs& dialogs) : m_dialogs(dialogs) {}
+  explicit CKorMergeApp(Dialogs& dialogs) : dialogs_(dialogs) {}
 
   // `arguments` are the program's arguments that Qt left, the program name first. Any argument
   // ends the program at once. Returns false: the program ends when this returns.
   bool InitInstance(const QStringList& arguments);
 
  private:
-  Dialogs& m_dialogs;
+  Dialogs& dialogs_;
 };

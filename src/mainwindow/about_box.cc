@@ -14,17 +14,17 @@ QString AboutText(const char* buildDate) {
                            version_info::kFileVersion, version_info::kLegalCopyright, buildDate);
 }
 
-AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialogs(dialogs) {
+AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("About KorMerge"));
   const DialogUnits units(font());
   setFixedSize(units.Size(217, 89));
 
-  m_info = new QLabel(AboutText(version_info::kBuildDate), this);
-  m_info->setObjectName(ControlName(kAboutInfo));
-  m_info->setGeometry(units.Rect(9, 9, 202, 55));
-  m_info->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_info->setWordWrap(true);
+  info_ = new QLabel(AboutText(version_info::kBuildDate), this);
+  info_->setObjectName(ControlName(kAboutInfo));
+  info_->setGeometry(units.Rect(9, 9, 202, 55));
+  info_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  info_->setWordWrap(true);
 
   auto* homePage = new QPushButton(QStringLiteral("Go to KOR home page on the WWW"), this);
   homePage->setObjectName(ControlName(kHomePageButton));
@@ -42,6 +42,6 @@ AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialo
 
 void AboutBox::OnHomePage() {
   // Whether a browser opens is the desktop's business; the box closes either way.
-  m_dialogs.OpenUrl(QUrl(QString::fromLatin1(version_info::kHomePage)));
+  dialogs_.OpenUrl(QUrl(QString::fromLatin1(version_info::kHomePage)));
   accept();
 }

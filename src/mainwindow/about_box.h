@@ -16,8 +16,8 @@ class AboutBox : public QDialog {
  private:
   void OnHomePage();
 
-  QLabel* m_info;
-  Dialogs& m_dialogs;
+  QLabel* info_;
+  Dialogs& dialogs_;
 };
 
 // The lines of the about box: description, version, legal notice and the date of `buildDate`.

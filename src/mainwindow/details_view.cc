@@ -19,7 +19,7 @@ QList<qreal> DetailsView::TabStops() const {
 }
 
 void DetailsView::SetLineTips(const QStringList& tips) {
-  m_lineTips = tips;
+  lineTips_ = tips;
 }
 
 QList<qreal> DetailsView::LayOut(std::vector<std::unique_ptr<QTextLayout>>* layouts) const {
@@ -53,8 +53,8 @@ QList<qreal> DetailsView::LayOut(std::vector<std::unique_ptr<QTextLayout>>* layo
 
 QString DetailsView::LineTipAt(const QPoint& position) const {
   const QList<qreal> tops = LayOut(nullptr);
-  for (qsizetype line = 0; line + 1 < tops.size() && line < m_lineTips.size(); ++line) {
-    if (position.y() >= tops[line] && position.y() < tops[line + 1]) return m_lineTips[line];
+  for (qsizetype line = 0; line + 1 < tops.size() && line < lineTips_.size(); ++line) {
+    if (position.y() >= tops[line] && position.y() < tops[line + 1]) return lineTips_[line];
   }
   return {};
 }

@@ -17,8 +17,8 @@ DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   // The average over the alphabet, rounded, is how a dialog font's character width is taken.
   const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  m_charWidth = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-  m_charHeight = metrics.height();
+  charWidth_ = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+  charHeight_ = metrics.height();
 }
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
@@ -30,9 +30,9 @@ QSize DialogUnits::Size(int width, int height) const {
 }
 
 int DialogUnits::X(int units) const {
-  return ScaleRounded(units, m_charWidth, 4);
+  return ScaleRounded(units, charWidth_, 4);
 }
 
 int DialogUnits::Y(int units) const {
-  return ScaleRounded(units, m_charHeight, 8);
+  return ScaleRounded(units, charHeight_, 8);
 }

@@ -18,6 +18,6 @@ class DialogUnits {
   int Y(int units) const;
 
  private:
-  int m_charWidth;
-  int m_charHeight;
+  int charWidth_;
+  int charHeight_;
 };

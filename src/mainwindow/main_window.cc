@@ -47,7 +47,7 @@ int SortedPosition(const QListWidget& list, const QString& text) {
 }  // namespace
 
 MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
-    : QDialog(nullptr), m_fileList(fileList), m_icon(ProgramIcon()), m_dialogs(dialogs) {
+    : QDialog(nullptr), fileList_(fileList), icon_(ProgramIcon()), dialogs_(dialogs) {
   CreateControls();
   OnInitDialog();
 }
@@ -55,34 +55,34 @@ MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::OnInitDialog() {
-  setWindowIcon(m_icon);
+  setWindowIcon(icon_);
   LoadRecordings();
 }
 
 void MainWindow::LoadRecordings() {
-  WindowRecordings loaded = LoadForWindow(*m_fileList);
-  m_recordings = std::move(loaded.recordings);
-  m_channelSelection = std::move(loaded.selection);
-  m_plan = std::move(loaded.plan);
+  WindowRecordings loaded = LoadForWindow(*fileList_);
+  recordings_ = std::move(loaded.recordings);
+  channelSelection_ = std::move(loaded.selection);
+  plan_ = std::move(loaded.plan);
 
   UpdateData(false);
 
-  m_recordingList->clear();
-  m_fileList->clear();
-  for (const auto& recording : m_recordings) {
-    m_recordingList->AddPath(FromPath(recording->FilePath()));
-    m_fileList->push_back(recording->FilePath());
+  recordingList_->clear();
+  fileList_->clear();
+  for (const auto& recording : recordings_) {
+    recordingList_->AddPath(FromPath(recording->FilePath()));
+    fileList_->push_back(recording->FilePath());
   }
-  if (!m_recordings.empty())
-    m_outputName->Propose(DefaultOutputPath(m_recordings.front()->FilePath()));
+  if (!recordings_.empty())
+    outputName_->Propose(DefaultOutputPath(recordings_.front()->FilePath()));
   CheckOutputFile();
-  m_infoText->setText(LoadFailureText(loaded.failures));
-  m_infoText->SetLineTips({});
+  infoText_->setText(LoadFailureText(loaded.failures));
+  infoText_->SetLineTips({});
 }
 
 void MainWindow::OnAddRecordings() {
   const FileChoice choice =
-      m_dialogs.ChooseFilesToMerge(this, QStringLiteral("KorMerge - Select file(s) to add"));
+      dialogs_.ChooseFilesToMerge(this, QStringLiteral("KorMerge - Select file(s) to add"));
   if (!choice.accepted) return;
   std::vector<std::string> paths;
   for (const QString& path : choice.paths) paths.push_back(PathBytes(path));
@@ -91,15 +91,15 @@ void MainWindow::OnAddRecordings() {
 
 void MainWindow::AddFiles(const std::vector<std::string>& paths) {
   // The set is fixed once a merge starts.
-  if (m_merging || m_finished) return;
-  for (const std::string& path : paths) AddDistinctFile(*m_fileList, path);
+  if (merging_ || finished_) return;
+  for (const std::string& path : paths) AddDistinctFile(*fileList_, path);
   LoadRecordings();
 }
 
 void MainWindow::OnRemoveRecording() {
-  const int row = m_recordingList->currentRow();
-  if (m_merging || m_finished || row < 0 || size_t(row) >= m_fileList->size()) return;
-  m_fileList->erase(m_fileList->begin() + row);
+  const int row = recordingList_->currentRow();
+  if (merging_ || finished_ || row < 0 || size_t(row) >= fileList_->size()) return;
+  fileList_->erase(fileList_->begin() + row);
   LoadRecordings();
 }
 
@@ -109,29 +109,29 @@ void MainWindow::UpdateData(bool saveAndValidate) {
 }
 
 void MainWindow::ExchangeChannelList(bool saveAndValidate) {
-  m_channelList->setEnabled(false);
+  channelList_->setEnabled(false);
   if (saveAndValidate) {
-    m_channelSelection.clear();
-    for (int position = 0; position < m_channelList->count(); ++position) {
-      const QListWidgetItem* item = m_channelList->item(position);
+    channelSelection_.clear();
+    for (int position = 0; position < channelList_->count(); ++position) {
+      const QListWidgetItem* item = channelList_->item(position);
       if (item->checkState() == Qt::PartiallyChecked) continue;
-      m_channelSelection[ToRecordingText(item->text())] = item->checkState() == Qt::Checked;
+      channelSelection_[ToRecordingText(item->text())] = item->checkState() == Qt::Checked;
     }
     return;
   }
-  m_channelList->clear();
-  for (const auto& [name, merged] : m_channelSelection) {
+  channelList_->clear();
+  for (const auto& [name, merged] : channelSelection_) {
     const QString text = FromRecordingText(name);
     auto* item = new QListWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(merged ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(ChannelReason(name));
-    m_channelList->insertItem(SortedPosition(*m_channelList, text), item);
+    channelList_->insertItem(SortedPosition(*channelList_, text), item);
   }
 }
 
 QString MainWindow::ChannelReason(const std::string& name) const {
-  for (const PlannedChannel& channel : m_plan.channels) {
+  for (const PlannedChannel& channel : plan_.channels) {
     if (channel.name == name) return FromPath(channel.reason);
   }
   return {};
@@ -139,41 +139,40 @@ QString MainWindow::ChannelReason(const std::string& name) const {
 
 void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
-  if (m_merging || m_finished) return;
+  if (merging_ || finished_) return;
   const OutputVerdict verdict =
-      CheckOutputName(m_outputName->Bytes(), *m_fileList, platform::DefaultFileSystem());
-  const bool enough = m_recordings.size() >= 2;
+      CheckOutputName(outputName_->Bytes(), *fileList_, platform::DefaultFileSystem());
+  const bool enough = recordings_.size() >= 2;
   // What stands in the way first; else what a person should know before merging.
   const bool ready = enough && verdict.Usable();
-  m_status->setText(!enough  ? TooFewRecordingsText()
-                    : !ready ? OutputStatusText(verdict)
-                             : ChecksStatusText(m_plan));
-  m_status->setToolTip(ready ? CheckLines(m_plan).join(QLatin1Char('\n')) : QString());
-  m_mergeButton->setEnabled(ready);
+  status_->setText(!enough  ? TooFewRecordingsText()
+                   : !ready ? OutputStatusText(verdict)
+                            : ChecksStatusText(plan_));
+  status_->setToolTip(ready ? CheckLines(plan_).join(QLatin1Char('\n')) : QString());
+  mergeButton_->setEnabled(ready);
 }
 
 void MainWindow::OnRecordingSelChange() {
-  m_infoText->SetLineTips({});
-  const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
-  m_removeButton->setEnabled(!selected.isEmpty() && !m_merging && !m_finished);
+  infoText_->SetLineTips({});
+  const QList<QListWidgetItem*> selected = recordingList_->selectedItems();
+  removeButton_->setEnabled(!selected.isEmpty() && !merging_ && !finished_);
   if (selected.isEmpty()) {
-    m_infoText->setText(
+    infoText_->setText(
         QStringLiteral("Select one of the files in the list above to display recording info"));
     return;
   }
-  const LoadedRecording& recording = *m_recordings.at(m_recordingList->row(selected.front()));
-  m_infoText->setText(
-      FromRecordingText(RecordingDetailsText(recording, m_channelSelection, "\r\n")));
+  const LoadedRecording& recording = *recordings_.at(recordingList_->row(selected.front()));
+  infoText_->setText(FromRecordingText(RecordingDetailsText(recording, channelSelection_, "\r\n")));
   // Why a channel is not merged, on its line: the channel lines follow seven heading lines.
   QStringList tips(7);
   for (size_t i = 0; i < recording.ChannelCount(); ++i)
     tips << ChannelReason(recording.Channel(i).name());
-  m_infoText->SetLineTips(tips);
+  infoText_->SetLineTips(tips);
 }
 
 void MainWindow::OnBrowseOutputFile() {
-  if (std::optional<QString> chosen = m_dialogs.ChooseOutputFile(this, m_outputFile->text())) {
-    m_outputName->Choose(PathBytes(*chosen));
+  if (std::optional<QString> chosen = dialogs_.ChooseOutputFile(this, outputFile_->text())) {
+    outputName_->Choose(PathBytes(*chosen));
     CheckOutputFile();
   }
 }
@@ -183,97 +182,97 @@ void MainWindow::OnOutputFileChange() {
 }
 
 void MainWindow::OnMerge() {
-  if (m_merging || m_finished) return;
+  if (merging_ || finished_) return;
   // The name may have been taken, or its folder removed, since it was last checked.
   CheckOutputFile();
-  if (!m_mergeButton->isEnabled()) return;
-  if (m_plan.Has(check_kind::kMixedSubjects) &&
-      !m_dialogs.AskYesNo(this, MixedSubjectsQuestion(m_recordings))) {
+  if (!mergeButton_->isEnabled()) return;
+  if (plan_.Has(check_kind::kMixedSubjects) &&
+      !dialogs_.AskYesNo(this, MixedSubjectsQuestion(recordings_))) {
     return;
   }
-  const std::string outputPath = m_outputName->Bytes();
+  const std::string outputPath = outputName_->Bytes();
   UpdateData(true);
-  m_browseButton->setEnabled(false);
-  m_channelList->hide();
-  m_infoText->hide();
-  m_status->setText(QString());
-  m_status->setToolTip(QString());
-  m_status->show();
-  m_progress->show();
-  m_log->show();
-  m_mergeButton->setEnabled(false);
-  m_closeButton->setEnabled(false);
-  m_recordingList->setEnabled(false);
-  m_addButton->setEnabled(false);
-  m_removeButton->setEnabled(false);
-  m_outputFile->setEnabled(false);
-  m_stopButton->show();
+  browseButton_->setEnabled(false);
+  channelList_->hide();
+  infoText_->hide();
+  status_->setText(QString());
+  status_->setToolTip(QString());
+  status_->show();
+  progress_->show();
+  log_->show();
+  mergeButton_->setEnabled(false);
+  closeButton_->setEnabled(false);
+  recordingList_->setEnabled(false);
+  addButton_->setEnabled(false);
+  removeButton_->setEnabled(false);
+  outputFile_->setEnabled(false);
+  stopButton_->show();
 
-  m_merging = true;
+  merging_ = true;
   const bool merged = RunMerge(outputPath);
-  m_merging = false;
-  m_finished = true;
+  merging_ = false;
+  finished_ = true;
 
-  m_stopButton->hide();
-  m_progress->hide();
-  m_mergeButton->setEnabled(false);
-  m_closeButton->setEnabled(true);
+  stopButton_->hide();
+  progress_->hide();
+  mergeButton_->setEnabled(false);
+  closeButton_->setEnabled(true);
   // Where the merged recording is, once it is there.
-  m_status->setVisible(merged);
+  status_->setVisible(merged);
 }
 
 bool MainWindow::RunMerge(const std::string& outputPath) {
-  ProgressWidgets view(*m_log, *m_status, *m_progress);
+  ProgressWidgets view(*log_, *status_, *progress_);
   // What the plan found goes first, so that the log keeps it.
-  for (const QString& line : CheckLines(m_plan)) view.AddLogLine(line);
+  for (const QString& line : CheckLines(plan_)) view.AddLogLine(line);
   MergeReport report;
-  WindowProgress progress(view, m_fileList->size(), &report,
+  WindowProgress progress(view, fileList_->size(), &report,
                           [this](const NewerReleaseQuestion& question) {
-                            return m_dialogs.AskAbortRetryIgnore(this, FromPath(question.text));
+                            return dialogs_.AskAbortRetryIgnore(this, FromPath(question.text));
                           });
   // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
   std::vector<platform::FileIdentity> loaded;
-  for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
-  if (!MergeRecordings(outputPath, *m_fileList, m_channelSelection,
+  for (const auto& recording : recordings_) loaded.push_back(recording->Identity());
+  if (!MergeRecordings(outputPath, *fileList_, channelSelection_,
                        MergeOptions{.report = &report,
                                     .observer = &progress,
                                     .expected_inputs = &loaded,
-                                    .stop = &m_stop})) {
+                                    .stop = &stop_})) {
     progress.AddLine(QStringLiteral("FAILED!"), LineKind::kError);
     return false;
   }
-  m_closeButton->setText(QStringLiteral("Finish"));
+  closeButton_->setText(QStringLiteral("Finish"));
   view.AddLogLine(MergedLogText(outputPath));
   view.SetStatus(MergedStatusText(outputPath));
   return true;
 }
 
 void MainWindow::ShowAboutBox() {
-  AboutBox about(this, m_dialogs);
-  m_dialogs.RunModal(about);
+  AboutBox about(this, dialogs_);
+  dialogs_.RunModal(about);
 }
 
 void MainWindow::AskToStopMerge() {
   // One question at a time, and none once the answer is given.
-  if (!m_merging || m_askingToStop || m_stop.Requested()) return;
-  m_askingToStop = true;
-  const bool stop = m_dialogs.AskYesNo(
+  if (!merging_ || askingToStop_ || stop_.Requested()) return;
+  askingToStop_ = true;
+  const bool stop = dialogs_.AskYesNo(
       this, QStringLiteral("Stop the merge?\n\nThe output file then holds the part merged so "
                            "far, ending with a line that says it was stopped."));
-  m_askingToStop = false;
-  if (stop && m_merging) m_stop.Request(StopReason::kStoppedByUser);
+  askingToStop_ = false;
+  if (stop && merging_) stop_.Request(StopReason::kStoppedByUser);
 }
 
 void MainWindow::done(int result) {
   // The merge owns the window until it returns: Escape and Close ask to stop it instead.
-  if (m_merging) return AskToStopMerge();
+  if (merging_) return AskToStopMerge();
   QDialog::done(result);
   // What the window loaded goes with it.
-  m_recordings.clear();
+  recordings_.clear();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (m_merging) {
+  if (merging_) {
     event->ignore();
     return AskToStopMerge();
   }

@@ -47,9 +47,10 @@ class MainWindow : public QDialog {
   // recordings) and lets Merge be pressed only when nothing does.
   void CheckOutputFile();
 
-  std::vector<std::string>* m_fileList;
-  ChannelSelection m_channelSelection;
-  std::vector<std::unique_ptr<LoadedRecording>> m_recordings;
+  // The loaded recordings' paths in merge order, the recordings and the channel selection.
+  const std::vector<std::string>& Files() const { return *fileList_; }
+  const std::vector<std::unique_ptr<LoadedRecording>>& Recordings() const { return recordings_; }
+  const ChannelSelection& Selection() const { return channelSelection_; }
 
  public slots:
   // Ends the window, except while a merge runs: the merge owns the window until it returns.
@@ -64,8 +65,8 @@ class MainWindow : public QDialog {
   // The laid-out size as the starting size, as far as the screen has room.
   void FitToScreen();
   void OnInitDialog();
-  // Loads the recordings of m_fileList, orders them and derives the rest as at start-up;
-  // m_fileList then holds the loaded ones in merge order.
+  // Loads the recordings of fileList_, orders them and derives the rest as at start-up;
+  // fileList_ then holds the loaded ones in merge order.
   void LoadRecordings();
   void OnAddRecordings();
   void OnRemoveRecording();
@@ -78,27 +79,30 @@ class MainWindow : public QDialog {
   // Runs the merge of the loaded recordings into `outputPath`; true when it succeeded.
   bool RunMerge(const std::string& outputPath);
 
-  QIcon m_icon;
-  Dialogs& m_dialogs;
-  MergePlan m_plan;  // of the loaded recordings: channel reasons and checks
-  bool m_merging = false;
-  StopRequest m_stop;
-  bool m_askingToStop = false;
-  bool m_finished = false;  // a window merges once
+  std::vector<std::string>* fileList_;
+  ChannelSelection channelSelection_;
+  std::vector<std::unique_ptr<LoadedRecording>> recordings_;
+  QIcon icon_;
+  Dialogs& dialogs_;
+  MergePlan plan_;  // of the loaded recordings: channel reasons and checks
+  bool merging_ = false;
+  StopRequest stop_;
+  bool askingToStop_ = false;
+  bool finished_ = false;  // a window merges once
 
   // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
-  RecordingList* m_recordingList;
-  DetailsView* m_infoText;
-  QPlainTextEdit* m_log;
-  QLabel* m_status;
-  QProgressBar* m_progress;
-  QPushButton* m_mergeButton;
-  QPushButton* m_closeButton;
-  QLineEdit* m_outputFile;
-  QListWidget* m_channelList;
-  QPushButton* m_browseButton;
-  QPushButton* m_stopButton;
-  QPushButton* m_addButton;
-  QPushButton* m_removeButton;
-  std::unique_ptr<OutputName> m_outputName;
+  RecordingList* recordingList_;
+  DetailsView* infoText_;
+  QPlainTextEdit* log_;
+  QLabel* status_;
+  QProgressBar* progress_;
+  QPushButton* mergeButton_;
+  QPushButton* closeButton_;
+  QLineEdit* outputFile_;
+  QListWidget* channelList_;
+  QPushButton* browseButton_;
+  QPushButton* stopButton_;
+  QPushButton* addButton_;
+  QPushButton* removeButton_;
+  std::unique_ptr<OutputName> outputName_;
 };

@@ -49,53 +49,53 @@ void MainWindow::CreateControls() {
   const QSize button = units.Size(50, 16);
 
   // Created in tab order.
-  m_mergeButton = Button(QStringLiteral("Merge"), kMergeButton, this, button);
-  m_mergeButton->setDefault(true);
+  mergeButton_ = Button(QStringLiteral("Merge"), kMergeButton, this, button);
+  mergeButton_->setDefault(true);
   // Shown only while a merge runs.
-  m_stopButton = Button(QStringLiteral("Stop"), kStopButton, this, button);
-  m_stopButton->hide();
-  m_closeButton = Button(QStringLiteral("Close"), kCloseButton, this, button);
+  stopButton_ = Button(QStringLiteral("Stop"), kStopButton, this, button);
+  stopButton_->hide();
+  closeButton_ = Button(QStringLiteral("Close"), kCloseButton, this, button);
 
-  m_recordingList = Named(new RecordingList(this), kRecordingList);
-  m_addButton = Button(QStringLiteral("Add..."), kAddButton, this, units.Size(50, 14));
-  m_removeButton = Button(QStringLiteral("Remove"), kRemoveButton, this, units.Size(50, 14));
-  m_removeButton->setEnabled(false);
+  recordingList_ = Named(new RecordingList(this), kRecordingList);
+  addButton_ = Button(QStringLiteral("Add..."), kAddButton, this, units.Size(50, 14));
+  removeButton_ = Button(QStringLiteral("Remove"), kRemoveButton, this, units.Size(50, 14));
+  removeButton_->setEnabled(false);
 
-  m_log = Named(new QPlainTextEdit(this), kLog);
-  m_log->setReadOnly(true);
-  m_log->setFocusPolicy(Qt::ClickFocus);
+  log_ = Named(new QPlainTextEdit(this), kLog);
+  log_->setReadOnly(true);
+  log_->setFocusPolicy(Qt::ClickFocus);
   // Long lines (paths, errors) wrap, anywhere if they must, instead of running off the side.
-  m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  m_log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  m_log->hide();
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  log_->hide();
 
-  m_progress = Named(new QProgressBar(this), kProgress);
-  m_progress->setRange(0, 100);
-  m_progress->setValue(0);
-  m_progress->setTextVisible(false);
-  m_progress->setFixedHeight(units.Y(11));
-  m_progress->hide();
+  progress_ = Named(new QProgressBar(this), kProgress);
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setFixedHeight(units.Y(11));
+  progress_->hide();
 
-  m_infoText = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
-  m_infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_infoText->setWordWrap(true);
-  m_infoText->setTextFormat(Qt::PlainText);
+  infoText_ = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
+  infoText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  infoText_->setWordWrap(true);
+  infoText_->setTextFormat(Qt::PlainText);
   // As large as the layout makes it: long texts wrap or are cut, but never widen the window.
-  m_infoText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  infoText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
-  m_status = Named(new StatusLine(this), kStatus);
-  m_status->setTextFormat(Qt::PlainText);
+  status_ = Named(new StatusLine(this), kStatus);
+  status_->setTextFormat(Qt::PlainText);
 
-  m_outputFile = Named(new QLineEdit(this), kOutputFile);
-  m_outputName = std::make_unique<OutputName>(*m_outputFile);
+  outputFile_ = Named(new QLineEdit(this), kOutputFile);
+  outputName_ = std::make_unique<OutputName>(*outputFile_);
 
-  m_channelList = Named(new QListWidget(this), kChannelList);
-  m_channelList->setSelectionMode(QAbstractItemView::NoSelection);
-  m_channelList->setFixedWidth(units.X(67));
+  channelList_ = Named(new QListWidget(this), kChannelList);
+  channelList_->setSelectionMode(QAbstractItemView::NoSelection);
+  channelList_->setFixedWidth(units.X(67));
 
   auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), kOutputFileLabel);
-  m_browseButton = Button(QStringLiteral("..."), kBrowseButton, this, units.Size(20, 14));
-  m_browseButton->setMaximumWidth(units.X(20));
+  browseButton_ = Button(QStringLiteral("..."), kBrowseButton, this, units.Size(20, 14));
+  browseButton_->setMaximumWidth(units.X(20));
 
   // The layout of the dialog template, growing where the content is: the recording list, the
   // check list and details, the log.
@@ -103,35 +103,35 @@ void MainWindow::CreateControls() {
   window->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
   window->setSpacing(units.Y(4));
   auto* recordings = new QHBoxLayout;
-  recordings->addWidget(m_recordingList, 1);
+  recordings->addWidget(recordingList_, 1);
   auto* setButtons = new QVBoxLayout;
-  setButtons->addWidget(m_addButton);
-  setButtons->addWidget(m_removeButton);
+  setButtons->addWidget(addButton_);
+  setButtons->addWidget(removeButton_);
   setButtons->addStretch(1);
   recordings->addLayout(setButtons);
   window->addLayout(recordings, 82);
 
   auto* middle = new QGridLayout;
   middle->setHorizontalSpacing(units.X(5));
-  middle->addWidget(m_channelList, 0, 0);
-  middle->addWidget(m_infoText, 0, 1);
-  middle->addWidget(m_log, 0, 0, 1, 2);
+  middle->addWidget(channelList_, 0, 0);
+  middle->addWidget(infoText_, 0, 1);
+  middle->addWidget(log_, 0, 0, 1, 2);
   middle->setColumnStretch(1, 1);
   window->addLayout(middle, 221);
-  window->addWidget(m_progress);
-  window->addWidget(m_status);
+  window->addWidget(progress_);
+  window->addWidget(status_);
 
   auto* output = new QHBoxLayout;
   output->addWidget(outputLabel);
-  output->addWidget(m_outputFile, 1);
-  output->addWidget(m_browseButton);
+  output->addWidget(outputFile_, 1);
+  output->addWidget(browseButton_);
   window->addLayout(output);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(m_stopButton);
-  buttons->addWidget(m_closeButton);
-  buttons->addWidget(m_mergeButton);
+  buttons->addWidget(stopButton_);
+  buttons->addWidget(closeButton_);
+  buttons->addWidget(mergeButton_);
   window->addLayout(buttons);
 
   // Linux window managers keep the window menu to themselves: the about box sits in the
@@ -144,16 +144,16 @@ void MainWindow::CreateControls() {
   setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(about, &QAction::triggered, this, &MainWindow::ShowAboutBox);
 
-  connect(m_recordingList, &QListWidget::itemSelectionChanged, this,
+  connect(recordingList_, &QListWidget::itemSelectionChanged, this,
           &MainWindow::OnRecordingSelChange);
-  connect(m_mergeButton, &QPushButton::clicked, this, &MainWindow::OnMerge);
-  connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_browseButton, &QPushButton::clicked, this, &MainWindow::OnBrowseOutputFile);
-  connect(m_outputFile, &QLineEdit::textChanged, this, &MainWindow::OnOutputFileChange);
-  connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::AskToStopMerge);
-  connect(m_addButton, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
-  connect(m_removeButton, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
-  connect(m_recordingList, &RecordingList::FilesDropped, this,
+  connect(mergeButton_, &QPushButton::clicked, this, &MainWindow::OnMerge);
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(browseButton_, &QPushButton::clicked, this, &MainWindow::OnBrowseOutputFile);
+  connect(outputFile_, &QLineEdit::textChanged, this, &MainWindow::OnOutputFileChange);
+  connect(stopButton_, &QPushButton::clicked, this, &MainWindow::AskToStopMerge);
+  connect(addButton_, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
+  connect(removeButton_, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
+  connect(recordingList_, &RecordingList::FilesDropped, this,
           [this](const QList<QByteArray>& files) {
             std::vector<std::string> paths;
             for (const QByteArray& file : files) paths.push_back(file.toStdString());

@@ -6,26 +6,26 @@
 
 void OutputName::Propose(const std::string& bytes) {
   if (ChosenByUser()) return;
-  m_proposed = true;
+  proposed_ = true;
   Show(bytes);
 }
 
 void OutputName::Choose(const std::string& bytes) {
-  m_proposed = false;
+  proposed_ = false;
   Show(bytes);
 }
 
 std::string OutputName::Bytes() const {
-  return m_edit.text() == m_shown ? m_bytes : ToPath(m_edit.text());
+  return edit_.text() == shown_ ? bytes_ : ToPath(edit_.text());
 }
 
 bool OutputName::ChosenByUser() const {
-  if (m_edit.text().isEmpty()) return false;
-  return !m_proposed || m_edit.text() != m_shown;
+  if (edit_.text().isEmpty()) return false;
+  return !proposed_ || edit_.text() != shown_;
 }
 
 void OutputName::Show(const std::string& bytes) {
-  m_bytes = bytes;
-  m_shown = FromPath(bytes);
-  m_edit.setText(m_shown);
+  bytes_ = bytes;
+  shown_ = FromPath(bytes);
+  edit_.setText(shown_);
 }

@@ -10,7 +10,7 @@ class QLineEdit;
 // edit shows it; a typed name is the bytes of what was typed.
 class OutputName {
  public:
-  explicit OutputName(QLineEdit& edit) : m_edit(edit) {}
+  explicit OutputName(QLineEdit& edit) : edit_(edit) {}
 
   // The program's proposal; it replaces the name only while the user has chosen none.
   void Propose(const std::string& bytes);
@@ -23,8 +23,8 @@ class OutputName {
  private:
   void Show(const std::string& bytes);
 
-  QLineEdit& m_edit;
-  std::string m_bytes;  // what m_shown stands for
-  QString m_shown;
-  bool m_proposed = false;
+  QLineEdit& edit_;
+  std::string bytes_;  // what shown_ stands for
+  QString shown_;
+  bool proposed_ = false;
 };

@@ -23,14 +23,14 @@ class ProgressView {
 class ProgressWidgets final : public ProgressView {
  public:
   ProgressWidgets(QPlainTextEdit& log, QLabel& status, QProgressBar& progress)
-      : m_log(log), m_status(status), m_progress(progress) {}
+      : log_(log), status_(status), progress_(progress) {}
 
   void AddLogLine(const QString& line) override;
   void SetStatus(const QString& text) override;
   void SetProgress(int position) override;
 
  private:
-  QPlainTextEdit& m_log;
-  QLabel& m_status;
-  QProgressBar& m_progress;
+  QPlainTextEdit& log_;
+  QLabel& status_;
+  QProgressBar& progress_;
 };

@@ -22,10 +22,10 @@ class WindowProgress final : public MergeObserver {
   explicit WindowProgress(ProgressView& view, size_t fileCount = 0,
                           const MergeReport* report = nullptr,
                           NewerReleaseAnswerer answerNewerRelease = {})
-      : m_view(view),
-        m_fileCount(fileCount),
-        m_report(report),
-        m_answerNewerRelease(std::move(answerNewerRelease)) {}
+      : view_(view),
+        fileCount_(fileCount),
+        report_(report),
+        answerNewerRelease_(std::move(answerNewerRelease)) {}
 
   void OnFileStarted(size_t index, const std::string& path) override;
   void OnLine(LineKind kind, const std::string& text) override;
@@ -39,11 +39,11 @@ class WindowProgress final : public MergeObserver {
   // The run's error with the file it is about and the system's reason, as the report has them.
   void ReportError(const std::string& text);
 
-  ProgressView& m_view;
-  const size_t m_fileCount;
-  const MergeReport* const m_report;
-  const NewerReleaseAnswerer m_answerNewerRelease;
-  QString m_fileStatus;  // which file is being merged, once one is
+  ProgressView& view_;
+  const size_t fileCount_;
+  const MergeReport* const report_;
+  const NewerReleaseAnswerer answerNewerRelease_;
+  QString fileStatus_;  // which file is being merged, once one is
 };
 
 // Handles every event that is pending now, without waiting for more.

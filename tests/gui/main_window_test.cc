@@ -91,8 +91,8 @@ class MainWindowTest : public QObject {
     QListWidget* recordings = Control<QListWidget>(*window, kRecordingList);
     const QLabel* details = Control<QLabel>(*window, kInfoText);
     QCOMPARE(ItemTexts(*recordings), (QStringList{m_rec1, m_rec2, m_rec3}));
-    QCOMPARE(*window->m_fileList, Paths({m_rec1, m_rec2, m_rec3}));
-    QCOMPARE(window->m_recordings.size(), size_t{3});
+    QCOMPARE(window->Files(), Paths({m_rec1, m_rec2, m_rec3}));
+    QCOMPARE(window->Recordings().size(), size_t{3});
     QVERIFY(recordings->selectedItems().isEmpty());
     // Each with the reader's words, which name the file.
     QCOMPARE(details->text(), "The following file(s) failed to load:\n\r" + missing +
@@ -117,8 +117,8 @@ class MainWindowTest : public QObject {
     auto window = Open({missing, folder});
     QCOMPARE(Control<QListWidget>(*window, kRecordingList)->count(), 0);
     QCOMPARE(Control<QListWidget>(*window, kChannelList)->count(), 0);
-    QVERIFY(window->m_fileList->empty());
-    QVERIFY(window->m_channelSelection.empty());
+    QVERIFY(window->Files().empty());
+    QVERIFY(window->Selection().empty());
     QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), QString());
     QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
              "The following file(s) failed to load:\n\r" + missing + " was not found.\n\r" +
@@ -153,19 +153,19 @@ class MainWindowTest : public QObject {
 
     const ChannelSelection derived = {
         {"Alpha", false}, {"EMG", true}, {"Resp", false}, {"Zeta", true}, {"eeg", false}};
-    QCOMPARE(window->m_channelSelection, derived);
+    QCOMPARE(window->Selection(), derived);
     QListWidget* channels = Control<QListWidget>(*window, kChannelList);
     QCOMPARE(ItemTexts(*channels), (QStringList{"Alpha", "eeg", "EMG", "Resp", "Zeta"}));
     QCOMPARE(CheckedItems(*channels), (QStringList{"EMG", "Zeta"}));
     QVERIFY(!channels->isEnabled());
 
     window->ExchangeChannelList(true);
-    QCOMPARE(window->m_channelSelection, derived);
+    QCOMPARE(window->Selection(), derived);
 
     // An indeterminate item is left out of the selection.
     channels->item(4)->setCheckState(Qt::PartiallyChecked);
     window->ExchangeChannelList(true);
-    QCOMPARE(window->m_channelSelection,
+    QCOMPARE(window->Selection(),
              (ChannelSelection{{"Alpha", false}, {"EMG", true}, {"Resp", false}, {"eeg", false}}));
     QVERIFY(!channels->isEnabled());
   }
@@ -201,7 +201,7 @@ class MainWindowTest : public QObject {
     if (how == QLatin1String("close")) window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
-    QVERIFY(window->m_recordings.empty());
+    QVERIFY(window->Recordings().empty());
   }
 
   void aboutBoxFromF1AndTheContextMenu() {

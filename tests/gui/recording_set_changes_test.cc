@@ -58,8 +58,8 @@ class RecordingSetChangesTest : public QObject {
 
     QCOMPARE(m_dialogs->filesDialogTitles, QStringList{"KorMerge - Select file(s) to add"});
     QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
-    QCOMPARE(m_window->m_fileList->size(), size_t{3});
-    QCOMPARE(m_window->m_recordings.size(), size_t{3});
+    QCOMPARE(m_window->Files().size(), size_t{3});
+    QCOMPARE(m_window->Recordings().size(), size_t{3});
     // The earliest is now rec1: it decides the channels and the proposed name.
     QCOMPARE(CheckedItems(*Channels()), QStringList{"EEG"});
     QCOMPARE(Output()->text(), m_dir->filePath("rec1_merged.tsd"));
@@ -87,8 +87,7 @@ class RecordingSetChangesTest : public QObject {
     QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
 
     QCOMPARE(ItemTexts(*Recordings()), QStringList{m_rec3});
-    QCOMPARE(*m_window->m_fileList,
-             std::vector<std::string>{QFile::encodeName(m_rec3).toStdString()});
+    QCOMPARE(m_window->Files(), std::vector<std::string>{QFile::encodeName(m_rec3).toStdString()});
     QCOMPARE(Output()->text(), m_dir->filePath("rec3_merged.tsd"));
     QVERIFY(!Button(kRemoveButton)->isEnabled());
     QVERIFY(!Button(kMergeButton)->isEnabled());

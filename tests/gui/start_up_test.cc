@@ -74,7 +74,7 @@ class StartUpTest : public QObject {
     QList<QStringList> windows;
     dialogs.onModal = [&windows](QDialog& dialog) {
       auto* window = qobject_cast<MainWindow*>(&dialog);
-      if (window) windows << ToQStrings(*window->m_fileList);
+      if (window) windows << ToQStrings(window->Files());
       return int(QDialog::Rejected);
     };
 

@@ -13,6 +13,7 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
+#include "mainwindow/merge_thread.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/program_icon.h"
@@ -52,7 +53,11 @@ MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
   OnInitDialog();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // A window that goes while its merge runs (the program is ending) stops it and waits.
+  if (mergeThread_ && mergeThread_->IsRunning()) stop_.Request(StopReason::kStoppedByUser);
+  mergeThread_.reset();
+}
 
 void MainWindow::OnInitDialog() {
   setWindowIcon(icon_);
@@ -90,15 +95,13 @@ void MainWindow::OnAddRecordings() {
 }
 
 void MainWindow::AddFiles(const std::vector<std::string>& paths) {
-  // The set is fixed once a merge starts.
-  if (merging_ || finished_) return;
   for (const std::string& path : paths) AddDistinctFile(*fileList_, path);
   LoadRecordings();
 }
 
 void MainWindow::OnRemoveRecording() {
   const int row = recordingList_->currentRow();
-  if (merging_ || finished_ || row < 0 || size_t(row) >= fileList_->size()) return;
+  if (row < 0 || size_t(row) >= fileList_->size()) return;
   fileList_->erase(fileList_->begin() + row);
   LoadRecordings();
 }
@@ -139,7 +142,7 @@ QString MainWindow::ChannelReason(const std::string& name) const {
 
 void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
-  if (merging_ || finished_) return;
+  if (stage_ != Stage::kChoosing) return;
   const OutputVerdict verdict =
       CheckOutputName(outputName_->Bytes(), *fileList_, platform::DefaultFileSystem());
   const bool enough = recordings_.size() >= 2;
@@ -155,7 +158,7 @@ void MainWindow::CheckOutputFile() {
 void MainWindow::OnRecordingSelChange() {
   infoText_->SetLineTips({});
   const QList<QListWidgetItem*> selected = recordingList_->selectedItems();
-  removeButton_->setEnabled(!selected.isEmpty() && !merging_ && !finished_);
+  removeButton_->setEnabled(!selected.isEmpty() && stage_ == Stage::kChoosing);
   if (selected.isEmpty()) {
     infoText_->setText(
         QStringLiteral("Select one of the files in the list above to display recording info"));
@@ -182,7 +185,7 @@ void MainWindow::OnOutputFileChange() {
 }
 
 void MainWindow::OnMerge() {
-  if (merging_ || finished_) return;
+  if (stage_ != Stage::kChoosing) return;
   // The name may have been taken, or its folder removed, since it was last checked.
   CheckOutputFile();
   if (!mergeButton_->isEnabled()) return;
@@ -207,44 +210,44 @@ void MainWindow::OnMerge() {
   removeButton_->setEnabled(false);
   outputFile_->setEnabled(false);
   stopButton_->show();
+  StartMerge(outputPath);
+}
 
-  merging_ = true;
-  const bool merged = RunMerge(outputPath);
-  merging_ = false;
-  finished_ = true;
+void MainWindow::StartMerge(const std::string& outputPath) {
+  mergeOutput_ = outputPath;
+  progressView_ = std::make_unique<ProgressWidgets>(*log_, *status_, *progress_);
+  // What the plan found goes first, so that the log keeps it.
+  for (const QString& line : CheckLines(plan_)) progressView_->AddLogLine(line);
+  windowProgress_ = std::make_unique<WindowProgress>(
+      *progressView_, fileList_->size(), &mergeReport_,
+      [this](const NewerReleaseQuestion& question) {
+        return dialogs_.AskAbortRetryIgnore(this, FromPath(question.text));
+      });
+  // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
+  MergeJob job{outputPath, *fileList_, channelSelection_, {}};
+  for (const auto& recording : recordings_) job.loaded.push_back(recording->Identity());
+  mergeThread_ =
+      std::make_unique<MergeThread>(std::move(job), *windowProgress_, mergeReport_, stop_);
+  connect(mergeThread_.get(), &MergeThread::Finished, this, &MainWindow::OnMergeEnded);
+  stage_ = Stage::kMerging;
+  mergeThread_->Start();
+}
 
+void MainWindow::OnMergeEnded(bool merged) {
+  stage_ = Stage::kFinished;
+  if (merged) {
+    closeButton_->setText(QStringLiteral("Finish"));
+    progressView_->AddLogLine(MergedLogText(mergeOutput_));
+    progressView_->SetStatus(MergedStatusText(mergeOutput_));
+  } else {
+    windowProgress_->AddLine(QStringLiteral("FAILED!"), LineKind::kError);
+  }
   stopButton_->hide();
   progress_->hide();
-  mergeButton_->setEnabled(false);
   closeButton_->setEnabled(true);
   // Where the merged recording is, once it is there.
   status_->setVisible(merged);
-}
-
-bool MainWindow::RunMerge(const std::string& outputPath) {
-  ProgressWidgets view(*log_, *status_, *progress_);
-  // What the plan found goes first, so that the log keeps it.
-  for (const QString& line : CheckLines(plan_)) view.AddLogLine(line);
-  MergeReport report;
-  WindowProgress progress(view, fileList_->size(), &report,
-                          [this](const NewerReleaseQuestion& question) {
-                            return dialogs_.AskAbortRetryIgnore(this, FromPath(question.text));
-                          });
-  // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
-  std::vector<platform::FileIdentity> loaded;
-  for (const auto& recording : recordings_) loaded.push_back(recording->Identity());
-  if (!MergeRecordings(outputPath, *fileList_, channelSelection_,
-                       MergeOptions{.report = &report,
-                                    .observer = &progress,
-                                    .expected_inputs = &loaded,
-                                    .stop = &stop_})) {
-    progress.AddLine(QStringLiteral("FAILED!"), LineKind::kError);
-    return false;
-  }
-  closeButton_->setText(QStringLiteral("Finish"));
-  view.AddLogLine(MergedLogText(outputPath));
-  view.SetStatus(MergedStatusText(outputPath));
-  return true;
+  emit MergeEnded(merged);
 }
 
 void MainWindow::ShowAboutBox() {
@@ -254,25 +257,26 @@ void MainWindow::ShowAboutBox() {
 
 void MainWindow::AskToStopMerge() {
   // One question at a time, and none once the answer is given.
-  if (!merging_ || askingToStop_ || stop_.Requested()) return;
+  if (stage_ != Stage::kMerging || askingToStop_ || stop_.Requested()) return;
   askingToStop_ = true;
   const bool stop = dialogs_.AskYesNo(
       this, QStringLiteral("Stop the merge?\n\nThe output file then holds the part merged so "
                            "far, ending with a line that says it was stopped."));
   askingToStop_ = false;
-  if (stop && merging_) stop_.Request(StopReason::kStoppedByUser);
+  // The merge may have ended while the question was open.
+  if (stop && stage_ == Stage::kMerging) stop_.Request(StopReason::kStoppedByUser);
 }
 
 void MainWindow::done(int result) {
-  // The merge owns the window until it returns: Escape and Close ask to stop it instead.
-  if (merging_) return AskToStopMerge();
+  // The window stays while its merge runs: Escape and Close ask to stop it instead.
+  if (stage_ == Stage::kMerging) return AskToStopMerge();
   QDialog::done(result);
   // What the window loaded goes with it.
   recordings_.clear();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (merging_) {
+  if (stage_ == Stage::kMerging) {
     event->ignore();
     return AskToStopMerge();
   }

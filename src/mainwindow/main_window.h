@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "merge/merge_engine.h"
 #include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
 
 class DetailsView;
+class MergeThread;
+class ProgressWidgets;
+class WindowProgress;
 class LoadedRecording;
 class Dialogs;
 class OutputName;
@@ -35,6 +39,7 @@ class MainWindow : public QDialog {
   ~MainWindow() override;
 
   void OnMerge();
+  bool IsMerging() const { return stage_ == Stage::kMerging; }
   void ShowAboutBox();
   // During a merge: asks whether to stop it, and on Yes ends the run as a failure.
   void AskToStopMerge();
@@ -51,6 +56,10 @@ class MainWindow : public QDialog {
   const std::vector<std::string>& Files() const { return *fileList_; }
   const std::vector<std::unique_ptr<LoadedRecording>>& Recordings() const { return recordings_; }
   const ChannelSelection& Selection() const { return channelSelection_; }
+
+ signals:
+  // The merge has ended and the window shows how.
+  void MergeEnded(bool merged);
 
  public slots:
   // Ends the window, except while a merge runs: the merge owns the window until it returns.
@@ -76,8 +85,9 @@ class MainWindow : public QDialog {
   void OnOutputFileChange();
   // Why the plan leaves channel `name` out; empty when it is merged.
   QString ChannelReason(const std::string& name) const;
-  // Runs the merge of the loaded recordings into `outputPath`; true when it succeeded.
-  bool RunMerge(const std::string& outputPath);
+  // Starts the merge of the loaded recordings into `outputPath` on its own thread.
+  void StartMerge(const std::string& outputPath);
+  void OnMergeEnded(bool merged);
 
   std::vector<std::string>* fileList_;
   ChannelSelection channelSelection_;
@@ -85,10 +95,17 @@ class MainWindow : public QDialog {
   QIcon icon_;
   Dialogs& dialogs_;
   MergePlan plan_;  // of the loaded recordings: channel reasons and checks
-  bool merging_ = false;
+  // A window merges once.
+  enum class Stage { kChoosing, kMerging, kFinished };
+  Stage stage_ = Stage::kChoosing;
   StopRequest stop_;
   bool askingToStop_ = false;
-  bool finished_ = false;  // a window merges once
+  // The running or finished merge, and what shows it.
+  std::string mergeOutput_;
+  MergeReport mergeReport_;
+  std::unique_ptr<ProgressWidgets> progressView_;
+  std::unique_ptr<WindowProgress> windowProgress_;
+  std::unique_ptr<MergeThread> mergeThread_;
 
   // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
   RecordingList* recordingList_;

@@ -1,6 +1,5 @@
 #include "mainwindow/window_progress.h"
 
-#include <QCoreApplication>
 #include <cstring>
 
 #include "mainwindow/progress_view.h"
@@ -38,7 +37,6 @@ void WindowProgress::ReportError(const std::string& text) {
 
 void WindowProgress::OnPosition(int32_t percent) {
   view_.SetProgress(percent);
-  PumpMessages();
 }
 
 platform::Answer WindowProgress::AskAboutNewerRelease(const NewerReleaseQuestion& question) {
@@ -48,8 +46,4 @@ platform::Answer WindowProgress::AskAboutNewerRelease(const NewerReleaseQuestion
 void WindowProgress::OnFileStarted(size_t index, const std::string& path) {
   fileStatus_ = FileStatusText(index, fileCount_, path);
   view_.SetStatus(fileStatus_);
-}
-
-void PumpMessages() {
-  QCoreApplication::processEvents();
 }

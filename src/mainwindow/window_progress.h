@@ -12,8 +12,8 @@ struct MergeReport;
 
 // The main window's view of a merge: each line a line of the activity log, the status line
 // which file of how many is being merged (with the latest warning or error), the position the
-// progress bar. Showing a position lets the window handle its pending events, which keeps it
-// responsive while the merge runs on the window's thread.
+// progress bar. It runs on the window's thread: the merge's own thread hands it each event
+// (mainwindow/merge_thread.h).
 class WindowProgress final : public MergeObserver {
  public:
   using NewerReleaseAnswerer = std::function<platform::Answer(const NewerReleaseQuestion&)>;
@@ -45,6 +45,3 @@ class WindowProgress final : public MergeObserver {
   const NewerReleaseAnswerer answerNewerRelease_;
   QString fileStatus_;  // which file is being merged, once one is
 };
-
-// Handles every event that is pending now, without waiting for more.
-void PumpMessages();

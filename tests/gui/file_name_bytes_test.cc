@@ -11,6 +11,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/path_bytes.h"
@@ -75,6 +76,7 @@ class FileNameBytesTest : public QObject {
   void mergeCreatesTheProposedBytes() {
     const std::string proposed = m_folder + "/caf\xe9-1_merged.tsd";
     QTest::mouseClick(Control<QPushButton>(*m_window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY2(ExistsAsBytes(proposed),
              qPrintable(Control<QPlainTextEdit>(*m_window, kLog)->toPlainText()));
     QCOMPARE(Control<QPushButton>(*m_window, kCloseButton)->text(), QStringLiteral("Finish"));
@@ -94,6 +96,7 @@ class FileNameBytesTest : public QObject {
     QTest::mouseClick(Control<QPushButton>(*m_window, kBrowseButton), Qt::LeftButton);
     QCOMPARE(Status(), QString());
     QTest::mouseClick(Control<QPushButton>(*m_window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY(ExistsAsBytes(folder + "/new.tsd"));
   }
 

@@ -14,6 +14,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 
 class MainWindowTest : public QObject {
@@ -177,6 +178,7 @@ class MainWindowTest : public QObject {
     QPushButton* close = Control<QPushButton>(*window, kCloseButton);
     close->setFocus();
     QTest::keyClick(close, Qt::Key_Return);
+    QVERIFY(MergeEnds(*window));
     QVERIFY(Control<QPlainTextEdit>(*window, kLog)->isVisible());
     QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
     QCOMPARE(close->text(), QStringLiteral("Finish"));

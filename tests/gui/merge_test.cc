@@ -13,6 +13,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "samples/sample_recordings.h"
@@ -107,6 +108,7 @@ class MergeTest : public QObject {
     const QString output = m_out->filePath("window.tsd");
     Control<QLineEdit>(*window, kOutputFile)->setText(output);
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(StateOf(*window), kMerged);
     QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Finish"));
@@ -150,6 +152,7 @@ class MergeTest : public QObject {
 
     Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("free.tsd"));
     QTest::keyClick(window.get(), Qt::Key_Return);
+    QVERIFY(MergeEnds(*window));
     QCOMPARE(StateOf(*window), kMerged);
     QCOMPARE(Outcome(*window), QStringLiteral("merged"));
   }
@@ -162,6 +165,7 @@ class MergeTest : public QObject {
              QStringLiteral(
                  "At least two recordings are needed: use Add... or drop files on the list."));
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QVERIFY(!QFile::exists(output));
   }
@@ -177,6 +181,7 @@ class MergeTest : public QObject {
                        if (seen.isEmpty() || seen.back() != status) seen << status;
                      });
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     QStringList expected;
     for (int part = 1; part <= 3; ++part)
       expected << QString("File %1 of 3: subject01_part%1.tsd").arg(part);
@@ -193,6 +198,7 @@ class MergeTest : public QObject {
     auto window = Open({first, second});
     QVERIFY(QFile::remove(second));
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(StateOf(*window), kFailed);
     const QStringList log = LogLines(*window);
@@ -212,24 +218,26 @@ class MergeTest : public QObject {
 
   void stopEndsTheRunAsAFailure() {
     QFETCH(QString, how);
-    auto window = Open({m_parts[0], m_parts[1], m_parts[2]});
+    // The second recording's newer release holds the merge at its question, so the stop surely
+    // comes while the merge runs; it ends the run at the next packet.
+    const QString older = WriteRecording(*m_out, "older.tsd", 9, 0, TwoChannels());
+    const QString newer =
+        WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    auto window = Open({older, newer});
     const QString output = m_out->filePath("stopped.tsd");
     Control<QLineEdit>(*window, kOutputFile)->setText(output);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     m_dialogs->yesNoAnswers = {true};
-    bool asked = false;
-    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
-                     window.get(), [&](int value) {
-                       if (asked || value < 50) return;
-                       asked = true;
-                       if (how == "button")
-                         QTest::mouseClick(Control<QPushButton>(*window, kStopButton),
-                                           Qt::LeftButton);
-                       if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
-                       if (how == "close") window->close();
-                     });
+    m_dialogs->answers = {platform::Answer::kIgnore};
+    m_dialogs->whileAsking = [&] {
+      if (how == "button")
+        QTest::mouseClick(Control<QPushButton>(*window, kStopButton), Qt::LeftButton);
+      if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
+      if (how == "close") window->close();
+    };
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
     QVERIFY(m_dialogs->yesNoQuestions.front().startsWith("Stop the merge?"));
@@ -237,7 +245,7 @@ class MergeTest : public QObject {
     QVERIFY(window->isVisible());
     const QStringList log = LogLines(*window);
     QCOMPARE(log.mid(log.size() - 2), (QStringList{"stopped by the user", "FAILED!"}));
-    QCOMPARE(log.filter("Start merging: ").size(), 1);
+    QCOMPARE(log.filter("Start merging: ").size(), 2);
     QVERIFY(ReadAll(output).endsWith("\nFATAL ERROR: stopped by the user\n"));
   }
 
@@ -253,6 +261,7 @@ class MergeTest : public QObject {
                                          Qt::LeftButton);
                      });
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
     QCOMPARE(Outcome(*window), QStringLiteral("merged"));
   }
@@ -276,6 +285,7 @@ class MergeTest : public QObject {
     for (int answer : answers) m_dialogs->answers.push_back(platform::Answer(answer));
     auto window = Open({older, newer});
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(m_dialogs->questions.size(), answers.size());
     // It names the file and its release, and says what the answers do.
@@ -305,6 +315,7 @@ class MergeTest : public QObject {
                        QTest::keyClick(window.get(), Qt::Key_F1);
                      });
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QVERIFY(during.has_value());
     QCOMPARE(*during, kRunning);
@@ -319,7 +330,7 @@ class MergeTest : public QObject {
     QVERIFY(!window->isVisible());
   }
 
-  // The merge runs on the window's thread; a timer still fires while it runs.
+  // The merge runs on a thread of its own: the window's timers keep firing while it runs.
   void windowStaysResponsiveDuringALongMerge() {
     QTemporaryDir large;
     QVERIFY(large.isValid());
@@ -350,6 +361,7 @@ class MergeTest : public QObject {
     QElapsedTimer run;
     run.start();
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
     const qint64 runMs = run.elapsed();
     timer.stop();
 

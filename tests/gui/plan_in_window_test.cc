@@ -8,6 +8,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/main_window.h"
@@ -121,6 +122,7 @@ class PlanInWindowTest : public QObject {
 
     // The log keeps them, ahead of the run.
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     const QStringList log =
         Control<QPlainTextEdit>(*window, kLog)->toPlainText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(log.mid(0, checks.size()), checks);
@@ -143,6 +145,7 @@ class PlanInWindowTest : public QObject {
         Control<QLabel>(*window, kStatus)->text().startsWith("WARNING: recordings of 2 subjects"));
     m_dialogs->yesNoAnswers = {answer};
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(m_dialogs->yesNoQuestions,
              QStringList{"These recordings belong to different subjects:\n\n"

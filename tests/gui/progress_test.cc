@@ -2,19 +2,22 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
+#include <QThread>
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/merge_thread.h"
 #include "mainwindow/progress_view.h"
 #include "mainwindow/window_progress.h"
 #include "merge/merge_engine.h"
+#include "merge/stop_request.h"
 
 // What the merge reports, as the window shows it: log lines, status line and progress bar.
 class ProgressTest : public QObject {
@@ -120,17 +123,46 @@ class ProgressTest : public QObject {
     QVERIFY(Log().endsWith("\nsomething else\n"));
   }
 
-  void showingAPositionHandlesWhatIsPending() {
-    WindowProgress progress(*m_view);
-    bool timerRan = false;
-    bool postedRan = false;
-    QTimer::singleShot(0, this, [&] { timerRan = true; });
-    QMetaObject::invokeMethod(
-        this, [&] { postedRan = true; }, Qt::QueuedConnection);
-    progress.OnPosition(37);
-    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 37);
-    QVERIFY(timerRan);
-    QVERIFY(postedRan);
+  // The worker's events reach the window's thread in the order the engine gave them, the
+  // question included, which the worker waits for; Finished comes after all of them.
+  void mergeThreadDeliversEverythingOnTheWindowsThread() {
+    const QString older = WriteRecording(*m_dir, "older.tsd", 9, 0, TwoChannels());
+    const QString newer =
+        WriteRecording(*m_dir, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    struct Recorder final : MergeObserver {
+      QStringList events;
+      bool allOnWindowThread = true;
+      void Note(const QString& event) {
+        allOnWindowThread &= QThread::currentThread() == qApp->thread();
+        events << event;
+      }
+      void OnFileStarted(size_t index, const std::string&) override {
+        Note(QString("file %1").arg(index));
+      }
+      void OnLine(LineKind, const std::string& text) override {
+        Note(QString::fromStdString(text));
+      }
+      platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion&) override {
+        Note("question");
+        return platform::Answer::kIgnore;
+      }
+    } recorder;
+    MergeReport report;
+    StopRequest stop;
+    MergeJob job{QFile::encodeName(m_dir->filePath("out.tsd")).toStdString(),
+                 Paths({older, newer}),
+                 {{"EEG", true}, {"EMG", true}},
+                 {}};
+    MergeThread thread(job, recorder, report, stop);
+    QSignalSpy finished(&thread, &MergeThread::Finished);
+    thread.Start();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.front().front().toBool(), true);
+    QVERIFY(recorder.allOnWindowThread);
+    const qsizetype second = recorder.events.indexOf("file 1");
+    QVERIFY(second > 0);
+    QCOMPARE(recorder.events.indexOf("question"), second + 3);  // after its start and header line
+    QCOMPARE(recorder.events.back(), QStringLiteral("Ready"));
   }
 
  private:

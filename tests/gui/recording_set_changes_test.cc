@@ -9,6 +9,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -107,6 +108,7 @@ class RecordingSetChangesTest : public QObject {
   void theSetIsFixedFromTheMergeOn() {
     Output()->setText(m_dir->filePath("merged.tsd"));
     m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY(!Button(kAddButton)->isEnabled());
     QVERIFY(!Button(kRemoveButton)->isEnabled());
     QVERIFY(!Drop(*Recordings(), QUrl::fromLocalFile(m_rec1).toEncoded()));

@@ -36,6 +36,7 @@ class ScriptedDialogs : public Dialogs {
 
   platform::Answer AskAbortRetryIgnore(QWidget*, const QString& text) override {
     questions << text;
+    if (whileAsking) whileAsking();
     if (answers.empty()) return platform::Answer::kAbort;
     const platform::Answer answer = answers.front();
     answers.pop_front();
@@ -63,6 +64,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<platform::Answer> answers;
   std::deque<bool> yesNoAnswers;  // none left: No
   std::function<int(QDialog&)> onModal;
+  // Runs while the Abort/Retry/Ignore question is open, before it is answered.
+  std::function<void()> whileAsking;
 
   // What happened.
   int filesDialogShown = 0;

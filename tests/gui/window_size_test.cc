@@ -12,6 +12,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/dialog_units.h"
 #include "mainwindow/main_window.h"
@@ -98,6 +99,7 @@ class WindowSizeTest : public QObject {
       during = LayoutFaults(*m_window);
     });
     m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY(seen);
     QCOMPARE(during, QStringList());
     QCOMPARE(LayoutFaults(*m_window), QStringList());
@@ -119,6 +121,7 @@ class WindowSizeTest : public QObject {
 
     Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
     m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
     const int log = height(kLog);
     m_window->resize(m_window->size() + QSize(200, 200));
     QTest::qWait(0);

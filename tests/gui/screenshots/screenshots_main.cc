@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -189,7 +190,10 @@ void Merge(std::vector<std::string> files) {
                      Photograph({window}, QStringLiteral("kormerge-merging.png"));
                      Control<QPushButton>(*window, kStopButton)->click();
                    });
+  QEventLoop untilEnded;
+  QObject::connect(window, &MainWindow::MergeEnded, &untilEnded, &QEventLoop::quit);
   window->OnMerge();
+  if (window->IsMerging()) untilEnded.exec();
   g_ok = g_ok && during;
   Photograph({window}, QStringLiteral("kormerge-finished.png"));
   window->ShowAboutBox();

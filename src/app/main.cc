@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/kormerge_app.h"
 #include "app/qt_dialogs.h"
+#include "app/start_up.h"
 #include "mainwindow/program_icon.h"
 #include "platform/standard_streams.h"
 
@@ -13,7 +13,6 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("kormerge"));
   QApplication::setWindowIcon(ProgramIcon());
   QtDialogs dialogs;
-  CKorMergeApp app(dialogs);
-  app.InitInstance(QApplication::arguments());
+  RunKorMerge(QApplication::arguments(), dialogs);
   return 0;
 }

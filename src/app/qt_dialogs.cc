@@ -50,10 +50,6 @@ std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QStrin
   return dialog.selectedFiles().constFirst();
 }
 
-void QtDialogs::ShowError(const QString& text) {
-  QMessageBox::critical(nullptr, kCaption, text);
-}
-
 platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, kCaption, text,
                   QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);

@@ -8,7 +8,6 @@ class QtDialogs : public Dialogs {
  public:
   FileChoice ChooseFilesToMerge(QWidget* parent, const QString& title) override;
   std::optional<QString> ChooseOutputFile(QWidget* parent, const QString& current) override;
-  void ShowError(const QString& text) override;
   platform::Answer AskAbortRetryIgnore(QWidget* parent, const QString& text) override;
   bool AskYesNo(QWidget* parent, const QString& text) override;
   int RunModal(QDialog& dialog) override;

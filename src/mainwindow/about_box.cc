@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
-#include "mainwindow/control_ids.h"
-#include "mainwindow/dialog_units.h"
+#include "mainwindow/control_names.h"
 #include "mainwindow/dialogs.h"
 #include "version_info.h"
 
@@ -16,27 +16,32 @@ QString AboutText(const char* buildDate) {
 
 AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("About KorMerge"));
-  const DialogUnits units(font());
-  setFixedSize(units.Size(217, 89));
 
   info_ = new QLabel(AboutText(version_info::kBuildDate), this);
-  info_->setObjectName(ControlName(kAboutInfo));
-  info_->setGeometry(units.Rect(9, 9, 202, 55));
+  info_->setObjectName(kAboutInfo);
   info_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  info_->setWordWrap(true);
+  info_->setMargin(fontMetrics().averageCharWidth());
 
   auto* homePage = new QPushButton(QStringLiteral("Go to KOR home page on the WWW"), this);
-  homePage->setObjectName(ControlName(kHomePageButton));
-  homePage->setGeometry(units.Rect(12, 71, 152, 12));
+  homePage->setObjectName(kHomePageButton);
   homePage->setAutoDefault(false);
   connect(homePage, &QPushButton::clicked, this, &AboutBox::OnHomePage);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(ControlName(kAboutOkButton));
-  ok->setGeometry(units.Rect(176, 70, 32, 14));
+  ok->setObjectName(kAboutOkButton);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(info_, 1);
+  auto* row = new QHBoxLayout;
+  row->addWidget(homePage);
+  row->addStretch(1);
+  row->addWidget(ok);
+  layout->addLayout(row);
+  // As large as its text needs, and no larger.
+  setFixedSize(sizeHint());
   ok->setFocus();
 }
 

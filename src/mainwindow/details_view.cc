@@ -7,14 +7,12 @@
 #include <QToolTip>
 #include <memory>
 
-#include "mainwindow/dialog_units.h"
-
 QList<qreal> DetailsView::TabStops() const {
-  // In quarters of the average character width: after "00", after the widest heading
-  // ("Stopped at:") and a name, after a unit, after a rate ("@333.333Hz").
-  const DialogUnits units(font());
+  // In average character widths: after "00", after the widest heading ("Stopped at:") and a
+  // name, after a unit, after a rate ("@333.333Hz").
+  const qreal character = fontMetrics().averageCharWidth();
   QList<qreal> stops;
-  for (const int position : {14, 52, 76, 124}) stops << units.Rect(position, 0, 0, 0).x();
+  for (const qreal position : {3.5, 13.0, 19.0, 31.0}) stops << position * character;
   return stops;
 }
 

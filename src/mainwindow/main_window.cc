@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "mainwindow/about_box.h"
-#include "mainwindow/control_ids.h"
+#include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
 #include "mainwindow/merge_thread.h"
@@ -70,7 +70,8 @@ void MainWindow::LoadRecordings() {
   channelSelection_ = std::move(loaded.selection);
   plan_ = std::move(loaded.plan);
 
-  UpdateData(false);
+  ShowChannels();
+  CheckOutputFile();
 
   recordingList_->clear();
   fileList_->clear();
@@ -106,22 +107,8 @@ void MainWindow::OnRemoveRecording() {
   LoadRecordings();
 }
 
-void MainWindow::UpdateData(bool saveAndValidate) {
-  ExchangeChannelList(saveAndValidate);
-  if (!saveAndValidate) CheckOutputFile();
-}
-
-void MainWindow::ExchangeChannelList(bool saveAndValidate) {
+void MainWindow::ShowChannels() {
   channelList_->setEnabled(false);
-  if (saveAndValidate) {
-    channelSelection_.clear();
-    for (int position = 0; position < channelList_->count(); ++position) {
-      const QListWidgetItem* item = channelList_->item(position);
-      if (item->checkState() == Qt::PartiallyChecked) continue;
-      channelSelection_[ToRecordingText(item->text())] = item->checkState() == Qt::Checked;
-    }
-    return;
-  }
   channelList_->clear();
   for (const auto& [name, merged] : channelSelection_) {
     const QString text = FromRecordingText(name);
@@ -194,7 +181,6 @@ void MainWindow::OnMerge() {
     return;
   }
   const std::string outputPath = outputName_->Bytes();
-  UpdateData(true);
   browseButton_->setEnabled(false);
   channelList_->hide();
   infoText_->hide();

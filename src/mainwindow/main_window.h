@@ -44,10 +44,6 @@ class MainWindow : public QDialog {
   // During a merge: asks whether to stop it, and on Yes ends the run as a failure.
   void AskToStopMerge();
 
-  // Data exchange between the channel selection and the check list, then the output check
-  // when data go to the controls.
-  void UpdateData(bool saveAndValidate);
-  void ExchangeChannelList(bool saveAndValidate);
   // Says in the status line what stands in the way of a merge (the output name, too few
   // recordings) and lets Merge be pressed only when nothing does.
   void CheckOutputFile();
@@ -69,6 +65,8 @@ class MainWindow : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The channel selection in the check list, each channel with the reason it is left out.
+  void ShowChannels();
   // The controls and their layout (main_window_controls.cc).
   void CreateControls();
   // The laid-out size as the starting size, as far as the screen has room.
@@ -107,7 +105,7 @@ class MainWindow : public QDialog {
   std::unique_ptr<WindowProgress> windowProgress_;
   std::unique_ptr<MergeThread> mergeThread_;
 
-  // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
+  // The controls, found by tests and tools through their names (mainwindow/control_names.h).
   RecordingList* recordingList_;
   DetailsView* infoText_;
   QPlainTextEdit* log_;

@@ -12,9 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "mainwindow/control_ids.h"
+#include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
-#include "mainwindow/dialog_units.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/recording_list.h"
@@ -22,16 +21,15 @@
 
 namespace {
 
-// Sets a control's identifier as its object name, so tests and tools find it by its id.
+// Names a control, so that tests and tools find it (mainwindow/control_names.h).
 template <typename Widget>
-Widget* Named(Widget* widget, ControlId id) {
-  widget->setObjectName(ControlName(id));
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
 
-QPushButton* Button(const QString& text, ControlId id, QWidget* parent, QSize least) {
-  auto* button = Named(new QPushButton(text, parent), id);
-  button->setMinimumSize(least);
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* button = Named(new QPushButton(text, parent), name);
   // Enter always means Merge, whichever button has the focus.
   button->setAutoDefault(false);
   return button;
@@ -45,20 +43,19 @@ void MainWindow::CreateControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
-  const DialogUnits units(font());
-  const QSize button = units.Size(50, 16);
+  const int character = fontMetrics().averageCharWidth();
 
   // Created in tab order.
-  mergeButton_ = Button(QStringLiteral("Merge"), kMergeButton, this, button);
+  mergeButton_ = Button(QStringLiteral("Merge"), kMergeButton, this);
   mergeButton_->setDefault(true);
   // Shown only while a merge runs.
-  stopButton_ = Button(QStringLiteral("Stop"), kStopButton, this, button);
+  stopButton_ = Button(QStringLiteral("Stop"), kStopButton, this);
   stopButton_->hide();
-  closeButton_ = Button(QStringLiteral("Close"), kCloseButton, this, button);
+  closeButton_ = Button(QStringLiteral("Close"), kCloseButton, this);
 
   recordingList_ = Named(new RecordingList(this), kRecordingList);
-  addButton_ = Button(QStringLiteral("Add..."), kAddButton, this, units.Size(50, 14));
-  removeButton_ = Button(QStringLiteral("Remove"), kRemoveButton, this, units.Size(50, 14));
+  addButton_ = Button(QStringLiteral("Add..."), kAddButton, this);
+  removeButton_ = Button(QStringLiteral("Remove"), kRemoveButton, this);
   removeButton_->setEnabled(false);
 
   log_ = Named(new QPlainTextEdit(this), kLog);
@@ -73,7 +70,6 @@ void MainWindow::CreateControls() {
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  progress_->setFixedHeight(units.Y(11));
   progress_->hide();
 
   infoText_ = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
@@ -91,17 +87,14 @@ void MainWindow::CreateControls() {
 
   channelList_ = Named(new QListWidget(this), kChannelList);
   channelList_->setSelectionMode(QAbstractItemView::NoSelection);
-  channelList_->setFixedWidth(units.X(67));
+  channelList_->setFixedWidth(17 * character);
 
   auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), kOutputFileLabel);
-  browseButton_ = Button(QStringLiteral("..."), kBrowseButton, this, units.Size(20, 14));
-  browseButton_->setMaximumWidth(units.X(20));
+  browseButton_ = Button(QStringLiteral("..."), kBrowseButton, this);
+  browseButton_->setMaximumWidth(5 * character);
 
-  // The layout of the dialog template, growing where the content is: the recording list, the
-  // check list and details, the log.
+  // Growing where the content is: the recording list, the check list and details, the log.
   auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
-  window->setSpacing(units.Y(4));
   auto* recordings = new QHBoxLayout;
   recordings->addWidget(recordingList_, 1);
   auto* setButtons = new QVBoxLayout;
@@ -109,15 +102,14 @@ void MainWindow::CreateControls() {
   setButtons->addWidget(removeButton_);
   setButtons->addStretch(1);
   recordings->addLayout(setButtons);
-  window->addLayout(recordings, 82);
+  window->addLayout(recordings, 1);
 
   auto* middle = new QGridLayout;
-  middle->setHorizontalSpacing(units.X(5));
   middle->addWidget(channelList_, 0, 0);
   middle->addWidget(infoText_, 0, 1);
   middle->addWidget(log_, 0, 0, 1, 2);
   middle->setColumnStretch(1, 1);
-  window->addLayout(middle, 221);
+  window->addLayout(middle, 3);
   window->addWidget(progress_);
   window->addWidget(status_);
 
@@ -164,12 +156,12 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::FitToScreen() {
-  const DialogUnits units(font());
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  QSize size = units.Size(320, 382);
-  if (screen) {
-    // Room for the frame and title bar that the window manager adds.
-    const QSize frame(2 * units.X(4), 2 * fontMetrics().height() + units.Y(8));
+  // Room for a few recordings, the details of one and long paths: 80 characters by 48 lines,
+  // within the screen, leaving room for the frame that the window manager adds.
+  const QFontMetrics metrics = fontMetrics();
+  QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize frame(2 * metrics.averageCharWidth(), 3 * metrics.height());
     size = size.boundedTo(screen->availableGeometry().size() - frame);
   }
   resize(size.expandedTo(minimumSizeHint()));

@@ -34,7 +34,9 @@ class AboutBoxTest : public QObject {
                                            QString::fromLatin1(version_info::kLegalCopyright) +
                                            "\nBuild date: Jun 20 2012\n");
 
-    // The four lines fit the text field.
+    // The four lines fit the text field, as laid out when the box shows.
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
     QVERIFY(info->sizeHint().height() <= info->height());
     QVERIFY(info->sizeHint().width() <= info->width());
   }

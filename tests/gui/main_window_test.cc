@@ -35,7 +35,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!window->windowIcon().isNull());
 
     struct Expected {
-      ControlId id;
+      const char* id;
       const char* text;
       bool hidden;
       bool enabled;
@@ -77,9 +77,9 @@ class MainWindowTest : public QObject {
         order << widget->objectName();
     }
     QStringList expected;
-    for (const ControlId id : {kMergeButton, kStopButton, kCloseButton, kRecordingList, kAddButton,
-                               kRemoveButton, kOutputFile, kChannelList, kBrowseButton})
-      expected << ControlName(id);
+    for (const char* name : {kMergeButton, kStopButton, kCloseButton, kRecordingList, kAddButton,
+                             kRemoveButton, kOutputFile, kChannelList, kBrowseButton})
+      expected << name;
     QCOMPARE(order, expected);
   }
 
@@ -136,8 +136,8 @@ class MainWindowTest : public QObject {
              m_dir->filePath(QStringLiteral("b_merged.tsd")));
   }
 
-  // The earliest recording decides; the list sorts without regard to case, each item keeps
-  // the state of its own name, and reading the list back gives the same selection.
+  // The earliest recording decides; the list sorts without regard to case, and each item keeps
+  // the state of its own name.
   void channelCheckList() {
     using Fields = RecordingBuilder::ChannelFields;
     const QString first = WriteRecording(
@@ -158,16 +158,6 @@ class MainWindowTest : public QObject {
     QListWidget* channels = Control<QListWidget>(*window, kChannelList);
     QCOMPARE(ItemTexts(*channels), (QStringList{"Alpha", "eeg", "EMG", "Resp", "Zeta"}));
     QCOMPARE(CheckedItems(*channels), (QStringList{"EMG", "Zeta"}));
-    QVERIFY(!channels->isEnabled());
-
-    window->ExchangeChannelList(true);
-    QCOMPARE(window->Selection(), derived);
-
-    // An indeterminate item is left out of the selection.
-    channels->item(4)->setCheckState(Qt::PartiallyChecked);
-    window->ExchangeChannelList(true);
-    QCOMPARE(window->Selection(),
-             (ChannelSelection{{"Alpha", false}, {"EMG", true}, {"Resp", false}, {"eeg", false}}));
     QVERIFY(!channels->isEnabled());
   }
 

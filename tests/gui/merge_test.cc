@@ -31,8 +31,8 @@ struct ViewState {
 };
 
 ViewState StateOf(const MainWindow& window) {
-  const auto enabled = [&](ControlId id) { return Control<QWidget>(window, id)->isEnabled(); };
-  const auto shown = [&](ControlId id) { return !Control<QWidget>(window, id)->isHidden(); };
+  const auto enabled = [&](const char* id) { return Control<QWidget>(window, id)->isEnabled(); };
+  const auto shown = [&](const char* id) { return !Control<QWidget>(window, id)->isHidden(); };
   return {enabled(kMergeButton), enabled(kCloseButton),  enabled(kRecordingList),
           enabled(kOutputFile),  enabled(kBrowseButton), shown(kChannelList),
           shown(kInfoText),      shown(kStatus),         shown(kProgress),

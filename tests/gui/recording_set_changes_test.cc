@@ -119,7 +119,7 @@ class RecordingSetChangesTest : public QObject {
   QListWidget* Recordings() const { return Control<QListWidget>(*m_window, kRecordingList); }
   QListWidget* Channels() const { return Control<QListWidget>(*m_window, kChannelList); }
   QLineEdit* Output() const { return Control<QLineEdit>(*m_window, kOutputFile); }
-  QPushButton* Button(ControlId id) const { return Control<QPushButton>(*m_window, id); }
+  QPushButton* Button(const char* id) const { return Control<QPushButton>(*m_window, id); }
   QString Details() const { return Control<QLabel>(*m_window, kInfoText)->text(); }
 
   std::unique_ptr<QTemporaryDir> m_dir;

@@ -32,8 +32,6 @@ class ScriptedDialogs : public Dialogs {
     return accepted ? std::optional<QString>(choice) : std::nullopt;
   }
 
-  void ShowError(const QString& text) override { errors << text; }
-
   platform::Answer AskAbortRetryIgnore(QWidget*, const QString& text) override {
     questions << text;
     if (whileAsking) whileAsking();
@@ -71,7 +69,6 @@ class ScriptedDialogs : public Dialogs {
   int filesDialogShown = 0;
   QStringList filesDialogTitles;
   QStringList outputDialogStarts;
-  QStringList errors;
   QStringList questions;
   QStringList yesNoQuestions;
   QStringList modalTitles;
@@ -79,11 +76,8 @@ class ScriptedDialogs : public Dialogs {
 };
 
 inline FileChoice Chosen(const QStringList& paths) {
-  return {true, paths, 0};
+  return {true, paths};
 }
 inline FileChoice Cancelled() {
   return {};
-}
-inline FileChoice Failed(uint32_t code) {
-  return {false, {}, code};
 }

@@ -1,9 +1,10 @@
+#include "app/start_up.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/kormerge_app.h"
 #include "gui/fixtures.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
@@ -78,11 +79,9 @@ class StartUpTest : public QObject {
       return int(QDialog::Rejected);
     };
 
-    CKorMergeApp app(dialogs);
-    QVERIFY(!app.InitInstance({QStringLiteral("kormerge")}));
+    RunKorMerge({QStringLiteral("kormerge")}, dialogs);
 
     QCOMPARE(dialogs.filesDialogShown, expectedShown);
-    QVERIFY(dialogs.errors.isEmpty());
     if (expectedWindowFiles.isEmpty()) {
       QVERIFY(windows.isEmpty());
       return;
@@ -97,24 +96,11 @@ class StartUpTest : public QObject {
     ScriptedDialogs dialogs;
     dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}),
                            Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Cancelled()};
-    CKorMergeApp app(dialogs);
-    app.InitInstance({QStringLiteral("kormerge")});
+    RunKorMerge({QStringLiteral("kormerge")}, dialogs);
     const QString oneMore =
         QStringLiteral("KorMerge - Rec1.TSD chosen: select one more file to merge");
     QCOMPARE(dialogs.filesDialogTitles,
              (QStringList{QStringLiteral("KorMerge - Select file(s) to merge"), oneMore, oneMore}));
-  }
-
-  void dialogFailureShowsItsCodeAndEnds() {
-    ScriptedDialogs dialogs;
-    dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Failed(0x3003)};
-    CKorMergeApp app(dialogs);
-    QVERIFY(!app.InitInstance({QStringLiteral("kormerge")}));
-    QCOMPARE(dialogs.filesDialogShown, 2);
-    QCOMPARE(
-        dialogs.errors,
-        QStringList{QStringLiteral("An error (code 0x00003003) occurred during file selection.")});
-    QVERIFY(dialogs.modalTitles.isEmpty());
   }
 
   void anyArgumentEndsWithoutWindow_data() {
@@ -129,8 +115,7 @@ class StartUpTest : public QObject {
     ScriptedDialogs dialogs;
     dialogs.fileChoices = {Chosen(
         {m_dir.filePath(QStringLiteral("Rec1.TSD")), m_dir.filePath(QStringLiteral("rec2.tsd"))})};
-    CKorMergeApp app(dialogs);
-    QVERIFY(!app.InitInstance(arguments));
+    RunKorMerge(arguments, dialogs);
     QCOMPARE(dialogs.filesDialogShown, 0);
     QVERIFY(dialogs.modalTitles.isEmpty());
   }

@@ -14,7 +14,6 @@
 #include "gui/fixtures.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/dialog_units.h"
 #include "mainwindow/main_window.h"
 
 namespace {
@@ -76,14 +75,15 @@ class WindowSizeTest : public QObject {
 
   void startsAtTheLaidOutSizeWithinTheScreen() {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize laidOut = DialogUnits(m_window->font()).Size(320, 382);
-    qInfo("screen %dx%d at %g dpi; dialog layout %dx%d; window %dx%d", available.width(),
-          available.height(), QGuiApplication::primaryScreen()->logicalDotsPerInch(),
-          laidOut.width(), laidOut.height(), m_window->width(), m_window->height());
+    const QSize least = m_window->minimumSizeHint();
+    qInfo("screen %dx%d at %g dpi; least %dx%d; window %dx%d", available.width(),
+          available.height(), QGuiApplication::primaryScreen()->logicalDotsPerInch(), least.width(),
+          least.height(), m_window->width(), m_window->height());
     QVERIFY(available.contains(m_window->frameGeometry()));
-    QCOMPARE(m_window->width(), laidOut.width());
-    if (laidOut.height() < available.height() * 9 / 10)
-      QCOMPARE(m_window->height(), laidOut.height());
+    // Room to read: wider and taller than the least the layout takes, where the screen allows.
+    QVERIFY(m_window->width() > least.width());
+    if (least.height() * 3 / 2 < available.height())
+      QVERIFY(m_window->height() >= least.height() * 3 / 2);
     QVERIFY(m_window->minimumSize() != m_window->maximumSize());
     QCOMPARE(LayoutFaults(*m_window), QStringList());
   }
@@ -106,7 +106,7 @@ class WindowSizeTest : public QObject {
   }
 
   void resizingGrowsTheListsDetailsAndLog() {
-    const auto height = [&](ControlId id) { return Control<QWidget>(*m_window, id)->height(); };
+    const auto height = [&](const char* id) { return Control<QWidget>(*m_window, id)->height(); };
     const int list = height(kRecordingList), details = height(kInfoText),
               channels = height(kChannelList), merge = height(kMergeButton);
     const int output = Control<QWidget>(*m_window, kOutputFile)->width();
@@ -143,8 +143,7 @@ class WindowSizeTest : public QObject {
         ->setText(m_dir->filePath(QString(200, 'x') + "/out.tsd"));
     QVERIFY(Control<QLabel>(*m_window, kStatus)->text().size() > 200);
     QCOMPARE(m_window->minimumSizeHint(), least);
-    QVERIFY(m_window->minimumSizeHint().width() <
-            DialogUnits(m_window->font()).Size(320, 0).width());
+    QVERIFY(m_window->minimumSizeHint().width() < m_window->width());
   }
 
  private:

@@ -1,4 +1,4 @@
-#include "app/kormerge_app.h"
+#include "app/start_up.h"
 
 #include <QFileInfo>
 #include <string>
@@ -19,19 +19,12 @@ QString ChooserTitle(const std::vector<std::string>& files) {
       .arg(QFileInfo(FromPath(files.front())).fileName());
 }
 
-// Shows the open dialog until two distinct files are chosen, the user cancels or it fails.
+// Shows the open dialog until two distinct files are chosen or the user cancels.
 std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
   std::vector<std::string> files;
   while (files.size() < 2) {
     const FileChoice choice = dialogs.ChooseFilesToMerge(nullptr, ChooserTitle(files));
-    if (!choice.accepted) {
-      if (choice.errorCode != 0) {
-        dialogs.ShowError(
-            QString::asprintf("An error (code 0x%08x) occurred during file selection.",
-                              static_cast<unsigned>(choice.errorCode)));
-      }
-      break;
-    }
+    if (!choice.accepted) break;
     for (const QString& path : choice.paths) AddDistinctFile(files, PathBytes(path));
   }
   return files;
@@ -39,13 +32,11 @@ std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
 
 }  // namespace
 
-bool CKorMergeApp::InitInstance(const QStringList& arguments) {
+void RunKorMerge(const QStringList& arguments, Dialogs& dialogs) {
   // A file named on the command line is never enough to merge.
-  if (arguments.size() > 1) return false;
-  std::vector<std::string> fileList = ChooseRecordings(dialogs_);
-  if (fileList.size() >= 2) {
-    MainWindow dialog(&fileList, dialogs_);
-    dialogs_.RunModal(dialog);
-  }
-  return false;
+  if (arguments.size() > 1) return;
+  std::vector<std::string> fileList = ChooseRecordings(dialogs);
+  if (fileList.size() < 2) return;
+  MainWindow window(&fileList, dialogs);
+  dialogs.RunModal(window);
 }

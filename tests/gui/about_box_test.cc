@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "gui/controls.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "version_info.h"
 
@@ -21,8 +22,8 @@ class AboutBoxTest : public QObject {
     const QLabel* info = Control<QLabel>(about, kAboutInfo);
     const QStringList lines = info->text().split('\n');
     QCOMPARE(lines.size(), 5);  // four lines, each ending with a line feed
-    QCOMPARE(lines[0], QStringLiteral("KOR tsd file merge utility"));
-    QCOMPARE(lines[1], QStringLiteral("Version: 1.1.6.0"));
+    QCOMPARE(lines[0], QString::fromLatin1(version_info::kFileDescription));
+    QCOMPARE(lines[1], "Version: " + QString::fromLatin1(version_info::kFileVersion));
     QCOMPARE(lines[2], QString::fromLatin1(version_info::kLegalCopyright));
     QVERIFY(!lines[2].isEmpty());
     QVERIFY2(QRegularExpression("^Build date: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}$")
@@ -30,9 +31,11 @@ class AboutBoxTest : public QObject {
                  .hasMatch(),
              qPrintable(lines[3]));
     QCOMPARE(lines[4], QString());
-    QCOMPARE(AboutText("Jun 20 2012"), "KOR tsd file merge utility\nVersion: 1.1.6.0\n" +
-                                           QString::fromLatin1(version_info::kLegalCopyright) +
-                                           "\nBuild date: Jun 20 2012\n");
+    QCOMPARE(AboutText("Jun 20 2012"),
+             QString::fromLatin1(version_info::kFileDescription) +
+                 "\nVersion: " + QString::fromLatin1(version_info::kFileVersion) + "\n" +
+                 QString::fromLatin1(version_info::kLegalCopyright) +
+                 "\nBuild date: Jun 20 2012\n");
 
     // The four lines fit the text field, as laid out when the box shows.
     about.show();
@@ -66,6 +69,6 @@ class AboutBoxTest : public QObject {
   }
 };
 
-QTEST_MAIN(AboutBoxTest)
+KORMERGE_GUI_TEST(AboutBoxTest)
 
 #include "about_box_test.moc"

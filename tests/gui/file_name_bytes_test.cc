@@ -11,6 +11,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
@@ -118,6 +119,6 @@ class FileNameBytesTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(FileNameBytesTest)
+KORMERGE_GUI_TEST(FileNameBytesTest)
 
 #include "file_name_bytes_test.moc"

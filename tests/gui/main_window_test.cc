@@ -14,6 +14,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 
@@ -226,6 +227,6 @@ class MainWindowTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-QTEST_MAIN(MainWindowTest)
+KORMERGE_GUI_TEST(MainWindowTest)
 
 #include "main_window_test.moc"

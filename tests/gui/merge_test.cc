@@ -13,6 +13,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
@@ -385,6 +386,6 @@ class MergeTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-QTEST_MAIN(MergeTest)
+KORMERGE_GUI_TEST(MergeTest)
 
 #include "merge_test.moc"

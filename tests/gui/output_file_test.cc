@@ -7,6 +7,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "support/unprivileged_user.h"
@@ -167,6 +168,6 @@ class OutputFileTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(OutputFileTest)
+KORMERGE_GUI_TEST(OutputFileTest)
 
 #include "output_file_test.moc"

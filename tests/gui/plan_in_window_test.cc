@@ -8,6 +8,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/details_view.h"
@@ -167,6 +168,6 @@ class PlanInWindowTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-QTEST_MAIN(PlanInWindowTest)
+KORMERGE_GUI_TEST(PlanInWindowTest)
 
 #include "plan_in_window_test.moc"

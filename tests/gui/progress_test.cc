@@ -11,6 +11,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/merge_thread.h"
@@ -176,6 +177,6 @@ class ProgressTest : public QObject {
   std::unique_ptr<ProgressWidgets> m_view;
 };
 
-QTEST_MAIN(ProgressTest)
+KORMERGE_GUI_TEST(ProgressTest)
 
 #include "progress_test.moc"

@@ -12,6 +12,7 @@
 
 #include "app/last_folder.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 
 namespace {
 
@@ -130,6 +131,6 @@ class QtDialogsTest : public QObject {
   QString m_recording;
 };
 
-QTEST_MAIN(QtDialogsTest)
+KORMERGE_GUI_TEST(QtDialogsTest)
 
 #include "qt_dialogs_test.moc"

@@ -9,6 +9,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
@@ -129,6 +130,6 @@ class RecordingSetChangesTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(RecordingSetChangesTest)
+KORMERGE_GUI_TEST(RecordingSetChangesTest)
 
 #include "recording_set_changes_test.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -124,6 +125,6 @@ class StartUpTest : public QObject {
   QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(StartUpTest)
+KORMERGE_GUI_TEST(StartUpTest)
 
 #include "start_up_test.moc"

@@ -12,6 +12,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
@@ -154,6 +155,6 @@ class WindowSizeTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(WindowSizeTest)
+KORMERGE_GUI_TEST(WindowSizeTest)
 
 #include "window_size_test.moc"

@@ -9,6 +9,7 @@
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/selected_files.h"
 #include "mainwindow/text_conversion.h"
+#include "merge/merge_setup.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ QString ChooserTitle(const std::vector<std::string>& files) {
 // Shows the open dialog until two distinct files are chosen or the user cancels.
 std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
   std::vector<std::string> files;
-  while (files.size() < 2) {
+  while (files.size() < kMinimumRecordings) {
     const FileChoice choice = dialogs.ChooseFilesToMerge(nullptr, ChooserTitle(files));
     if (!choice.accepted) break;
     for (const QString& path : choice.paths) AddDistinctFile(files, PathBytes(path));
@@ -36,7 +37,7 @@ void RunKorMerge(const QStringList& arguments, Dialogs& dialogs) {
   // A file named on the command line is never enough to merge.
   if (arguments.size() > 1) return;
   std::vector<std::string> fileList = ChooseRecordings(dialogs);
-  if (fileList.size() < 2) return;
+  if (fileList.size() < kMinimumRecordings) return;
   MainWindow window(&fileList, dialogs);
   dialogs.RunModal(window);
 }

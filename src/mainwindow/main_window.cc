@@ -26,6 +26,7 @@
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
+#include "merge/merge_setup.h"
 #include "merge/output_name.h"
 #include "platform/file_system.h"
 #include "recording/loaded_recording.h"
@@ -132,7 +133,7 @@ void MainWindow::CheckOutputFile() {
   if (stage_ != Stage::kChoosing) return;
   const OutputVerdict verdict =
       CheckOutputName(outputName_->Bytes(), *fileList_, platform::DefaultFileSystem());
-  const bool enough = recordings_.size() >= 2;
+  const bool enough = recordings_.size() >= kMinimumRecordings;
   // What stands in the way first; else what a person should know before merging.
   const bool ready = enough && verdict.Usable();
   status_->setText(!enough  ? TooFewRecordingsText()

@@ -40,7 +40,7 @@ std::string ApplyChannels(const std::vector<std::string>& wanted, const LoadedRe
 }
 
 std::string CheckRequest(const MergeRequest& request) {
-  if (request.files.size() < 2) return "at least two recordings are needed";
+  if (request.files.size() < kMinimumRecordings) return "at least two recordings are needed";
   if (const auto repeated = platform::FindRepeatedFile(request.files)) {
     return "file given twice: " + *repeated;
   }

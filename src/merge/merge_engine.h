@@ -18,6 +18,9 @@ struct MergeReport {
   std::string error_message;  // the engine's message without the path; empty for file errors
   int system_error = 0;       // the operating system's reason (errno) when a file operation failed
   std::string kept_at;        // a failed run's output, when something else took the output's name
+  // A failed run's incomplete output, ending with the FATAL ERROR trailer: under the output's
+  // name or at kept_at. Empty when the run created none, or what it left is whole.
+  std::string partial_output;
 
   // The error as a reader wants it: "<file>: <message>" naming the output where the engine's
   // own text names no file, or the platform's text, which names its file itself.

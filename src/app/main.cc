@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/qt_dialogs.h"
 #include "app/start_up.h"
@@ -12,7 +13,21 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("kormerge"));
   QApplication::setDesktopFileName(QStringLiteral("kormerge"));
   QApplication::setWindowIcon(ProgramIcon());
+  const StartUpRequest request = ReadArguments(QApplication::arguments());
+  switch (request.action) {
+    case StartUpRequest::Action::kHelp:
+      std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case StartUpRequest::Action::kVersion:
+      std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case StartUpRequest::Action::kUsageError:
+      std::fprintf(stderr, "%s\n", request.error.toLocal8Bit().constData());
+      return 2;
+    case StartUpRequest::Action::kWindow:
+      break;
+  }
   QtDialogs dialogs;
-  RunKorMerge(QApplication::arguments(), dialogs);
+  RunKorMerge(request.files, dialogs);
   return 0;
 }

@@ -1,11 +1,9 @@
 #include "app/qt_dialogs.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 
 #include "app/last_folder.h"
 
@@ -75,8 +73,4 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
 
 int QtDialogs::RunModal(QDialog& dialog) {
   return dialog.exec();
-}
-
-void QtDialogs::OpenUrl(const QUrl& url) {
-  QDesktopServices::openUrl(url);
 }

@@ -2,11 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "mainwindow/control_names.h"
-#include "mainwindow/dialogs.h"
 #include "version_info.h"
 
 QString AboutText(const char* buildDate) {
@@ -14,7 +12,7 @@ QString AboutText(const char* buildDate) {
                            version_info::kFileVersion, version_info::kLegalCopyright, buildDate);
 }
 
-AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), dialogs_(dialogs) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About KorMerge"));
 
   info_ = new QLabel(AboutText(version_info::kBuildDate), this);
@@ -22,11 +20,6 @@ AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), dialogs
   info_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   info_->setMargin(fontMetrics().averageCharWidth());
-
-  auto* homePage = new QPushButton(QStringLiteral("Go to KOR home page on the WWW"), this);
-  homePage->setObjectName(kHomePageButton);
-  homePage->setAutoDefault(false);
-  connect(homePage, &QPushButton::clicked, this, &AboutBox::OnHomePage);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(kAboutOkButton);
@@ -36,17 +29,10 @@ AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), dialogs
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(info_, 1);
   auto* row = new QHBoxLayout;
-  row->addWidget(homePage);
   row->addStretch(1);
   row->addWidget(ok);
   layout->addLayout(row);
   // As large as its text needs, and no larger.
   setFixedSize(sizeHint());
   ok->setFocus();
-}
-
-void AboutBox::OnHomePage() {
-  // Whether a browser opens is the desktop's business; the box closes either way.
-  dialogs_.OpenUrl(QUrl(QString::fromLatin1(version_info::kHomePage)));
-  accept();
 }

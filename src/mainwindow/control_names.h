@@ -15,14 +15,16 @@ inline constexpr char kChannelList[] = "channels";
 inline constexpr char kInfoText[] = "details";
 inline constexpr char kLog[] = "log";
 inline constexpr char kProgress[] = "progress";
+inline constexpr char kProgressFile[] = "progressFile";
 inline constexpr char kStatus[] = "status";
 inline constexpr char kOutputFileLabel[] = "outputFileLabel";
 inline constexpr char kOutputFile[] = "outputFile";
 inline constexpr char kBrowseButton[] = "browse";
+inline constexpr char kDeletePartialButton[] = "deletePartial";
+inline constexpr char kTryAgainButton[] = "tryAgain";
 
 // The about box (AboutBox).
 inline constexpr char kAboutInfo[] = "aboutText";
-inline constexpr char kHomePageButton[] = "homePage";
 inline constexpr char kAboutOkButton[] = "ok";
 
 // The control named `name` inside `dialog`, or null when it has none of that type.

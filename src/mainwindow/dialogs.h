@@ -7,7 +7,6 @@
 #include "platform/abort_retry_ignore.h"
 
 class QDialog;
-class QUrl;
 class QWidget;
 
 // What the multi-select open dialog ended with.
@@ -16,7 +15,7 @@ struct FileChoice {
   QStringList paths;  // full paths, in the order the dialog returns them
 };
 
-// Every modal dialog the program shows, and the browser it starts: one place that tests
+// Every modal dialog the program shows: one place that tests
 // replace with a script, so that no test ever waits for a person.
 class Dialogs {
  public:
@@ -33,5 +32,4 @@ class Dialogs {
   virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
   // Runs `dialog` modally and returns its result.
   virtual int RunModal(QDialog& dialog) = 0;
-  virtual void OpenUrl(const QUrl& url) = 0;
 };

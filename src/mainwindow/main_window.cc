@@ -1,5 +1,7 @@
 #include "mainwindow/main_window.h"
 
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "mainwindow/about_box.h"
@@ -49,14 +53,18 @@ int SortedPosition(const QListWidget& list, const QString& text) {
 }  // namespace
 
 MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
-    : QDialog(nullptr), fileList_(fileList), icon_(ProgramIcon()), dialogs_(dialogs) {
+    : QDialog(nullptr),
+      fileList_(fileList),
+      icon_(ProgramIcon()),
+      dialogs_(dialogs),
+      stop_(std::make_unique<StopRequest>()) {
   CreateControls();
   OnInitDialog();
 }
 
 MainWindow::~MainWindow() {
   // A window that goes while its merge runs (the program is ending) stops it and waits.
-  if (mergeThread_ && mergeThread_->IsRunning()) stop_.Request(StopReason::kStoppedByUser);
+  if (mergeThread_ && mergeThread_->IsRunning()) stop_->Request(StopReason::kStoppedByUser);
   mergeThread_.reset();
 }
 
@@ -65,9 +73,16 @@ void MainWindow::OnInitDialog() {
   LoadRecordings();
 }
 
+std::vector<std::string> MainWindow::ChosenFiles() const {
+  std::vector<std::string> files = *fileList_;
+  for (const LoadFailure& failure : failures_) files.push_back(failure.path);
+  return files;
+}
+
 void MainWindow::LoadRecordings() {
-  WindowRecordings loaded = LoadForWindow(*fileList_);
+  WindowRecordings loaded = LoadForWindow(ChosenFiles());
   recordings_ = std::move(loaded.recordings);
+  failures_ = loaded.failures;
   channelSelection_ = std::move(loaded.selection);
   plan_ = std::move(loaded.plan);
 
@@ -80,10 +95,11 @@ void MainWindow::LoadRecordings() {
     recordingList_->AddPath(FromPath(recording->FilePath()));
     fileList_->push_back(recording->FilePath());
   }
-  if (!recordings_.empty())
-    outputName_->Propose(DefaultOutputPath(recordings_.front()->FilePath()));
+  for (const LoadFailure& failure : failures_)
+    recordingList_->AddFailure(FromPath(failure.path), FromPath(failure.error_text));
+  if (!recordings_.empty()) outputName_->Propose(FreeOutputPath(recordings_.front()->FilePath()));
   CheckOutputFile();
-  infoText_->setText(LoadFailureText(loaded.failures));
+  infoText_->setText(LoadFailureText(loaded.failures, recordings_.size()));
   infoText_->SetLineTips({});
 }
 
@@ -97,15 +113,30 @@ void MainWindow::OnAddRecordings() {
 }
 
 void MainWindow::AddFiles(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) AddDistinctFile(*fileList_, path);
+  std::vector<std::string> chosen = ChosenFiles();
+  for (const std::string& path : paths) AddDistinctFile(chosen, path);
+  *fileList_ = std::move(chosen);
+  failures_.clear();
   LoadRecordings();
 }
 
 void MainWindow::OnRemoveRecording() {
   const int row = recordingList_->currentRow();
-  if (row < 0 || size_t(row) >= fileList_->size()) return;
-  fileList_->erase(fileList_->begin() + row);
+  std::vector<std::string> chosen = ChosenFiles();
+  if (row < 0 || size_t(row) >= chosen.size()) return;
+  chosen.erase(chosen.begin() + row);
+  *fileList_ = std::move(chosen);
+  failures_.clear();
   LoadRecordings();
+  // The focus stays in the list, on the row that took the removed one's place.
+  if (recordingList_->count() > 0)
+    recordingList_->setCurrentRow(std::min(row, recordingList_->count() - 1));
+  recordingList_->setFocus();
+}
+
+std::string MainWindow::OutputPath() const {
+  return ResolveOutputPath(outputName_->Bytes(),
+                           recordings_.empty() ? std::string() : recordings_.front()->FilePath());
 }
 
 void MainWindow::ShowChannels() {
@@ -131,14 +162,18 @@ QString MainWindow::ChannelReason(const std::string& name) const {
 void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
   if (stage_ != Stage::kChoosing) return;
-  const OutputVerdict verdict =
-      CheckOutputName(outputName_->Bytes(), *fileList_, platform::DefaultFileSystem());
+  const std::string output = OutputPath();
+  const OutputVerdict verdict = CheckOutputName(output, *fileList_, platform::DefaultFileSystem());
+  const bool allLoaded = failures_.empty();
   const bool enough = recordings_.size() >= kMinimumRecordings;
   // What stands in the way first; else what a person should know before merging.
-  const bool ready = enough && verdict.Usable();
-  status_->setText(!enough  ? TooFewRecordingsText()
-                   : !ready ? OutputStatusText(verdict)
-                            : ChecksStatusText(plan_));
+  const bool ready = allLoaded && enough && verdict.Usable();
+  const QString checks = ChecksStatusText(plan_);
+  status_->setText(!allLoaded          ? NotLoadedStatusText(failures_.size())
+                   : !enough           ? TooFewRecordingsText()
+                   : !ready            ? OutputStatusText(verdict)
+                   : !checks.isEmpty() ? checks
+                                       : OutputPlaceText(outputName_->Bytes(), output));
   status_->setToolTip(ready ? CheckLines(plan_).join(QLatin1Char('\n')) : QString());
   mergeButton_->setEnabled(ready);
 }
@@ -152,7 +187,12 @@ void MainWindow::OnRecordingSelChange() {
         QStringLiteral("Select one of the files in the list above to display recording info"));
     return;
   }
-  const LoadedRecording& recording = *recordings_.at(recordingList_->row(selected.front()));
+  const size_t row = size_t(recordingList_->row(selected.front()));
+  if (row >= recordings_.size()) {
+    infoText_->setText(NotLoadedDetailsText(failures_.at(row - recordings_.size())));
+    return;
+  }
+  const LoadedRecording& recording = *recordings_.at(row);
   infoText_->setText(FromRecordingText(RecordingDetailsText(recording, channelSelection_, "\r\n")));
   // Why a channel is not merged, on its line: the channel lines follow seven heading lines.
   QStringList tips(7);
@@ -181,7 +221,11 @@ void MainWindow::OnMerge() {
       !dialogs_.AskYesNo(this, MixedSubjectsQuestion(recordings_))) {
     return;
   }
-  const std::string outputPath = outputName_->Bytes();
+  if ((plan_.Has(check_kind::kOverlap) || plan_.Has(check_kind::kDuplicate)) &&
+      !dialogs_.AskYesNo(this, OverlapQuestion(plan_))) {
+    return;
+  }
+  const std::string outputPath = OutputPath();
   browseButton_->setEnabled(false);
   channelList_->hide();
   infoText_->hide();
@@ -189,6 +233,8 @@ void MainWindow::OnMerge() {
   status_->setToolTip(QString());
   status_->show();
   progress_->show();
+  progressFile_->setText(QString());
+  progressFile_->show();
   log_->show();
   mergeButton_->setEnabled(false);
   closeButton_->setEnabled(false);
@@ -202,19 +248,22 @@ void MainWindow::OnMerge() {
 
 void MainWindow::StartMerge(const std::string& outputPath) {
   mergeOutput_ = outputPath;
-  progressView_ = std::make_unique<ProgressWidgets>(*log_, *status_, *progress_);
+  progressView_ = std::make_unique<ProgressWidgets>(*log_, *status_, *progress_, *progressFile_);
   // What the plan found goes first, so that the log keeps it.
   for (const QString& line : CheckLines(plan_)) progressView_->AddLogLine(line);
+  std::vector<uint64_t> sizes;
+  for (const auto& recording : recordings_) sizes.push_back(recording->FileSize());
   windowProgress_ = std::make_unique<WindowProgress>(
-      *progressView_, fileList_->size(), &mergeReport_,
+      *progressView_, std::move(sizes), &mergeReport_,
       [this](const NewerReleaseQuestion& question) {
         return dialogs_.AskAbortRetryIgnore(this, FromPath(question.text));
       });
   // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
   MergeJob job{outputPath, *fileList_, channelSelection_, {}};
   for (const auto& recording : recordings_) job.loaded.push_back(recording->Identity());
+  stop_ = std::make_unique<StopRequest>();
   mergeThread_ =
-      std::make_unique<MergeThread>(std::move(job), *windowProgress_, mergeReport_, stop_);
+      std::make_unique<MergeThread>(std::move(job), *windowProgress_, mergeReport_, *stop_);
   connect(mergeThread_.get(), &MergeThread::Finished, this, &MainWindow::OnMergeEnded);
   stage_ = Stage::kMerging;
   mergeThread_->Start();
@@ -223,35 +272,94 @@ void MainWindow::StartMerge(const std::string& outputPath) {
 void MainWindow::OnMergeEnded(bool merged) {
   stage_ = Stage::kFinished;
   if (merged) {
-    closeButton_->setText(QStringLiteral("Finish"));
+    closeButton_->setText(QStringLiteral("&Finish"));
     progressView_->AddLogLine(MergedLogText(mergeOutput_));
     progressView_->SetStatus(MergedStatusText(mergeOutput_));
   } else {
-    windowProgress_->AddLine(QStringLiteral("FAILED!"), LineKind::kError);
+    ShowWhatWasLeft();
   }
   stopButton_->hide();
   progress_->hide();
+  progressFile_->hide();
   closeButton_->setEnabled(true);
-  // Where the merged recording is, once it is there.
-  status_->setVisible(merged);
+  tryAgainButton_->setVisible(!merged);
+  // Enter now presses Finish (or Close), which ends the window.
+  closeButton_->setFocus();
   emit MergeEnded(merged);
+  if (closeWhenStopped_) QDialog::done(QDialog::Rejected);
+}
+
+void MainWindow::ShowWhatWasLeft() {
+  const std::string& partial = mergeReport_.partial_output;
+  const QString text = partial.empty() ? NoOutputLeftText() : PartialOutputText(partial);
+  if (!partial.empty()) progressView_->AddLogLine(text);
+  // The log ends as a failed run's log always has; the status says what a person must know.
+  windowProgress_->AddLine(QStringLiteral("FAILED!"), LineKind::kError);
+  progressView_->SetStatus(text);
+  status_->setToolTip(text);
+  deletePartialButton_->setVisible(!partial.empty());
+}
+
+void MainWindow::OnDeletePartialOutput() {
+  const std::string partial = mergeReport_.partial_output;
+  if (partial.empty() || !dialogs_.AskYesNo(this, DeletePartialQuestion(partial))) return;
+  const QString text =
+      ::unlink(partial.c_str()) == 0 ? DeletedText(partial) : NotDeletedText(partial, errno);
+  if (text == DeletedText(partial)) {
+    mergeReport_.partial_output.clear();
+    deletePartialButton_->hide();
+  }
+  progressView_->AddLogLine(text);
+  progressView_->SetStatus(text);
+  status_->setToolTip(text);
+}
+
+void MainWindow::OnTryAgain() {
+  if (stage_ != Stage::kFinished) return;
+  mergeThread_.reset();
+  windowProgress_.reset();
+  progressView_.reset();
+  mergeReport_ = {};
+  stage_ = Stage::kChoosing;
+  log_->clear();
+  log_->hide();
+  progress_->setValue(0);
+  tryAgainButton_->hide();
+  deletePartialButton_->hide();
+  closeButton_->setText(QStringLiteral("&Close"));
+  channelList_->show();
+  infoText_->show();
+  status_->setToolTip(QString());
+  recordingList_->setEnabled(true);
+  addButton_->setEnabled(true);
+  outputFile_->setEnabled(true);
+  browseButton_->setEnabled(true);
+  // The same recordings, read again, and a name that is free now.
+  outputName_->Forget();
+  LoadRecordings();
+  recordingList_->setFocus();
 }
 
 void MainWindow::ShowAboutBox() {
-  AboutBox about(this, dialogs_);
+  AboutBox about(this);
   dialogs_.RunModal(about);
 }
 
-void MainWindow::AskToStopMerge() {
+void MainWindow::AskToStopMerge(bool thenClose) {
   // One question at a time, and none once the answer is given.
-  if (stage_ != Stage::kMerging || askingToStop_ || stop_.Requested()) return;
+  if (stage_ != Stage::kMerging || askingToStop_ || stop_->Requested()) return;
   askingToStop_ = true;
   const bool stop = dialogs_.AskYesNo(
-      this, QStringLiteral("Stop the merge?\n\nThe output file then holds the part merged so "
-                           "far, ending with a line that says it was stopped."));
+      this, (thenClose ? QStringLiteral("Stop the merge and close the window?")
+                       : QStringLiteral("Stop the merge?")) +
+                QStringLiteral("\n\nThe output file then holds the part merged so far, ending "
+                               "with a line that says it was stopped."));
   askingToStop_ = false;
   // The merge may have ended while the question was open.
-  if (stop && stage_ == Stage::kMerging) stop_.Request(StopReason::kStoppedByUser);
+  if (stop && stage_ == Stage::kMerging) {
+    closeWhenStopped_ = thenClose;
+    stop_->Request(StopReason::kStoppedByUser);
+  }
 }
 
 void MainWindow::done(int result) {
@@ -265,7 +373,7 @@ void MainWindow::done(int result) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (stage_ == Stage::kMerging) {
     event->ignore();
-    return AskToStopMerge();
+    return AskToStopMerge(true);
   }
   QDialog::closeEvent(event);
 }

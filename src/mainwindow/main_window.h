@@ -10,6 +10,7 @@
 #include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
+#include "recording/recording_set.h"
 
 class DetailsView;
 class MergeThread;
@@ -41,8 +42,9 @@ class MainWindow : public QDialog {
   void OnMerge();
   bool IsMerging() const { return stage_ == Stage::kMerging; }
   void ShowAboutBox();
-  // During a merge: asks whether to stop it, and on Yes ends the run as a failure.
-  void AskToStopMerge();
+  // During a merge: asks whether to stop it, and on Yes ends the run as a failure; with
+  // `thenClose`, the window closes once the merge has stopped.
+  void AskToStopMerge(bool thenClose = false);
 
   // Says in the status line what stands in the way of a merge (the output name, too few
   // recordings) and lets Merge be pressed only when nothing does.
@@ -86,18 +88,29 @@ class MainWindow : public QDialog {
   // Starts the merge of the loaded recordings into `outputPath` on its own thread.
   void StartMerge(const std::string& outputPath);
   void OnMergeEnded(bool merged);
+  // After a failure: what the merge left, and the way to a new try with the same recordings.
+  void ShowWhatWasLeft();
+  void OnDeletePartialOutput();
+  void OnTryAgain();
+  // The chosen files as the list shows them: the loaded recordings in merge order, then the
+  // files that did not load.
+  std::vector<std::string> ChosenFiles() const;
+  // Where the merge would write: the output name, a relative one beside the earliest recording.
+  std::string OutputPath() const;
 
   std::vector<std::string>* fileList_;
   ChannelSelection channelSelection_;
   std::vector<std::unique_ptr<LoadedRecording>> recordings_;
+  std::vector<LoadFailure> failures_;  // chosen files that did not load; they block the merge
   QIcon icon_;
   Dialogs& dialogs_;
   MergePlan plan_;  // of the loaded recordings: channel reasons and checks
   // A window merges once.
   enum class Stage { kChoosing, kMerging, kFinished };
   Stage stage_ = Stage::kChoosing;
-  StopRequest stop_;
+  std::unique_ptr<StopRequest> stop_;  // one for each run
   bool askingToStop_ = false;
+  bool closeWhenStopped_ = false;
   // The running or finished merge, and what shows it.
   std::string mergeOutput_;
   MergeReport mergeReport_;
@@ -111,6 +124,7 @@ class MainWindow : public QDialog {
   QPlainTextEdit* log_;
   QLabel* status_;
   QProgressBar* progress_;
+  QLabel* progressFile_;  // beside the bar: which file of how many
   QPushButton* mergeButton_;
   QPushButton* closeButton_;
   QLineEdit* outputFile_;
@@ -119,5 +133,7 @@ class MainWindow : public QDialog {
   QPushButton* stopButton_;
   QPushButton* addButton_;
   QPushButton* removeButton_;
+  QPushButton* deletePartialButton_;
+  QPushButton* tryAgainButton_;
   std::unique_ptr<OutputName> outputName_;
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
@@ -30,8 +31,8 @@ Widget* Named(Widget* widget, const char* name) {
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
   auto* button = Named(new QPushButton(text, parent), name);
-  // Enter always means Merge, whichever button has the focus.
-  button->setAutoDefault(false);
+  // Enter presses the button that has the focus; Merge, the default, when none has.
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -45,17 +46,22 @@ void MainWindow::CreateControls() {
   setSizeGripEnabled(true);
   const int character = fontMetrics().averageCharWidth();
 
-  // Created in tab order.
-  mergeButton_ = Button(QStringLiteral("Merge"), kMergeButton, this);
+  mergeButton_ = Button(QStringLiteral("&Merge"), kMergeButton, this);
   mergeButton_->setDefault(true);
   // Shown only while a merge runs.
-  stopButton_ = Button(QStringLiteral("Stop"), kStopButton, this);
+  stopButton_ = Button(QStringLiteral("&Stop"), kStopButton, this);
   stopButton_->hide();
-  closeButton_ = Button(QStringLiteral("Close"), kCloseButton, this);
+  closeButton_ = Button(QStringLiteral("&Close"), kCloseButton, this);
+  // Shown after a failed merge.
+  deletePartialButton_ =
+      Button(QStringLiteral("&Delete incomplete output..."), kDeletePartialButton, this);
+  deletePartialButton_->hide();
+  tryAgainButton_ = Button(QStringLiteral("&Try again"), kTryAgainButton, this);
+  tryAgainButton_->hide();
 
   recordingList_ = Named(new RecordingList(this), kRecordingList);
-  addButton_ = Button(QStringLiteral("Add..."), kAddButton, this);
-  removeButton_ = Button(QStringLiteral("Remove"), kRemoveButton, this);
+  addButton_ = Button(QStringLiteral("&Add..."), kAddButton, this);
+  removeButton_ = Button(QStringLiteral("&Remove"), kRemoveButton, this);
   removeButton_->setEnabled(false);
 
   log_ = Named(new QPlainTextEdit(this), kLog);
@@ -71,6 +77,11 @@ void MainWindow::CreateControls() {
   progress_->setValue(0);
   progress_->setTextVisible(false);
   progress_->hide();
+  progressFile_ = Named(new QLabel(this), kProgressFile);
+  // Wide enough for any count, so that the bar does not jump from file to file.
+  progressFile_->setMinimumWidth(
+      fontMetrics().horizontalAdvance(QStringLiteral("File 999 of 999")));
+  progressFile_->hide();
 
   infoText_ = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
   infoText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -89,7 +100,8 @@ void MainWindow::CreateControls() {
   channelList_->setSelectionMode(QAbstractItemView::NoSelection);
   channelList_->setFixedWidth(17 * character);
 
-  auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), kOutputFileLabel);
+  auto* outputLabel = Named(new QLabel(QStringLiteral("&Output file:"), this), kOutputFileLabel);
+  outputLabel->setBuddy(outputFile_);
   browseButton_ = Button(QStringLiteral("..."), kBrowseButton, this);
   browseButton_->setMaximumWidth(5 * character);
 
@@ -110,7 +122,10 @@ void MainWindow::CreateControls() {
   middle->addWidget(log_, 0, 0, 1, 2);
   middle->setColumnStretch(1, 1);
   window->addLayout(middle, 3);
-  window->addWidget(progress_);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->addWidget(progress_, 1);
+  progressRow->addWidget(progressFile_);
+  window->addLayout(progressRow);
   window->addWidget(status_);
 
   auto* output = new QHBoxLayout;
@@ -120,6 +135,8 @@ void MainWindow::CreateControls() {
   window->addLayout(output);
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(deletePartialButton_);
+  buttons->addWidget(tryAgainButton_);
   buttons->addStretch(1);
   buttons->addWidget(stopButton_);
   buttons->addWidget(closeButton_);
@@ -142,9 +159,17 @@ void MainWindow::CreateControls() {
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
   connect(browseButton_, &QPushButton::clicked, this, &MainWindow::OnBrowseOutputFile);
   connect(outputFile_, &QLineEdit::textChanged, this, &MainWindow::OnOutputFileChange);
-  connect(stopButton_, &QPushButton::clicked, this, &MainWindow::AskToStopMerge);
+  connect(stopButton_, &QPushButton::clicked, this, [this] { AskToStopMerge(); });
   connect(addButton_, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
   connect(removeButton_, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
+  connect(deletePartialButton_, &QPushButton::clicked, this, &MainWindow::OnDeletePartialOutput);
+  connect(tryAgainButton_, &QPushButton::clicked, this, &MainWindow::OnTryAgain);
+  // Delete removes the selected recording, as Remove does.
+  auto* remove = new QAction(QStringLiteral("Remove"), recordingList_);
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetShortcut);
+  recordingList_->addAction(remove);
+  connect(remove, &QAction::triggered, this, &MainWindow::OnRemoveRecording);
   connect(recordingList_, &RecordingList::FilesDropped, this,
           [this](const QList<QByteArray>& files) {
             std::vector<std::string> paths;
@@ -152,17 +177,29 @@ void MainWindow::CreateControls() {
             AddFiles(paths);
           });
 
+  // Tab goes as a person reads the window: top to bottom, left to right.
+  const QList<QWidget*> order = {recordingList_,       addButton_,      removeButton_,
+                                 channelList_,         outputFile_,     browseButton_,
+                                 deletePartialButton_, tryAgainButton_, stopButton_,
+                                 closeButton_,         mergeButton_};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  recordingList_->setFocus();
+
   FitToScreen();
 }
 
 void MainWindow::FitToScreen() {
   // Room for a few recordings, the details of one and long paths: 80 characters by 48 lines,
-  // within the screen, leaving room for the frame that the window manager adds.
+  // within the screen, leaving room for the frame and title bar that the window manager adds.
   const QFontMetrics metrics = fontMetrics();
   QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QSize frame(2 * metrics.averageCharWidth(), 3 * metrics.height());
-    size = size.boundedTo(screen->availableGeometry().size() - frame);
-  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize frame(2 * metrics.averageCharWidth(), 3 * metrics.height());
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() - frame);
   resize(size.expandedTo(minimumSizeHint()));
+  if (!screen) return;
+  // Centred with its frame, so that the title bar is never above the top of the screen.
+  const QRect area = screen->availableGeometry();
+  move(area.left() + std::max(0, (area.width() - width() - frame.width()) / 2),
+       area.top() + std::max(0, (area.height() - height() - frame.height()) / 2));
 }

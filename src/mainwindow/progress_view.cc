@@ -28,3 +28,7 @@ void ProgressWidgets::SetStatus(const QString& text) {
 void ProgressWidgets::SetProgress(int position) {
   progress_.setValue(position);
 }
+
+void ProgressWidgets::SetFile(const QString& text) {
+  file_.setText(text);
+}

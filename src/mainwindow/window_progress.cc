@@ -1,11 +1,21 @@
 #include "mainwindow/window_progress.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mainwindow/progress_view.h"
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_texts.h"
 #include "merge/merge_engine.h"
+
+WindowProgress::WindowProgress(ProgressView& view, std::vector<uint64_t> sizes,
+                               const MergeReport* report, NewerReleaseAnswerer answerNewerRelease)
+    : view_(view),
+      sizes_(std::move(sizes)),
+      report_(report),
+      answerNewerRelease_(std::move(answerNewerRelease)) {
+  for (const uint64_t size : sizes_) total_ += size;
+}
 
 void WindowProgress::OnLine(LineKind kind, const std::string& text) {
   if (kind == LineKind::kError) return ReportError(text);
@@ -36,7 +46,10 @@ void WindowProgress::ReportError(const std::string& text) {
 }
 
 void WindowProgress::OnPosition(int32_t percent) {
-  view_.SetProgress(percent);
+  // The engine's percent is of the file being merged; the bar is of all of them.
+  if (total_ == 0 || current_ >= sizes_.size()) return view_.SetProgress(percent);
+  const uint64_t done = before_ + sizes_[current_] * uint64_t(std::clamp(percent, 0, 100)) / 100;
+  view_.SetProgress(int(done * 100 / total_));
 }
 
 platform::Answer WindowProgress::AskAboutNewerRelease(const NewerReleaseQuestion& question) {
@@ -44,6 +57,10 @@ platform::Answer WindowProgress::AskAboutNewerRelease(const NewerReleaseQuestion
 }
 
 void WindowProgress::OnFileStarted(size_t index, const std::string& path) {
-  fileStatus_ = FileStatusText(index, fileCount_, path);
+  before_ = 0;
+  for (size_t file = 0; file < index && file < sizes_.size(); ++file) before_ += sizes_[file];
+  current_ = index;
+  fileStatus_ = FileStatusText(index, sizes_.size(), path);
   view_.SetStatus(fileStatus_);
+  view_.SetFile(FileCountText(index, sizes_.size()));
 }

@@ -7,7 +7,6 @@
 
 #include "gui/controls.h"
 #include "gui/gui_test_registry.h"
-#include "gui/scripted_dialogs.h"
 #include "version_info.h"
 
 class AboutBoxTest : public QObject {
@@ -15,8 +14,7 @@ class AboutBoxTest : public QObject {
 
  private slots:
   void showsTheProgramsVersionDataAndBuildDate() {
-    ScriptedDialogs dialogs;
-    AboutBox about(nullptr, dialogs);
+    AboutBox about(nullptr);
     QCOMPARE(about.windowTitle(), QStringLiteral("About KorMerge"));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     const QLabel* info = Control<QLabel>(about, kAboutInfo);
@@ -44,28 +42,17 @@ class AboutBoxTest : public QObject {
     QVERIFY(info->sizeHint().width() <= info->width());
   }
 
-  void homePageButtonOpensOurAddressAndCloses() {
-    ScriptedDialogs dialogs;
-    AboutBox about(nullptr, dialogs);
-    about.show();
-    auto* homePage = Control<QPushButton>(about, kHomePageButton);
-    QCOMPARE(homePage->text(), QStringLiteral("Go to KOR home page on the WWW"));
-    QTest::mouseClick(homePage, Qt::LeftButton);
-    QCOMPARE(dialogs.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(version_info::kHomePage))});
-    QVERIFY(!about.isVisible());
-    QCOMPARE(about.result(), int(QDialog::Accepted));
-  }
-
-  void okCloses() {
-    ScriptedDialogs dialogs;
-    AboutBox about(nullptr, dialogs);
+  // There is no home page yet: the box offers none, and names no address.
+  void okIsTheOnlyButtonAndCloses() {
+    AboutBox about(nullptr);
+    QCOMPARE(about.findChildren<QPushButton*>().size(), 1);
+    QVERIFY(!Control<QLabel>(about, kAboutInfo)->text().contains("http"));
     about.show();
     const auto* ok = Control<QPushButton>(about, kAboutOkButton);
     QVERIFY(ok->isDefault());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QTest::keyClick(&about, Qt::Key_Return);
     QVERIFY(!about.isVisible());
-    QVERIFY(dialogs.openedUrls.isEmpty());
   }
 };
 

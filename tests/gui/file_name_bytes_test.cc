@@ -80,7 +80,7 @@ class FileNameBytesTest : public QObject {
     QVERIFY(MergeEnds(*m_window));
     QVERIFY2(ExistsAsBytes(proposed),
              qPrintable(Control<QPlainTextEdit>(*m_window, kLog)->toPlainText()));
-    QCOMPARE(Control<QPushButton>(*m_window, kCloseButton)->text(), QStringLiteral("Finish"));
+    QCOMPARE(Control<QPushButton>(*m_window, kCloseButton)->text(), QStringLiteral("&Finish"));
   }
 
   // A dialog hands names over as text, with U+FFFD for the byte; the folder tells which it was.

@@ -121,7 +121,8 @@ class PlanInWindowTest : public QObject {
                  : QString("%1 (and %2 more)").arg(checks.front()).arg(checks.size() - 1));
     QVERIFY(Control<QPushButton>(*window, kMergeButton)->isEnabled());
 
-    // The log keeps them, ahead of the run.
+    // The log keeps them, ahead of the run (an overlap is merged only after a Yes).
+    m_dialogs->yesNoAnswers = {true};
     window->OnMerge();
     QVERIFY(MergeEnds(*window));
     const QStringList log =
@@ -155,6 +156,39 @@ class PlanInWindowTest : public QObject {
     QCOMPARE(QFile::exists(output), answer);
     QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->isHidden(), !answer);
     QCOMPARE(Control<QPushButton>(*window, kMergeButton)->isEnabled(), !answer);
+  }
+
+  // Recordings that overlap, or one that repeats another (a merged file dropped beside its
+  // parts): asked first, No the default; No merges nothing.
+  void overlapsAreMergedOnlyWhenTheUserSaysSo_data() {
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("overlap, no") << false << false;
+    QTest::newRow("overlap, yes") << false << true;
+    QTest::newRow("duplicate, no") << true << false;
+  }
+
+  void overlapsAreMergedOnlyWhenTheUserSaysSo() {
+    QFETCH(bool, sameFile);
+    QFETCH(bool, answer);
+    const QString first = WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels());
+    const QString second = m_dir->filePath("b.tsd");
+    if (sameFile) {
+      QVERIFY(QFile::copy(first, second));
+    } else {
+      WriteRecording(*m_dir, "b.tsd", 9, 0, TwoChannels(), "SUBJ-001");
+    }
+    auto window = Open({first, second});
+    if (answer) m_dialogs->yesNoAnswers = {true};
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
+    QVERIFY2(m_dialogs->yesNoQuestions.front().startsWith(
+                 "These recordings overlap or repeat one another:\n\n" + second),
+             qPrintable(m_dialogs->yesNoQuestions.front()));
+    QVERIFY(m_dialogs->yesNoQuestions.front().endsWith("Merge anyway?"));
+    QCOMPARE(QFile::exists(m_dir->filePath("a_merged.tsd")), answer);
+    QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->isHidden(), !answer);
   }
 
  private:

@@ -36,7 +36,8 @@ class ProgressTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The window's controls, as the Merge command hands them to its progress.
     m_view = std::make_unique<ProgressWidgets>(*log, *Control<QLabel>(*m_window, kStatus),
-                                               *Control<QProgressBar>(*m_window, kProgress));
+                                               *Control<QProgressBar>(*m_window, kProgress),
+                                               *Control<QLabel>(*m_window, kProgressFile));
   }
 
   void eachLineIsALogLineAndTheStatus() {
@@ -86,6 +87,28 @@ class ProgressTest : public QObject {
     QCOMPARE(log->textCursor().selectedText(), before.selectedText());
   }
 
+  // One bar for the whole merge: each file's percent counts by its bytes; beside the bar,
+  // which file of how many.
+  void theBarShowsTheWholeMerge() {
+    WindowProgress progress(*m_view, {100, 300});
+    QProgressBar* bar = Control<QProgressBar>(*m_window, kProgress);
+    const QLabel* file = Control<QLabel>(*m_window, kProgressFile);
+    progress.OnPosition(0);
+    QCOMPARE(bar->value(), 0);
+    progress.OnFileStarted(0, "/data/a.tsd");
+    QCOMPARE(file->text(), QStringLiteral("File 1 of 2"));
+    progress.OnPosition(50);
+    QCOMPARE(bar->value(), 12);
+    progress.OnFileStarted(1, "/data/b.tsd");
+    progress.OnPosition(0);
+    QCOMPARE(bar->value(), 25);
+    QCOMPARE(file->text(), QStringLiteral("File 2 of 2"));
+    progress.OnPosition(50);
+    QCOMPARE(bar->value(), 62);
+    progress.OnPosition(100);
+    QCOMPARE(bar->value(), 100);
+  }
+
   void longLinesWrap() {
     WindowProgress progress(*m_view);
     const QString longPath = "/" + QString(400, QLatin1Char('x')) + ".tsd";
@@ -102,7 +125,7 @@ class ProgressTest : public QObject {
     inputs.push_back(inputs.front());
     ChannelSelection selection;
     MergeReport report;
-    WindowProgress progress(*m_view, inputs.size(), &report);
+    WindowProgress progress(*m_view, std::vector<uint64_t>(inputs.size(), 1), &report);
     QVERIFY(
         !MergeRecordings(output, inputs, selection, {.report = &report, .observer = &progress}));
     const QString error = QString::fromStdString(output) +
@@ -115,7 +138,7 @@ class ProgressTest : public QObject {
     MergeReport report;
     report.error_text = "stopped by the user";
     report.kept_at = "/data/out.tsd.kormerge-partial";
-    WindowProgress progress(*m_view, 2, &report);
+    WindowProgress progress(*m_view, {1, 1}, &report);
     progress.OnLine(LineKind::kError, "stopped by the user");
     QCOMPARE(Log(), QStringLiteral("stopped by the user\n"
                                    "What was written is in /data/out.tsd.kormerge-partial\n"));

@@ -59,7 +59,10 @@ class RecordingSetChangesTest : public QObject {
     QTest::mouseClick(Button(kAddButton), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->filesDialogTitles, QStringList{"KorMerge - Select file(s) to add"});
-    QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
+    const QString missing = m_dir->filePath("missing.tsd");
+    QCOMPARE(ItemTexts(*Recordings()),
+             (QStringList{m_rec1, m_rec2, m_rec3,
+                          "NOT LOADED: " + missing + " (" + missing + " was not found.)"}));
     QCOMPARE(m_window->Files().size(), size_t{3});
     QCOMPARE(m_window->Recordings().size(), size_t{3});
     // The earliest is now rec1: it decides the channels and the proposed name.
@@ -67,6 +70,11 @@ class RecordingSetChangesTest : public QObject {
     QCOMPARE(Output()->text(), m_dir->filePath("rec1_merged.tsd"));
     QCOMPARE(Details(), "The following file(s) failed to load:\n\r" +
                             m_dir->filePath("missing.tsd") + " was not found.\n\r");
+    // It blocks the merge until it is removed.
+    QVERIFY(!Button(kMergeButton)->isEnabled());
+    Recordings()->setCurrentRow(3);
+    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
+    QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
     QVERIFY(Button(kMergeButton)->isEnabled());
 
     // A cancelled dialog changes nothing.
@@ -91,7 +99,9 @@ class RecordingSetChangesTest : public QObject {
     QCOMPARE(ItemTexts(*Recordings()), QStringList{m_rec3});
     QCOMPARE(m_window->Files(), std::vector<std::string>{QFile::encodeName(m_rec3).toStdString()});
     QCOMPARE(Output()->text(), m_dir->filePath("rec3_merged.tsd"));
-    QVERIFY(!Button(kRemoveButton)->isEnabled());
+    // The row that took the removed one's place is selected, for the next Remove.
+    QCOMPARE(Recordings()->currentRow(), 0);
+    QVERIFY(Button(kRemoveButton)->isEnabled());
     QVERIFY(!Button(kMergeButton)->isEnabled());
     QVERIFY(Control<QLabel>(*m_window, kStatus)->text().startsWith("At least two recordings"));
   }

@@ -54,8 +54,6 @@ class ScriptedDialogs : public Dialogs {
     return onModal ? onModal(dialog) : QDialog::Rejected;
   }
 
-  void OpenUrl(const QUrl& url) override { openedUrls << url; }
-
   // Script.
   std::deque<FileChoice> fileChoices;
   std::deque<std::optional<QString>> outputChoices;
@@ -72,7 +70,6 @@ class ScriptedDialogs : public Dialogs {
   QStringList questions;
   QStringList yesNoQuestions;
   QStringList modalTitles;
-  QList<QUrl> openedUrls;
 };
 
 inline FileChoice Chosen(const QStringList& paths) {

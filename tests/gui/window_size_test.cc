@@ -35,6 +35,7 @@ QStringList LayoutFaults(const QWidget& window) {
         label && label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored &&
         !label->inherits("StatusLine"))
       text = label->text();
+    text.remove(QLatin1Char('&'));  // a mnemonic's mark is not drawn
     if (!text.isEmpty() && widget->fontMetrics().horizontalAdvance(text) > widget->width())
       faults << widget->objectName() + " cuts its text";
   }

@@ -143,6 +143,8 @@ void WithTheOutputTaken(const QDir& samples, std::vector<std::string> files) {
   old.close();
   QtDialogs dialogs;
   MainWindow window(&files, dialogs);
+  // The window proposes a free name; the taken one is typed.
+  Control<QLineEdit>(window, kOutputFile)->setText(samples.filePath("subject01_part1_merged.tsd"));
   Place(window);
   Photograph({&window}, QStringLiteral("kormerge-output-exists.png"));
   old.remove();
@@ -199,6 +201,32 @@ void Merge(std::vector<std::string> files) {
   window->ShowAboutBox();
 }
 
+// After a stop: the window names the incomplete output and offers to delete it or try again.
+void AfterAStop(std::vector<std::string> files, const QDir& samples) {
+  struct AnsweringYes : QtDialogs {
+    bool AskYesNo(QWidget*, const QString&) override { return true; }
+  } dialogs;
+  MainWindow window(&files, dialogs);
+  const QString output = samples.filePath("stopped.tsd");
+  Control<QLineEdit>(window, kOutputFile)->setText(output);
+  Place(window);
+  bool stopped = false;
+  QObject::connect(Control<QProgressBar>(window, kProgress), &QProgressBar::valueChanged, &window,
+                   [&](int value) {
+                     if (stopped || value < 30) return;
+                     stopped = true;
+                     Control<QPushButton>(window, kStopButton)->click();
+                   });
+  QEventLoop untilEnded;
+  QObject::connect(&window, &MainWindow::MergeEnded, &untilEnded, &QEventLoop::quit);
+  window.OnMerge();
+  if (window.IsMerging()) untilEnded.exec();
+  Settle(300);
+  Photograph({&window}, QStringLiteral("kormerge-stopped.png"));
+  g_ok = g_ok && stopped;
+  QFile::remove(output);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -215,6 +243,7 @@ int main(int argc, char* argv[]) {
     WithALoadFailure(samples, files);
     WithTheOutputTaken(samples, files);
     WithLongPaths(samples);
+    AfterAStop(files, samples);
     Merge(files);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gui_screenshots: %s\n", error.what());

@@ -163,6 +163,7 @@ void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
   if (stage_ != Stage::kChoosing) return;
   const std::string output = OutputPath();
+  outputFile_->setToolTip(FromPath(output));
   const OutputVerdict verdict = CheckOutputName(output, *fileList_, platform::DefaultFileSystem());
   const bool allLoaded = failures_.empty();
   const bool enough = recordings_.size() >= kMinimumRecordings;

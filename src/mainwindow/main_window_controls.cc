@@ -177,6 +177,18 @@ void MainWindow::CreateControls() {
             AddFiles(paths);
           });
 
+  // What a screen reader announces for the controls whose text does not say it.
+  recordingList_->setAccessibleName(QStringLiteral("Recordings"));
+  recordingList_->setAccessibleDescription(
+      QStringLiteral("The recordings to merge, oldest first; files that did not load are marked"));
+  channelList_->setAccessibleName(QStringLiteral("Channels"));
+  channelList_->setAccessibleDescription(QStringLiteral("Checked channels are merged"));
+  infoText_->setAccessibleName(QStringLiteral("Details of the selected recording"));
+  log_->setAccessibleName(QStringLiteral("Activity log"));
+  status_->setAccessibleName(QStringLiteral("Status"));
+  progress_->setAccessibleName(QStringLiteral("Merge progress"));
+  outputFile_->setAccessibleName(QStringLiteral("Output file"));
+
   // Tab goes as a person reads the window: top to bottom, left to right.
   const QList<QWidget*> order = {recordingList_,       addButton_,      removeButton_,
                                  channelList_,         outputFile_,     browseButton_,

@@ -70,6 +70,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(progress->maximum(), 100);
   }
 
+  // A screen reader announces each control by a name, not by its kind.
+  void everyControlHasAName() {
+    auto window = Open({m_rec1, m_rec2});
+    for (const char* name :
+         {kRecordingList, kChannelList, kInfoText, kLog, kStatus, kProgress, kOutputFile})
+      QVERIFY2(!Control<QWidget>(*window, name)->accessibleName().isEmpty(), name);
+    QCOMPARE(Control<QLabel>(*window, kOutputFileLabel)->buddy(),
+             Control<QWidget>(*window, kOutputFile));
+  }
+
   void tabOrderFollowsTheLayout() {
     auto window = Open({m_rec1, m_rec2});
     // Once round the focus chain, from the recording list.

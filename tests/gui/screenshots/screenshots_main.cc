@@ -111,10 +111,13 @@ const QWidget* ShownToolTip() {
   return nullptr;
 }
 
-std::vector<std::string> WriteSamples(const QString& folder, double minutes) {
+// `sizeMib` non-zero: files of about that size instead, large enough that the merge, on its own
+// thread, is still running when it is photographed.
+std::vector<std::string> WriteSamples(const QString& folder, double minutes, uint32_t sizeMib = 0) {
   std::vector<std::string> files;
   SampleOptions options;
   options.minutes = minutes;
+  options.size_mib = sizeMib;
   for (const WrittenSample& sample :
        WriteSampleRecordings(QFile::encodeName(folder).toStdString(), options))
     files.push_back(sample.path);
@@ -239,7 +242,7 @@ int main(int argc, char* argv[]) {
   g_output = QDir(QFile::decodeName(argv[1]));
   const QDir samples(QFile::decodeName(argv[2]));
   try {
-    const std::vector<std::string> files = WriteSamples(samples.path(), 10);
+    const std::vector<std::string> files = WriteSamples(samples.path(), 10, 400);
     WithALoadFailure(samples, files);
     WithTheOutputTaken(samples, files);
     WithLongPaths(samples);

@@ -192,15 +192,18 @@ echo "Enter on Close closed the window"
 
 # Stop during a merge: the log and the status say where the incomplete output is and that it
 # must not be used; the window deletes it when asked.
-"$samples_tool" --files 2 --size-mib 400 "$work/large" >/dev/null
+# Recordings large enough that the merge still runs when the question is answered.
+"$samples_tool" --files 2 --size-mib 1500 "$work/large" >/dev/null
 start_with "$work" "$work/large/subject01_part1.tsd" "$work/large/subject01_part2.tsd"
-xdotool key Return
-sleep 0.2
-xdotool key Escape
-sleep 0.5
+xdotool key Return Escape
+# The question is a second window named KorMerge; Yes at once.
+wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --name '^KorMerge\$' | wc -l) -ge 2 ]" ||
+  fail "no stop question"
 xdotool key alt+y
 output="$work/large/subject01_part1_merged.tsd"
-wait_for 60 sh -c "tail -c 200 '$output' 2>/dev/null | grep -q 'FATAL ERROR: stopped by the user'" ||
+# Syncing what was written can take long on a busy disk.
+wait_for 240 test -e "$output" || fail "no output after the stop: $(ls -l "$work/large")"
+tail -c 200 "$output" | grep -q 'FATAL ERROR: stopped by the user' ||
   fail "no stopped output: $(ls -l "$work/large")"
 sleep 1
 log=$(log_text)

@@ -12,7 +12,7 @@ set(kormerge_layers
   "samples:platform,recording,check,samples"
   "cli:platform,recording,check,merge,plan,batch,repair,cli,version"
   "mainwindow:platform,recording,check,merge,plan,mainwindow,version"
-  "app:platform,recording,check,merge,plan,mainwindow,app")
+  "app:platform,recording,check,merge,plan,mainwindow,app,version")
 
 function(kormerge_check_layers source_root)
   foreach(layer IN LISTS kormerge_layers)

@@ -50,6 +50,8 @@ needs no graphical libraries.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME kormerge)
 set(CPACK_COMPONENT_GUI_DEPENDS cli)
+# The icon is drawn from its SVG by Qt's SVG icon engine, a plugin that no library links.
+set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_GUI_DESCRIPTION
 "merge consecutive multi-channel recordings (.tsd) - desktop window
 ${kormerge_about}

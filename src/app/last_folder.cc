@@ -1,5 +1,6 @@
 #include "app/last_folder.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -14,7 +15,14 @@ QSettings UserSettings() {
 }  // namespace
 
 QString LastFolder() {
-  return UserSettings().value(kKey).toString();
+  QString folder = UserSettings().value(kKey).toString();
+  // A folder deleted since would be typed into the file name: its nearest parent is opened.
+  while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder) return {};
+    folder = parent;
+  }
+  return folder;
 }
 
 void RememberLastFolder(const QString& folder) {

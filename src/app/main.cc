@@ -1,7 +1,8 @@
 #include <QApplication>
+#include <cstdio>
 
-#include "app/kormerge_app.h"
 #include "app/qt_dialogs.h"
+#include "app/start_up.h"
 #include "mainwindow/program_icon.h"
 #include "platform/standard_streams.h"
 
@@ -12,8 +13,21 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("kormerge"));
   QApplication::setDesktopFileName(QStringLiteral("kormerge"));
   QApplication::setWindowIcon(ProgramIcon());
+  const StartUpRequest request = ReadArguments(QApplication::arguments());
+  switch (request.action) {
+    case StartUpRequest::Action::kHelp:
+      std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case StartUpRequest::Action::kVersion:
+      std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case StartUpRequest::Action::kUsageError:
+      std::fprintf(stderr, "%s\n", request.error.toLocal8Bit().constData());
+      return 2;
+    case StartUpRequest::Action::kWindow:
+      break;
+  }
   QtDialogs dialogs;
-  CKorMergeApp app(dialogs);
-  app.InitInstance(QApplication::arguments());
+  RunKorMerge(request.files, dialogs);
   return 0;
 }

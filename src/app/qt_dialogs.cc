@@ -1,11 +1,9 @@
 #include "app/qt_dialogs.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 
 #include "app/last_folder.h"
 
@@ -50,10 +48,6 @@ std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QStrin
   return dialog.selectedFiles().constFirst();
 }
 
-void QtDialogs::ShowError(const QString& text) {
-  QMessageBox::critical(nullptr, kCaption, text);
-}
-
 platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, kCaption, text,
                   QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);
@@ -79,8 +73,4 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
 
 int QtDialogs::RunModal(QDialog& dialog) {
   return dialog.exec();
-}
-
-void QtDialogs::OpenUrl(const QUrl& url) {
-  QDesktopServices::openUrl(url);
 }

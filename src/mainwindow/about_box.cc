@@ -2,11 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
+#include <QVBoxLayout>
 
-#include "mainwindow/control_ids.h"
-#include "mainwindow/dialog_units.h"
-#include "mainwindow/dialogs.h"
+#include "mainwindow/control_names.h"
 #include "version/version.h"
 
 QString AboutText(const char* buildDate) {
@@ -14,34 +12,27 @@ QString AboutText(const char* buildDate) {
                            kKorMergeVersion, version_info::kLegalCopyright, buildDate);
 }
 
-AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), m_dialogs(dialogs) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About KorMerge"));
-  const DialogUnits units(font());
-  setFixedSize(units.Size(217, 89));
 
-  m_info = new QLabel(AboutText(version_info::kBuildDate), this);
-  m_info->setObjectName(ControlName(kAboutInfo));
-  m_info->setGeometry(units.Rect(9, 9, 202, 55));
-  m_info->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_info->setWordWrap(true);
-
-  auto* homePage = new QPushButton(QStringLiteral("Go to KOR home page on the WWW"), this);
-  homePage->setObjectName(ControlName(kHomePageButton));
-  homePage->setGeometry(units.Rect(12, 71, 152, 12));
-  homePage->setAutoDefault(false);
-  connect(homePage, &QPushButton::clicked, this, &AboutBox::OnHomePage);
+  info_ = new QLabel(AboutText(version_info::kBuildDate), this);
+  info_->setObjectName(kAboutInfo);
+  info_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  info_->setMargin(fontMetrics().averageCharWidth());
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(ControlName(kAboutOkButton));
-  ok->setGeometry(units.Rect(176, 70, 32, 14));
+  ok->setObjectName(kAboutOkButton);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  ok->setFocus();
-}
 
-void AboutBox::OnHomePage() {
-  // Whether a browser opens is the desktop's business; the box closes either way.
-  m_dialogs.OpenUrl(QUrl(QString::fromLatin1(version_info::kHomePage)));
-  accept();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(info_, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(ok);
+  layout->addLayout(row);
+  // As large as its text needs, and no larger.
+  setFixedSize(sizeHint());
+  ok->setFocus();
 }

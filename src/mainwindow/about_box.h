@@ -3,21 +3,17 @@
 #include <QDialog>
 #include <QString>
 
-class Dialogs;
 class QLabel;
 
-// The about box: what program and which build this is, and a way to its home page.
+// The about box: what program and which build this is.
 class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  AboutBox(QWidget* parent, Dialogs& dialogs);
+  explicit AboutBox(QWidget* parent);
 
  private:
-  void OnHomePage();
-
-  QLabel* m_info;
-  Dialogs& m_dialogs;
+  QLabel* info_;
 };
 
 // The lines of the about box: description, version, legal notice and the date of `buildDate`.

@@ -7,19 +7,17 @@
 #include <QToolTip>
 #include <memory>
 
-#include "mainwindow/dialog_units.h"
-
 QList<qreal> DetailsView::TabStops() const {
-  // In quarters of the average character width: after "00", after the widest heading
-  // ("Stopped at:") and a name, after a unit, after a rate ("@333.333Hz").
-  const DialogUnits units(font());
+  // In average character widths: after "00", after the widest heading ("Stopped at:") and a
+  // name, after a unit, after a rate ("@333.333Hz").
+  const qreal character = fontMetrics().averageCharWidth();
   QList<qreal> stops;
-  for (const int position : {14, 52, 76, 124}) stops << units.Rect(position, 0, 0, 0).x();
+  for (const qreal position : {3.5, 13.0, 19.0, 31.0}) stops << position * character;
   return stops;
 }
 
 void DetailsView::SetLineTips(const QStringList& tips) {
-  m_lineTips = tips;
+  lineTips_ = tips;
 }
 
 QList<qreal> DetailsView::LayOut(std::vector<std::unique_ptr<QTextLayout>>* layouts) const {
@@ -53,8 +51,8 @@ QList<qreal> DetailsView::LayOut(std::vector<std::unique_ptr<QTextLayout>>* layo
 
 QString DetailsView::LineTipAt(const QPoint& position) const {
   const QList<qreal> tops = LayOut(nullptr);
-  for (qsizetype line = 0; line + 1 < tops.size() && line < m_lineTips.size(); ++line) {
-    if (position.y() >= tops[line] && position.y() < tops[line + 1]) return m_lineTips[line];
+  for (qsizetype line = 0; line + 1 < tops.size() && line < lineTips_.size(); ++line) {
+    if (position.y() >= tops[line] && position.y() < tops[line + 1]) return lineTips_[line];
   }
   return {};
 }

@@ -31,5 +31,5 @@ class DetailsView : public QLabel {
   // Lays out each line of the text as painted; returns the top of each line and its end.
   QList<qreal> LayOut(std::vector<std::unique_ptr<QTextLayout>>* layouts) const;
 
-  QStringList m_lineTips;
+  QStringList lineTips_;
 };

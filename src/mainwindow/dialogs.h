@@ -2,23 +2,20 @@
 
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <optional>
 
 #include "platform/abort_retry_ignore.h"
 
 class QDialog;
-class QUrl;
 class QWidget;
 
-// What the multi-select open dialog of start-up ended with.
+// What the multi-select open dialog ended with.
 struct FileChoice {
   bool accepted = false;
-  QStringList paths;       // full paths, in the order the dialog returns them
-  uint32_t errorCode = 0;  // not accepted: the dialog's failure code, 0 for a cancel
+  QStringList paths;  // full paths, in the order the dialog returns them
 };
 
-// Every modal dialog the program shows, and the browser it starts: one place that tests
+// Every modal dialog the program shows: one place that tests
 // replace with a script, so that no test ever waits for a person.
 class Dialogs {
  public:
@@ -29,12 +26,10 @@ class Dialogs {
   // The save dialog for the output, starting at `current`; nothing when it is cancelled. It
   // never asks about replacing a file: nothing is ever replaced.
   virtual std::optional<QString> ChooseOutputFile(QWidget* parent, const QString& current) = 0;
-  virtual void ShowError(const QString& text) = 0;
   // Abort is the default answer, so that Enter never silently chooses to go on.
   virtual platform::Answer AskAbortRetryIgnore(QWidget* parent, const QString& text) = 0;
   // A question whose default answer is No; true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
   // Runs `dialog` modally and returns its result.
   virtual int RunModal(QDialog& dialog) = 0;
-  virtual void OpenUrl(const QUrl& url) = 0;
 };

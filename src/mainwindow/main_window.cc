@@ -1,5 +1,7 @@
 #include "mainwindow/main_window.h"
 
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,12 +9,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "mainwindow/about_box.h"
-#include "mainwindow/control_ids.h"
+#include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
+#include "mainwindow/merge_thread.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/program_icon.h"
@@ -25,6 +30,7 @@
 #include "mainwindow/window_texts.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_engine.h"
+#include "merge/merge_setup.h"
 #include "merge/output_name.h"
 #include "platform/file_system.h"
 #include "recording/loaded_recording.h"
@@ -47,42 +53,59 @@ int SortedPosition(const QListWidget& list, const QString& text) {
 }  // namespace
 
 MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
-    : QDialog(nullptr), m_fileList(fileList), m_icon(ProgramIcon()), m_dialogs(dialogs) {
+    : QDialog(nullptr),
+      fileList_(fileList),
+      icon_(ProgramIcon()),
+      dialogs_(dialogs),
+      stop_(std::make_unique<StopRequest>()) {
   CreateControls();
   OnInitDialog();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // A window that goes while its merge runs (the program is ending) stops it and waits.
+  if (mergeThread_ && mergeThread_->IsRunning()) stop_->Request(StopReason::kStoppedByUser);
+  mergeThread_.reset();
+}
 
 void MainWindow::OnInitDialog() {
-  setWindowIcon(m_icon);
+  setWindowIcon(icon_);
   LoadRecordings();
 }
 
+std::vector<std::string> MainWindow::ChosenFiles() const {
+  std::vector<std::string> files = *fileList_;
+  for (const LoadFailure& failure : failures_) files.push_back(failure.path);
+  return files;
+}
+
 void MainWindow::LoadRecordings() {
-  WindowRecordings loaded = LoadForWindow(*m_fileList);
-  m_recordings = std::move(loaded.recordings);
-  m_channelSelection = std::move(loaded.selection);
-  m_plan = std::move(loaded.plan);
+  WindowRecordings loaded = LoadForWindow(ChosenFiles());
+  recordings_ = std::move(loaded.recordings);
+  failures_ = loaded.failures;
+  channelSelection_ = std::move(loaded.selection);
+  plan_ = std::move(loaded.plan);
 
-  UpdateData(false);
-
-  m_recordingList->clear();
-  m_fileList->clear();
-  for (const auto& recording : m_recordings) {
-    m_recordingList->AddPath(FromPath(recording->FilePath()));
-    m_fileList->push_back(recording->FilePath());
-  }
-  if (!m_recordings.empty())
-    m_outputName->Propose(DefaultOutputPath(m_recordings.front()->FilePath()));
+  ShowChannels();
   CheckOutputFile();
-  m_infoText->setText(LoadFailureText(loaded.failures));
-  m_infoText->SetLineTips({});
+
+  recordingList_->clear();
+  fileList_->clear();
+  for (const auto& recording : recordings_) {
+    recordingList_->AddPath(FromPath(recording->FilePath()));
+    fileList_->push_back(recording->FilePath());
+  }
+  for (const LoadFailure& failure : failures_)
+    recordingList_->AddFailure(FromPath(failure.path), FromPath(failure.error_text));
+  if (!recordings_.empty()) outputName_->Propose(FreeOutputPath(recordings_.front()->FilePath()));
+  CheckOutputFile();
+  infoText_->setText(LoadFailureText(loaded.failures, recordings_.size()));
+  infoText_->SetLineTips({});
 }
 
 void MainWindow::OnAddRecordings() {
   const FileChoice choice =
-      m_dialogs.ChooseFilesToMerge(this, QStringLiteral("KorMerge - Select file(s) to add"));
+      dialogs_.ChooseFilesToMerge(this, QStringLiteral("KorMerge - Select file(s) to add"));
   if (!choice.accepted) return;
   std::vector<std::string> paths;
   for (const QString& path : choice.paths) paths.push_back(PathBytes(path));
@@ -90,48 +113,47 @@ void MainWindow::OnAddRecordings() {
 }
 
 void MainWindow::AddFiles(const std::vector<std::string>& paths) {
-  // The set is fixed once a merge starts.
-  if (m_merging || m_finished) return;
-  for (const std::string& path : paths) AddDistinctFile(*m_fileList, path);
+  std::vector<std::string> chosen = ChosenFiles();
+  for (const std::string& path : paths) AddDistinctFile(chosen, path);
+  *fileList_ = std::move(chosen);
+  failures_.clear();
   LoadRecordings();
 }
 
 void MainWindow::OnRemoveRecording() {
-  const int row = m_recordingList->currentRow();
-  if (m_merging || m_finished || row < 0 || size_t(row) >= m_fileList->size()) return;
-  m_fileList->erase(m_fileList->begin() + row);
+  const int row = recordingList_->currentRow();
+  std::vector<std::string> chosen = ChosenFiles();
+  if (row < 0 || size_t(row) >= chosen.size()) return;
+  chosen.erase(chosen.begin() + row);
+  *fileList_ = std::move(chosen);
+  failures_.clear();
   LoadRecordings();
+  // The focus stays in the list, on the row that took the removed one's place.
+  if (recordingList_->count() > 0)
+    recordingList_->setCurrentRow(std::min(row, recordingList_->count() - 1));
+  recordingList_->setFocus();
 }
 
-void MainWindow::UpdateData(bool saveAndValidate) {
-  ExchangeChannelList(saveAndValidate);
-  if (!saveAndValidate) CheckOutputFile();
+std::string MainWindow::OutputPath() const {
+  return ResolveOutputPath(outputName_->Bytes(),
+                           recordings_.empty() ? std::string() : recordings_.front()->FilePath());
 }
 
-void MainWindow::ExchangeChannelList(bool saveAndValidate) {
-  m_channelList->setEnabled(false);
-  if (saveAndValidate) {
-    m_channelSelection.clear();
-    for (int position = 0; position < m_channelList->count(); ++position) {
-      const QListWidgetItem* item = m_channelList->item(position);
-      if (item->checkState() == Qt::PartiallyChecked) continue;
-      m_channelSelection[ToRecordingText(item->text())] = item->checkState() == Qt::Checked;
-    }
-    return;
-  }
-  m_channelList->clear();
-  for (const auto& [name, merged] : m_channelSelection) {
+void MainWindow::ShowChannels() {
+  channelList_->setEnabled(false);
+  channelList_->clear();
+  for (const auto& [name, merged] : channelSelection_) {
     const QString text = FromRecordingText(name);
     auto* item = new QListWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(merged ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(ChannelReason(name));
-    m_channelList->insertItem(SortedPosition(*m_channelList, text), item);
+    channelList_->insertItem(SortedPosition(*channelList_, text), item);
   }
 }
 
 QString MainWindow::ChannelReason(const std::string& name) const {
-  for (const PlannedChannel& channel : m_plan.channels) {
+  for (const PlannedChannel& channel : plan_.channels) {
     if (channel.name == name) return FromPath(channel.reason);
   }
   return {};
@@ -139,42 +161,51 @@ QString MainWindow::ChannelReason(const std::string& name) const {
 
 void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
-  if (m_merging || m_finished) return;
-  const OutputVerdict verdict =
-      CheckOutputName(m_outputName->Bytes(), *m_fileList, platform::DefaultFileSystem());
-  const bool enough = m_recordings.size() >= 2;
+  if (stage_ != Stage::kChoosing) return;
+  const std::string output = OutputPath();
+  outputFile_->setToolTip(FromPath(output));
+  const OutputVerdict verdict = CheckOutputName(output, *fileList_, platform::DefaultFileSystem());
+  const bool allLoaded = failures_.empty();
+  const bool enough = recordings_.size() >= kMinimumRecordings;
   // What stands in the way first; else what a person should know before merging.
-  const bool ready = enough && verdict.Usable();
-  m_status->setText(!enough  ? TooFewRecordingsText()
-                    : !ready ? OutputStatusText(verdict)
-                             : ChecksStatusText(m_plan));
-  m_status->setToolTip(ready ? (CheckLines(m_plan) + DropLines(m_plan)).join(QLatin1Char('\n'))
-                             : QString());
-  m_mergeButton->setEnabled(ready);
+  const bool ready = allLoaded && enough && verdict.Usable();
+  const QString checks = ChecksStatusText(plan_);
+  status_->setText(!allLoaded          ? NotLoadedStatusText(failures_.size())
+                   : !enough           ? TooFewRecordingsText()
+                   : !ready            ? OutputStatusText(verdict)
+                   : !checks.isEmpty() ? checks
+                                       : OutputPlaceText(outputName_->Bytes(), output));
+  status_->setToolTip(ready ? (CheckLines(plan_) + DropLines(plan_)).join(QLatin1Char('\n'))
+                            : QString());
+  mergeButton_->setEnabled(ready);
 }
 
 void MainWindow::OnRecordingSelChange() {
-  m_infoText->SetLineTips({});
-  const QList<QListWidgetItem*> selected = m_recordingList->selectedItems();
-  m_removeButton->setEnabled(!selected.isEmpty() && !m_merging && !m_finished);
+  infoText_->SetLineTips({});
+  const QList<QListWidgetItem*> selected = recordingList_->selectedItems();
+  removeButton_->setEnabled(!selected.isEmpty() && stage_ == Stage::kChoosing);
   if (selected.isEmpty()) {
-    m_infoText->setText(
+    infoText_->setText(
         QStringLiteral("Select one of the files in the list above to display recording info"));
     return;
   }
-  const LoadedRecording& recording = *m_recordings.at(m_recordingList->row(selected.front()));
-  m_infoText->setText(
-      FromRecordingText(RecordingDetailsText(recording, m_channelSelection, "\r\n")));
+  const size_t row = size_t(recordingList_->row(selected.front()));
+  if (row >= recordings_.size()) {
+    infoText_->setText(NotLoadedDetailsText(failures_.at(row - recordings_.size())));
+    return;
+  }
+  const LoadedRecording& recording = *recordings_.at(row);
+  infoText_->setText(FromRecordingText(RecordingDetailsText(recording, channelSelection_, "\r\n")));
   // Why a channel is not merged, on its line: the channel lines follow the heading lines.
   QStringList tips(kDetailsHeadingLines);
   for (size_t i = 0; i < recording.ChannelCount(); ++i)
     tips << ChannelReason(recording.Channel(i).name());
-  m_infoText->SetLineTips(tips);
+  infoText_->SetLineTips(tips);
 }
 
 void MainWindow::OnBrowseOutputFile() {
-  if (std::optional<QString> chosen = m_dialogs.ChooseOutputFile(this, m_outputFile->text())) {
-    m_outputName->Choose(PathBytes(*chosen));
+  if (std::optional<QString> chosen = dialogs_.ChooseOutputFile(this, outputFile_->text())) {
+    outputName_->Choose(PathBytes(*chosen));
     CheckOutputFile();
   }
 }
@@ -184,99 +215,167 @@ void MainWindow::OnOutputFileChange() {
 }
 
 void MainWindow::OnMerge() {
-  if (m_merging || m_finished) return;
+  if (stage_ != Stage::kChoosing) return;
   // The name may have been taken, or its folder removed, since it was last checked.
   CheckOutputFile();
-  if (!m_mergeButton->isEnabled()) return;
-  if (m_plan.Has(check_kind::kMixedSubjects) &&
-      !m_dialogs.AskYesNo(this, MixedSubjectsQuestion(m_recordings))) {
+  if (!mergeButton_->isEnabled()) return;
+  if (plan_.Has(check_kind::kMixedSubjects) &&
+      !dialogs_.AskYesNo(this, MixedSubjectsQuestion(recordings_))) {
     return;
   }
-  const std::string outputPath = m_outputName->Bytes();
-  UpdateData(true);
-  m_browseButton->setEnabled(false);
-  m_channelList->hide();
-  m_infoText->hide();
-  m_status->setText(QString());
-  m_status->setToolTip(QString());
-  m_status->show();
-  m_progress->show();
-  m_log->show();
-  m_mergeButton->setEnabled(false);
-  m_closeButton->setEnabled(false);
-  m_recordingList->setEnabled(false);
-  m_addButton->setEnabled(false);
-  m_removeButton->setEnabled(false);
-  m_outputFile->setEnabled(false);
-  m_stopButton->show();
-
-  m_merging = true;
-  const bool merged = RunMerge(outputPath);
-  m_merging = false;
-  m_finished = true;
-
-  m_stopButton->hide();
-  m_progress->hide();
-  m_mergeButton->setEnabled(false);
-  m_closeButton->setEnabled(true);
-  // Where the merged recording is, once it is there.
-  m_status->setVisible(merged);
+  if ((plan_.Has(check_kind::kOverlap) || plan_.Has(check_kind::kDuplicate)) &&
+      !dialogs_.AskYesNo(this, OverlapQuestion(plan_))) {
+    return;
+  }
+  const std::string outputPath = OutputPath();
+  browseButton_->setEnabled(false);
+  channelList_->hide();
+  infoText_->hide();
+  status_->setText(QString());
+  status_->setToolTip(QString());
+  status_->show();
+  progress_->show();
+  progressFile_->setText(QString());
+  progressFile_->show();
+  log_->show();
+  mergeButton_->setEnabled(false);
+  closeButton_->setEnabled(false);
+  recordingList_->setEnabled(false);
+  addButton_->setEnabled(false);
+  removeButton_->setEnabled(false);
+  outputFile_->setEnabled(false);
+  stopButton_->show();
+  StartMerge(outputPath);
 }
 
-bool MainWindow::RunMerge(const std::string& outputPath) {
-  ProgressWidgets view(*m_log, *m_status, *m_progress);
+void MainWindow::StartMerge(const std::string& outputPath) {
+  mergeOutput_ = outputPath;
+  progressView_ = std::make_unique<ProgressWidgets>(*log_, *status_, *progress_, *progressFile_);
   // What the plan found goes first, so that the log keeps it.
-  for (const QString& line : CheckLines(m_plan)) view.AddLogLine(line);
-  MergeReport report;
-  WindowProgress progress(view, m_fileList->size(), &report,
-                          [this](const NewerReleaseQuestion& question) {
-                            return m_dialogs.AskAbortRetryIgnore(this, FromPath(question.text));
-                          });
+  for (const QString& line : CheckLines(plan_)) progressView_->AddLogLine(line);
+  std::vector<uint64_t> sizes;
+  for (const auto& recording : recordings_) sizes.push_back(recording->FileSize());
+  windowProgress_ = std::make_unique<WindowProgress>(
+      *progressView_, std::move(sizes), &mergeReport_,
+      [this](const NewerReleaseQuestion& question) {
+        return dialogs_.AskAbortRetryIgnore(this, FromPath(question.text));
+      });
   // The recordings shown are the ones merged: a file changed since it was loaded fails the run.
-  std::vector<platform::FileIdentity> loaded;
-  for (const auto& recording : m_recordings) loaded.push_back(recording->Identity());
-  if (!MergeRecordings(outputPath, *m_fileList, m_channelSelection,
-                       MergeOptions{.report = &report,
-                                    .observer = &progress,
-                                    .expected_inputs = &loaded,
-                                    .stop = &m_stop})) {
-    progress.AddLine(QStringLiteral("FAILED!"), LineKind::kError);
-    return false;
+  MergeJob job{outputPath, *fileList_, channelSelection_, {}};
+  for (const auto& recording : recordings_) job.loaded.push_back(recording->Identity());
+  stop_ = std::make_unique<StopRequest>();
+  mergeThread_ =
+      std::make_unique<MergeThread>(std::move(job), *windowProgress_, mergeReport_, *stop_);
+  connect(mergeThread_.get(), &MergeThread::Finished, this, &MainWindow::OnMergeEnded);
+  stage_ = Stage::kMerging;
+  mergeThread_->Start();
+}
+
+void MainWindow::OnMergeEnded(bool merged) {
+  stage_ = Stage::kFinished;
+  if (merged) {
+    closeButton_->setText(QStringLiteral("&Finish"));
+    progressView_->AddLogLine(MergedLogText(mergeOutput_));
+    progressView_->SetStatus(MergedStatusText(mergeOutput_));
+  } else {
+    ShowWhatWasLeft();
   }
-  m_closeButton->setText(QStringLiteral("Finish"));
-  view.AddLogLine(MergedLogText(outputPath));
-  view.SetStatus(MergedStatusText(outputPath));
-  return true;
+  stopButton_->hide();
+  progress_->hide();
+  progressFile_->hide();
+  closeButton_->setEnabled(true);
+  tryAgainButton_->setVisible(!merged);
+  // Enter now presses Finish (or Close), which ends the window.
+  closeButton_->setFocus();
+  emit MergeEnded(merged);
+  if (closeWhenStopped_) QDialog::done(QDialog::Rejected);
+}
+
+void MainWindow::ShowWhatWasLeft() {
+  const std::string& partial = mergeReport_.partial_output;
+  const QString text = partial.empty() ? NoOutputLeftText() : PartialOutputText(partial);
+  if (!partial.empty()) progressView_->AddLogLine(text);
+  // The log ends as a failed run's log always has; the status says what a person must know.
+  windowProgress_->AddLine(QStringLiteral("FAILED!"), LineKind::kError);
+  progressView_->SetStatus(text);
+  status_->setToolTip(text);
+  deletePartialButton_->setVisible(!partial.empty());
+}
+
+void MainWindow::OnDeletePartialOutput() {
+  const std::string partial = mergeReport_.partial_output;
+  if (partial.empty() || !dialogs_.AskYesNo(this, DeletePartialQuestion(partial))) return;
+  const QString text =
+      ::unlink(partial.c_str()) == 0 ? DeletedText(partial) : NotDeletedText(partial, errno);
+  if (text == DeletedText(partial)) {
+    mergeReport_.partial_output.clear();
+    deletePartialButton_->hide();
+  }
+  progressView_->AddLogLine(text);
+  progressView_->SetStatus(text);
+  status_->setToolTip(text);
+}
+
+void MainWindow::OnTryAgain() {
+  if (stage_ != Stage::kFinished) return;
+  mergeThread_.reset();
+  windowProgress_.reset();
+  progressView_.reset();
+  mergeReport_ = {};
+  stage_ = Stage::kChoosing;
+  log_->clear();
+  log_->hide();
+  progress_->setValue(0);
+  tryAgainButton_->hide();
+  deletePartialButton_->hide();
+  closeButton_->setText(QStringLiteral("&Close"));
+  channelList_->show();
+  infoText_->show();
+  status_->setToolTip(QString());
+  recordingList_->setEnabled(true);
+  addButton_->setEnabled(true);
+  outputFile_->setEnabled(true);
+  browseButton_->setEnabled(true);
+  // The same recordings, read again, and a name that is free now.
+  outputName_->Forget();
+  LoadRecordings();
+  recordingList_->setFocus();
 }
 
 void MainWindow::ShowAboutBox() {
-  AboutBox about(this, m_dialogs);
-  m_dialogs.RunModal(about);
+  AboutBox about(this);
+  dialogs_.RunModal(about);
 }
 
-void MainWindow::AskToStopMerge() {
+void MainWindow::AskToStopMerge(bool thenClose) {
   // One question at a time, and none once the answer is given.
-  if (!m_merging || m_askingToStop || m_stop.Requested()) return;
-  m_askingToStop = true;
-  const bool stop = m_dialogs.AskYesNo(
-      this, QStringLiteral("Stop the merge?\n\nThe output file then holds the part merged so "
-                           "far, ending with a line that says it was stopped."));
-  m_askingToStop = false;
-  if (stop && m_merging) m_stop.Request(StopReason::kStoppedByUser);
+  if (stage_ != Stage::kMerging || askingToStop_ || stop_->Requested()) return;
+  askingToStop_ = true;
+  const bool stop = dialogs_.AskYesNo(
+      this, (thenClose ? QStringLiteral("Stop the merge and close the window?")
+                       : QStringLiteral("Stop the merge?")) +
+                QStringLiteral("\n\nThe output file then holds the part merged so far, ending "
+                               "with a line that says it was stopped."));
+  askingToStop_ = false;
+  // The merge may have ended while the question was open.
+  if (stop && stage_ == Stage::kMerging) {
+    closeWhenStopped_ = thenClose;
+    stop_->Request(StopReason::kStoppedByUser);
+  }
 }
 
 void MainWindow::done(int result) {
-  // The merge owns the window until it returns: Escape and Close ask to stop it instead.
-  if (m_merging) return AskToStopMerge();
+  // The window stays while its merge runs: Escape and Close ask to stop it instead.
+  if (stage_ == Stage::kMerging) return AskToStopMerge();
   QDialog::done(result);
   // What the window loaded goes with it.
-  m_recordings.clear();
+  recordings_.clear();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (m_merging) {
+  if (stage_ == Stage::kMerging) {
     event->ignore();
-    return AskToStopMerge();
+    return AskToStopMerge(true);
   }
   QDialog::closeEvent(event);
 }

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "merge/merge_engine.h"
 #include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
+#include "recording/recording_set.h"
 
 class DetailsView;
+class MergeThread;
+class ProgressWidgets;
+class WindowProgress;
 class LoadedRecording;
 class Dialogs;
 class OutputName;
@@ -35,21 +40,24 @@ class MainWindow : public QDialog {
   ~MainWindow() override;
 
   void OnMerge();
+  bool IsMerging() const { return stage_ == Stage::kMerging; }
   void ShowAboutBox();
-  // During a merge: asks whether to stop it, and on Yes ends the run as a failure.
-  void AskToStopMerge();
+  // During a merge: asks whether to stop it, and on Yes ends the run as a failure; with
+  // `thenClose`, the window closes once the merge has stopped.
+  void AskToStopMerge(bool thenClose = false);
 
-  // Data exchange between the channel selection and the check list, then the output check
-  // when data go to the controls.
-  void UpdateData(bool saveAndValidate);
-  void ExchangeChannelList(bool saveAndValidate);
   // Says in the status line what stands in the way of a merge (the output name, too few
   // recordings) and lets Merge be pressed only when nothing does.
   void CheckOutputFile();
 
-  std::vector<std::string>* m_fileList;
-  ChannelSelection m_channelSelection;
-  std::vector<std::unique_ptr<LoadedRecording>> m_recordings;
+  // The loaded recordings' paths in merge order, the recordings and the channel selection.
+  const std::vector<std::string>& Files() const { return *fileList_; }
+  const std::vector<std::unique_ptr<LoadedRecording>>& Recordings() const { return recordings_; }
+  const ChannelSelection& Selection() const { return channelSelection_; }
+
+ signals:
+  // The merge has ended and the window shows how.
+  void MergeEnded(bool merged);
 
  public slots:
   // Ends the window, except while a merge runs: the merge owns the window until it returns.
@@ -59,13 +67,15 @@ class MainWindow : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The channel selection in the check list, each channel with the reason it is left out.
+  void ShowChannels();
   // The controls and their layout (main_window_controls.cc).
   void CreateControls();
   // The laid-out size as the starting size, as far as the screen has room.
   void FitToScreen();
   void OnInitDialog();
-  // Loads the recordings of m_fileList, orders them and derives the rest as at start-up;
-  // m_fileList then holds the loaded ones in merge order.
+  // Loads the recordings of fileList_, orders them and derives the rest as at start-up;
+  // fileList_ then holds the loaded ones in merge order.
   void LoadRecordings();
   void OnAddRecordings();
   void OnRemoveRecording();
@@ -75,30 +85,55 @@ class MainWindow : public QDialog {
   void OnOutputFileChange();
   // Why the plan leaves channel `name` out; empty when it is merged.
   QString ChannelReason(const std::string& name) const;
-  // Runs the merge of the loaded recordings into `outputPath`; true when it succeeded.
-  bool RunMerge(const std::string& outputPath);
+  // Starts the merge of the loaded recordings into `outputPath` on its own thread.
+  void StartMerge(const std::string& outputPath);
+  void OnMergeEnded(bool merged);
+  // After a failure: what the merge left, and the way to a new try with the same recordings.
+  void ShowWhatWasLeft();
+  void OnDeletePartialOutput();
+  void OnTryAgain();
+  // The chosen files as the list shows them: the loaded recordings in merge order, then the
+  // files that did not load.
+  std::vector<std::string> ChosenFiles() const;
+  // Where the merge would write: the output name, a relative one beside the earliest recording.
+  std::string OutputPath() const;
 
-  QIcon m_icon;
-  Dialogs& m_dialogs;
-  MergePlan m_plan;  // of the loaded recordings: channel reasons and checks
-  bool m_merging = false;
-  StopRequest m_stop;
-  bool m_askingToStop = false;
-  bool m_finished = false;  // a window merges once
+  std::vector<std::string>* fileList_;
+  ChannelSelection channelSelection_;
+  std::vector<std::unique_ptr<LoadedRecording>> recordings_;
+  std::vector<LoadFailure> failures_;  // chosen files that did not load; they block the merge
+  QIcon icon_;
+  Dialogs& dialogs_;
+  MergePlan plan_;  // of the loaded recordings: channel reasons and checks
+  // A window merges once.
+  enum class Stage { kChoosing, kMerging, kFinished };
+  Stage stage_ = Stage::kChoosing;
+  std::unique_ptr<StopRequest> stop_;  // one for each run
+  bool askingToStop_ = false;
+  bool closeWhenStopped_ = false;
+  // The running or finished merge, and what shows it.
+  std::string mergeOutput_;
+  MergeReport mergeReport_;
+  std::unique_ptr<ProgressWidgets> progressView_;
+  std::unique_ptr<WindowProgress> windowProgress_;
+  std::unique_ptr<MergeThread> mergeThread_;
 
-  // The controls, found by tests and tools through their ids (mainwindow/control_ids.h).
-  RecordingList* m_recordingList;
-  DetailsView* m_infoText;
-  QPlainTextEdit* m_log;
-  QLabel* m_status;
-  QProgressBar* m_progress;
-  QPushButton* m_mergeButton;
-  QPushButton* m_closeButton;
-  QLineEdit* m_outputFile;
-  QListWidget* m_channelList;
-  QPushButton* m_browseButton;
-  QPushButton* m_stopButton;
-  QPushButton* m_addButton;
-  QPushButton* m_removeButton;
-  std::unique_ptr<OutputName> m_outputName;
+  // The controls, found by tests and tools through their names (mainwindow/control_names.h).
+  RecordingList* recordingList_;
+  DetailsView* infoText_;
+  QPlainTextEdit* log_;
+  QLabel* status_;
+  QProgressBar* progress_;
+  QLabel* progressFile_;  // beside the bar: which file of how many
+  QPushButton* mergeButton_;
+  QPushButton* closeButton_;
+  QLineEdit* outputFile_;
+  QListWidget* channelList_;
+  QPushButton* browseButton_;
+  QPushButton* stopButton_;
+  QPushButton* addButton_;
+  QPushButton* removeButton_;
+  QPushButton* deletePartialButton_;
+  QPushButton* tryAgainButton_;
+  std::unique_ptr<OutputName> outputName_;
 };

@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "mainwindow/control_ids.h"
+#include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
-#include "mainwindow/dialog_units.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/recording_list.h"
@@ -22,18 +22,17 @@
 
 namespace {
 
-// Sets a control's identifier as its object name, so tests and tools find it by its id.
+// Names a control, so that tests and tools find it (mainwindow/control_names.h).
 template <typename Widget>
-Widget* Named(Widget* widget, ControlId id) {
-  widget->setObjectName(ControlName(id));
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
 
-QPushButton* Button(const QString& text, ControlId id, QWidget* parent, QSize least) {
-  auto* button = Named(new QPushButton(text, parent), id);
-  button->setMinimumSize(least);
-  // Enter always means Merge, whichever button has the focus.
-  button->setAutoDefault(false);
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* button = Named(new QPushButton(text, parent), name);
+  // Enter presses the button that has the focus; Merge, the default, when none has.
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -45,93 +44,103 @@ void MainWindow::CreateControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
-  const DialogUnits units(font());
-  const QSize button = units.Size(50, 16);
+  const int character = fontMetrics().averageCharWidth();
 
-  // Created in tab order.
-  m_mergeButton = Button(QStringLiteral("Merge"), kMergeButton, this, button);
-  m_mergeButton->setDefault(true);
+  mergeButton_ = Button(QStringLiteral("&Merge"), kMergeButton, this);
+  mergeButton_->setDefault(true);
   // Shown only while a merge runs.
-  m_stopButton = Button(QStringLiteral("Stop"), kStopButton, this, button);
-  m_stopButton->hide();
-  m_closeButton = Button(QStringLiteral("Close"), kCloseButton, this, button);
+  stopButton_ = Button(QStringLiteral("&Stop"), kStopButton, this);
+  stopButton_->hide();
+  closeButton_ = Button(QStringLiteral("&Close"), kCloseButton, this);
+  // Shown after a failed merge.
+  deletePartialButton_ =
+      Button(QStringLiteral("&Delete incomplete output..."), kDeletePartialButton, this);
+  deletePartialButton_->hide();
+  tryAgainButton_ = Button(QStringLiteral("&Try again"), kTryAgainButton, this);
+  tryAgainButton_->hide();
 
-  m_recordingList = Named(new RecordingList(this), kRecordingList);
-  m_addButton = Button(QStringLiteral("Add..."), kAddButton, this, units.Size(50, 14));
-  m_removeButton = Button(QStringLiteral("Remove"), kRemoveButton, this, units.Size(50, 14));
-  m_removeButton->setEnabled(false);
+  recordingList_ = Named(new RecordingList(this), kRecordingList);
+  addButton_ = Button(QStringLiteral("&Add..."), kAddButton, this);
+  removeButton_ = Button(QStringLiteral("&Remove"), kRemoveButton, this);
+  removeButton_->setEnabled(false);
 
-  m_log = Named(new QPlainTextEdit(this), kLog);
-  m_log->setReadOnly(true);
-  m_log->setFocusPolicy(Qt::ClickFocus);
+  log_ = Named(new QPlainTextEdit(this), kLog);
+  log_->setReadOnly(true);
+  log_->setFocusPolicy(Qt::ClickFocus);
   // Long lines (paths, errors) wrap, anywhere if they must, instead of running off the side.
-  m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  m_log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  m_log->hide();
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  log_->hide();
 
-  m_progress = Named(new QProgressBar(this), kProgress);
-  m_progress->setRange(0, 100);
-  m_progress->setValue(0);
-  m_progress->setTextVisible(false);
-  m_progress->setFixedHeight(units.Y(11));
-  m_progress->hide();
+  progress_ = Named(new QProgressBar(this), kProgress);
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  progressFile_ = Named(new QLabel(this), kProgressFile);
+  // Wide enough for any count, so that the bar does not jump from file to file.
+  progressFile_->setMinimumWidth(
+      fontMetrics().horizontalAdvance(QStringLiteral("File 999 of 999")));
+  progressFile_->hide();
 
-  m_infoText = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
-  m_infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_infoText->setWordWrap(true);
-  m_infoText->setTextFormat(Qt::PlainText);
+  infoText_ = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
+  infoText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  infoText_->setWordWrap(true);
+  infoText_->setTextFormat(Qt::PlainText);
   // As large as the layout makes it: long texts wrap or are cut, but never widen the window.
-  m_infoText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  infoText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
-  m_status = Named(new StatusLine(this), kStatus);
-  m_status->setTextFormat(Qt::PlainText);
+  status_ = Named(new StatusLine(this), kStatus);
+  status_->setTextFormat(Qt::PlainText);
 
-  m_outputFile = Named(new QLineEdit(this), kOutputFile);
-  m_outputName = std::make_unique<OutputName>(*m_outputFile);
+  outputFile_ = Named(new QLineEdit(this), kOutputFile);
+  outputName_ = std::make_unique<OutputName>(*outputFile_);
 
-  m_channelList = Named(new QListWidget(this), kChannelList);
-  m_channelList->setSelectionMode(QAbstractItemView::NoSelection);
-  m_channelList->setFixedWidth(units.X(67));
+  channelList_ = Named(new QListWidget(this), kChannelList);
+  channelList_->setSelectionMode(QAbstractItemView::NoSelection);
+  channelList_->setFixedWidth(17 * character);
 
-  auto* outputLabel = Named(new QLabel(QStringLiteral("Output file:"), this), kOutputFileLabel);
-  m_browseButton = Button(QStringLiteral("..."), kBrowseButton, this, units.Size(20, 14));
-  m_browseButton->setMaximumWidth(units.X(20));
+  auto* outputLabel = Named(new QLabel(QStringLiteral("&Output file:"), this), kOutputFileLabel);
+  outputLabel->setBuddy(outputFile_);
+  browseButton_ = Button(QStringLiteral("..."), kBrowseButton, this);
+  browseButton_->setMaximumWidth(5 * character);
 
-  // The layout of the dialog template, growing where the content is: the recording list, the
-  // check list and details, the log.
+  // Growing where the content is: the recording list, the check list and details, the log.
   auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
-  window->setSpacing(units.Y(4));
   auto* recordings = new QHBoxLayout;
-  recordings->addWidget(m_recordingList, 1);
+  recordings->addWidget(recordingList_, 1);
   auto* setButtons = new QVBoxLayout;
-  setButtons->addWidget(m_addButton);
-  setButtons->addWidget(m_removeButton);
+  setButtons->addWidget(addButton_);
+  setButtons->addWidget(removeButton_);
   setButtons->addStretch(1);
   recordings->addLayout(setButtons);
-  window->addLayout(recordings, 82);
+  window->addLayout(recordings, 1);
 
   auto* middle = new QGridLayout;
-  middle->setHorizontalSpacing(units.X(5));
-  middle->addWidget(m_channelList, 0, 0);
-  middle->addWidget(m_infoText, 0, 1);
-  middle->addWidget(m_log, 0, 0, 1, 2);
+  middle->addWidget(channelList_, 0, 0);
+  middle->addWidget(infoText_, 0, 1);
+  middle->addWidget(log_, 0, 0, 1, 2);
   middle->setColumnStretch(1, 1);
-  window->addLayout(middle, 221);
-  window->addWidget(m_progress);
-  window->addWidget(m_status);
+  window->addLayout(middle, 3);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->addWidget(progress_, 1);
+  progressRow->addWidget(progressFile_);
+  window->addLayout(progressRow);
+  window->addWidget(status_);
 
   auto* output = new QHBoxLayout;
   output->addWidget(outputLabel);
-  output->addWidget(m_outputFile, 1);
-  output->addWidget(m_browseButton);
+  output->addWidget(outputFile_, 1);
+  output->addWidget(browseButton_);
   window->addLayout(output);
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(deletePartialButton_);
+  buttons->addWidget(tryAgainButton_);
   buttons->addStretch(1);
-  buttons->addWidget(m_stopButton);
-  buttons->addWidget(m_closeButton);
-  buttons->addWidget(m_mergeButton);
+  buttons->addWidget(stopButton_);
+  buttons->addWidget(closeButton_);
+  buttons->addWidget(mergeButton_);
   window->addLayout(buttons);
 
   // Linux window managers keep the window menu to themselves: the about box sits in the
@@ -144,33 +153,65 @@ void MainWindow::CreateControls() {
   setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(about, &QAction::triggered, this, &MainWindow::ShowAboutBox);
 
-  connect(m_recordingList, &QListWidget::itemSelectionChanged, this,
+  connect(recordingList_, &QListWidget::itemSelectionChanged, this,
           &MainWindow::OnRecordingSelChange);
-  connect(m_mergeButton, &QPushButton::clicked, this, &MainWindow::OnMerge);
-  connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_browseButton, &QPushButton::clicked, this, &MainWindow::OnBrowseOutputFile);
-  connect(m_outputFile, &QLineEdit::textChanged, this, &MainWindow::OnOutputFileChange);
-  connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::AskToStopMerge);
-  connect(m_addButton, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
-  connect(m_removeButton, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
-  connect(m_recordingList, &RecordingList::FilesDropped, this,
+  connect(mergeButton_, &QPushButton::clicked, this, &MainWindow::OnMerge);
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(browseButton_, &QPushButton::clicked, this, &MainWindow::OnBrowseOutputFile);
+  connect(outputFile_, &QLineEdit::textChanged, this, &MainWindow::OnOutputFileChange);
+  connect(stopButton_, &QPushButton::clicked, this, [this] { AskToStopMerge(); });
+  connect(addButton_, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
+  connect(removeButton_, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
+  connect(deletePartialButton_, &QPushButton::clicked, this, &MainWindow::OnDeletePartialOutput);
+  connect(tryAgainButton_, &QPushButton::clicked, this, &MainWindow::OnTryAgain);
+  // Delete removes the selected recording, as Remove does.
+  auto* remove = new QAction(QStringLiteral("Remove"), recordingList_);
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetShortcut);
+  recordingList_->addAction(remove);
+  connect(remove, &QAction::triggered, this, &MainWindow::OnRemoveRecording);
+  connect(recordingList_, &RecordingList::FilesDropped, this,
           [this](const QList<QByteArray>& files) {
             std::vector<std::string> paths;
             for (const QByteArray& file : files) paths.push_back(file.toStdString());
             AddFiles(paths);
           });
 
+  // What a screen reader announces for the controls whose text does not say it.
+  recordingList_->setAccessibleName(QStringLiteral("Recordings"));
+  recordingList_->setAccessibleDescription(
+      QStringLiteral("The recordings to merge, oldest first; files that did not load are marked"));
+  channelList_->setAccessibleName(QStringLiteral("Channels"));
+  channelList_->setAccessibleDescription(QStringLiteral("Checked channels are merged"));
+  infoText_->setAccessibleName(QStringLiteral("Details of the selected recording"));
+  log_->setAccessibleName(QStringLiteral("Activity log"));
+  status_->setAccessibleName(QStringLiteral("Status"));
+  progress_->setAccessibleName(QStringLiteral("Merge progress"));
+  outputFile_->setAccessibleName(QStringLiteral("Output file"));
+
+  // Tab goes as a person reads the window: top to bottom, left to right.
+  const QList<QWidget*> order = {recordingList_,       addButton_,      removeButton_,
+                                 channelList_,         outputFile_,     browseButton_,
+                                 deletePartialButton_, tryAgainButton_, stopButton_,
+                                 closeButton_,         mergeButton_};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  recordingList_->setFocus();
+
   FitToScreen();
 }
 
 void MainWindow::FitToScreen() {
-  const DialogUnits units(font());
+  // Room for a few recordings, the details of one and long paths: 80 characters by 48 lines,
+  // within the screen, leaving room for the frame and title bar that the window manager adds.
+  const QFontMetrics metrics = fontMetrics();
+  QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
   const QScreen* screen = QGuiApplication::primaryScreen();
-  QSize size = units.Size(320, 382);
-  if (screen) {
-    // Room for the frame and title bar that the window manager adds.
-    const QSize frame(2 * units.X(4), 2 * fontMetrics().height() + units.Y(8));
-    size = size.boundedTo(screen->availableGeometry().size() - frame);
-  }
+  const QSize frame(2 * metrics.averageCharWidth(), 3 * metrics.height());
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() - frame);
   resize(size.expandedTo(minimumSizeHint()));
+  if (!screen) return;
+  // Centred with its frame, so that the title bar is never above the top of the screen.
+  const QRect area = screen->availableGeometry();
+  move(area.left() + std::max(0, (area.width() - width() - frame.width()) / 2),
+       area.top() + std::max(0, (area.height() - height() - frame.height()) / 2));
 }

@@ -2,5 +2,5 @@
 
 #include <QIcon>
 
-// The program's icon, drawn from resources/kormerge.svg at the sizes window managers ask for.
+// The program's icon: the drawing of resources/kormerge.svg, at any size.
 QIcon ProgramIcon();

@@ -10,9 +10,9 @@
 void ProgressWidgets::AddLogLine(const QString& line) {
   // A cursor of its own at the end: a click or a selection in the log never moves where the
   // next line goes.
-  QScrollBar* scroll = m_log.verticalScrollBar();
+  QScrollBar* scroll = log_.verticalScrollBar();
   const bool following = scroll->value() == scroll->maximum();
-  QTextCursor end(m_log.document());
+  QTextCursor end(log_.document());
   end.movePosition(QTextCursor::End);
   QString logText = line;
   logText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -22,9 +22,13 @@ void ProgressWidgets::AddLogLine(const QString& line) {
 }
 
 void ProgressWidgets::SetStatus(const QString& text) {
-  m_status.setText(text);
+  status_.setText(text);
 }
 
 void ProgressWidgets::SetProgress(int position) {
-  m_progress.setValue(position);
+  progress_.setValue(position);
+}
+
+void ProgressWidgets::SetFile(const QString& text) {
+  file_.setText(text);
 }

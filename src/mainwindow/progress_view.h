@@ -14,6 +14,8 @@ class ProgressView {
   virtual void AddLogLine(const QString& line) = 0;
   virtual void SetStatus(const QString& text) = 0;
   virtual void SetProgress(int position) = 0;
+  // Beside the bar: which file of how many ("File 2 of 3").
+  virtual void SetFile(const QString& text) = 0;
 
  protected:
   ~ProgressView() = default;
@@ -22,15 +24,17 @@ class ProgressView {
 // The view on the window's own log, status line and progress bar.
 class ProgressWidgets final : public ProgressView {
  public:
-  ProgressWidgets(QPlainTextEdit& log, QLabel& status, QProgressBar& progress)
-      : m_log(log), m_status(status), m_progress(progress) {}
+  ProgressWidgets(QPlainTextEdit& log, QLabel& status, QProgressBar& progress, QLabel& file)
+      : log_(log), status_(status), progress_(progress), file_(file) {}
 
   void AddLogLine(const QString& line) override;
   void SetStatus(const QString& text) override;
   void SetProgress(int position) override;
+  void SetFile(const QString& text) override;
 
  private:
-  QPlainTextEdit& m_log;
-  QLabel& m_status;
-  QProgressBar& m_progress;
+  QPlainTextEdit& log_;
+  QLabel& status_;
+  QProgressBar& progress_;
+  QLabel& file_;
 };

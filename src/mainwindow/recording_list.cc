@@ -1,8 +1,10 @@
 #include "mainwindow/recording_list.h"
 
+#include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "mainwindow/path_bytes.h"
@@ -43,6 +45,20 @@ RecordingList::RecordingList(QWidget* parent) : QListWidget(parent) {
 void RecordingList::AddPath(const QString& path) {
   auto* item = new QListWidgetItem(path, this);
   item->setToolTip(path);
+}
+
+void RecordingList::AddFailure(const QString& path, const QString& reason) {
+  ShowFailedRow(*new QListWidgetItem(this), path, reason);
+}
+
+void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason) {
+  item.setText(QStringLiteral("NOT LOADED: %1 (%2)").arg(path, reason));
+  if (const QListWidget* list = item.listWidget())
+    item.setIcon(list->style()->standardIcon(QStyle::SP_MessageBoxCritical));
+  item.setForeground(QColor(0xb0, 0x00, 0x20));
+  item.setToolTip(QStringLiteral("<p>%1</p><p>Not loaded: %2</p><p>It blocks the merge until it is "
+                                 "removed (Remove or Delete).</p>")
+                      .arg(path.toHtmlEscaped(), reason.toHtmlEscaped()));
 }
 
 void RecordingList::dragEnterEvent(QDragEnterEvent* event) {

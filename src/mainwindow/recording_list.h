@@ -4,6 +4,12 @@
 #include <QList>
 #include <QListWidget>
 
+class QListWidgetItem;
+
+// Shows `item` as the row of a file that did not load: a mark that is not only a colour (icon and
+// words), the reason on the row, everything on hover. What such a row offers goes here.
+void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason);
+
 // The list of recordings: one path per item, its middle left out when the path is too long to
 // be read whole, and the whole path on hover. Files dropped on it are offered to the window.
 class RecordingList : public QListWidget {
@@ -13,6 +19,8 @@ class RecordingList : public QListWidget {
   explicit RecordingList(QWidget* parent);
 
   void AddPath(const QString& path);
+  // A chosen file that did not load, after the recordings: marked on its row with `reason`.
+  void AddFailure(const QString& path, const QString& reason);
 
  signals:
   // Local files dropped on the list, as bytes.

@@ -51,6 +51,66 @@ QString TooFewRecordingsText() {
       "At least two recordings are needed: use Add... or drop files on the list.");
 }
 
+QString NotLoadedStatusText(size_t count) {
+  return count == 1
+             ? QStringLiteral("A chosen file did not load: remove it (Delete) to merge the others.")
+             : QStringLiteral(
+                   "%1 chosen files did not load: remove them (Delete) to merge "
+                   "the others.")
+                   .arg(count);
+}
+
+QString NotLoadedDetailsText(const LoadFailure& failure) {
+  return QStringLiteral(
+             "This file did not load, and nothing can be merged while it is listed:\n\n"
+             "%1\n\nRemove it (Remove or Delete) to merge the other recordings.")
+      .arg(FromPath(failure.error_text));
+}
+
+QString OutputPlaceText(const std::string& typed, const std::string& output) {
+  if (typed.empty() || typed.front() == '/') return {};
+  return QStringLiteral("The merged recording goes beside the earliest recording: %1")
+      .arg(FromPath(output));
+}
+
+QString OverlapQuestion(const MergePlan& plan) {
+  QString text = QStringLiteral("These recordings overlap or repeat one another:\n");
+  for (const PlanCheck& check : plan.checks) {
+    if (check.kind == check_kind::kOverlap || check.kind == check_kind::kDuplicate)
+      text += QStringLiteral("\n") + FromPath(check.message);
+  }
+  return text + QStringLiteral(
+                    "\n\nThe merged recording would hold the same time twice. "
+                    "Merge anyway?");
+}
+
+QString PartialOutputText(const std::string& path) {
+  return QStringLiteral(
+             "The incomplete output is in %1: it ends with the error and must not be "
+             "used as a recording.")
+      .arg(FromPath(path));
+}
+
+QString NoOutputLeftText() {
+  return QStringLiteral("The merge failed before it wrote an output file.");
+}
+
+QString DeletePartialQuestion(const std::string& path) {
+  return QStringLiteral(
+             "Delete the incomplete output?\n\n%1\n\nIt holds only part of the "
+             "merge and cannot be used as a recording.")
+      .arg(FromPath(path));
+}
+
+QString DeletedText(const std::string& path) {
+  return QStringLiteral("Deleted the incomplete output %1").arg(FromPath(path));
+}
+
+QString NotDeletedText(const std::string& path, int systemError) {
+  return QStringLiteral("Could not delete %1 (%2)")
+      .arg(FromPath(path), FromPath(std::strerror(systemError)));
+}
+
 QStringList CheckLines(const MergePlan& plan) {
   QStringList lines;
   for (const PlanCheck& check : plan.checks)
@@ -77,7 +137,11 @@ QString ChecksStatusText(const MergePlan& plan) {
   return QStringLiteral("%1 (and %2 more)").arg(lines.front()).arg(lines.size() - 1);
 }
 
-QString LoadFailureText(const std::vector<LoadFailure>& failures) {
+QString LoadFailureText(const std::vector<LoadFailure>& failures, size_t recordingCount) {
+  if (failures.empty() && recordingCount == 0) {
+    return QStringLiteral(
+        "Add the recordings of one subject (Add...), or drop them on the list above.");
+  }
   if (failures.empty()) {
     return QStringLiteral("Select a file from the list above to display recording information");
   }
@@ -102,6 +166,10 @@ QString MixedSubjectsQuestion(const std::vector<std::unique_ptr<LoadedRecording>
 
 QString FileStatusText(size_t index, size_t count, const std::string& path) {
   return QStringLiteral("File %1 of %2: %3").arg(index + 1).arg(count).arg(FileName(path));
+}
+
+QString FileCountText(size_t index, size_t count) {
+  return QStringLiteral("File %1 of %2").arg(index + 1).arg(count);
 }
 
 QString MergedLogText(const std::string& output) {

@@ -462,7 +462,16 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
                       const std::string& message, int system_error) {
   input_.Abort();
   if (output_.Created() && !output_whole_) WriteTrailer(error_text);
-  if (report_) *report_ = {error_text, subject, message, system_error, kept_at_, damaged_inputs_};
+  if (report_) {
+    const bool partial = output_.Created() && !output_whole_;
+    *report_ = {error_text,
+                subject,
+                message,
+                system_error,
+                kept_at_,
+                damaged_inputs_,
+                partial ? (kept_at_.empty() ? output_path_ : kept_at_) : std::string()};
+  }
   Line(LineKind::kError, error_text);
 }
 

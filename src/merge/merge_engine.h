@@ -19,6 +19,9 @@ struct MergeReport {
   int system_error = 0;       // the operating system's reason (errno) when a file operation failed
   std::string kept_at;        // a failed run's output, when something else took the output's name
   size_t damaged_inputs = 0;  // inputs read to their end in which the checker found damage
+  // A failed run's incomplete output, ending with the FATAL ERROR trailer: under the output's
+  // name or at kept_at. Empty when the run created none, or what it left is whole.
+  std::string partial_output;
 
   // The error as a reader wants it: "<file>: <message>" naming the output where the engine's
   // own text names no file, or the platform's text, which names its file itself.

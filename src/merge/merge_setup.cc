@@ -50,7 +50,7 @@ std::string ApplyChannels(const std::vector<std::string>& wanted, const LoadedRe
 }
 
 std::string CheckRequest(const MergeRequest& request, platform::FileSystem& file_system) {
-  if (request.files.size() < 2) return "at least two recordings are needed";
+  if (request.files.size() < kMinimumRecordings) return "at least two recordings are needed";
   if (const auto repeated = platform::FindRepeatedFile(request.files, file_system)) {
     return "file given twice: " + *repeated;
   }

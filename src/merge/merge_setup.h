@@ -9,6 +9,10 @@
 #include "recording/channel_selection.h"
 #include "recording/recording_set.h"
 
+// A merge joins at least this many recordings: one count for the command line, the window and
+// its start-up.
+inline constexpr size_t kMinimumRecordings = 2;
+
 // A merge as asked for on a command line: which files, in which order, which channels, where.
 struct MergeRequest {
   std::vector<std::string> files;

@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsBlank(const std::string& name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-}
-
 bool IsInput(const std::string& output, const std::vector<std::string>& inputs,
              platform::FileSystem& file_system) {
   return std::any_of(inputs.begin(), inputs.end(), [&](const std::string& input) {
@@ -44,6 +39,12 @@ OutputVerdict FolderProblem(const std::string& output, int error) {
 
 }  // namespace
 
+bool IsBlankName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
 bool OutputVerdict::IsAboutTheName() const {
   return problem == OutputProblem::kEmpty || problem == OutputProblem::kBlankName ||
          problem == OutputProblem::kFolderName || problem == OutputProblem::kIsFolder;
@@ -52,7 +53,7 @@ bool OutputVerdict::IsAboutTheName() const {
 OutputVerdict CheckOutputName(const std::string& output, const std::vector<std::string>& inputs,
                               platform::FileSystem& file_system) {
   if (output.empty()) return {OutputProblem::kEmpty};
-  if (IsBlank(output)) return {OutputProblem::kBlankName};
+  if (IsBlankName(output)) return {OutputProblem::kBlankName};
   if (output.back() == '/') return {OutputProblem::kFolderName};
   if (IsInput(output, inputs, file_system)) return {OutputProblem::kIsInput};
   if (file_system.IsFolder(output)) return {OutputProblem::kIsFolder};

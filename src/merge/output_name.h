@@ -33,6 +33,9 @@ struct OutputVerdict {
   bool IsAboutTheName() const;
 };
 
+// Whether `name` is only white space (and not empty): no name at all, however it is placed.
+bool IsBlankName(const std::string& name);
+
 OutputVerdict CheckOutputName(const std::string& output, const std::vector<std::string>& inputs,
                               platform::FileSystem& file_system);
 

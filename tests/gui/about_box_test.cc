@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "gui/controls.h"
-#include "gui/scripted_dialogs.h"
+#include "gui/gui_test_registry.h"
 #include "version/version.h"
 
 class AboutBoxTest : public QObject {
@@ -14,15 +14,14 @@ class AboutBoxTest : public QObject {
 
  private slots:
   void showsTheProgramsVersionDataAndBuildDate() {
-    ScriptedDialogs dialogs;
-    AboutBox about(nullptr, dialogs);
+    AboutBox about(nullptr);
     QCOMPARE(about.windowTitle(), QStringLiteral("About KorMerge"));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     const QLabel* info = Control<QLabel>(about, kAboutInfo);
     const QStringList lines = info->text().split('\n');
     QCOMPARE(lines.size(), 5);  // four lines, each ending with a line feed
-    QCOMPARE(lines[0], QStringLiteral("KOR tsd file merge utility"));
-    QCOMPARE(lines[1], QStringLiteral("Version: 1.1.6.0"));
+    QCOMPARE(lines[0], QString::fromLatin1(version_info::kFileDescription));
+    QCOMPARE(lines[1], "Version: " + QString::fromLatin1(kKorMergeVersion));
     QCOMPARE(lines[2], QString::fromLatin1(version_info::kLegalCopyright));
     QVERIFY(!lines[2].isEmpty());
     QVERIFY2(QRegularExpression("^Build date: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}$")
@@ -30,40 +29,33 @@ class AboutBoxTest : public QObject {
                  .hasMatch(),
              qPrintable(lines[3]));
     QCOMPARE(lines[4], QString());
-    QCOMPARE(AboutText("Jun 20 2012"), "KOR tsd file merge utility\nVersion: 1.1.6.0\n" +
-                                           QString::fromLatin1(version_info::kLegalCopyright) +
-                                           "\nBuild date: Jun 20 2012\n");
+    QCOMPARE(AboutText("Jun 20 2012"),
+             QString::fromLatin1(version_info::kFileDescription) +
+                 "\nVersion: " + QString::fromLatin1(kKorMergeVersion) + "\n" +
+                 QString::fromLatin1(version_info::kLegalCopyright) +
+                 "\nBuild date: Jun 20 2012\n");
 
-    // The four lines fit the text field.
+    // The four lines fit the text field, as laid out when the box shows.
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
     QVERIFY(info->sizeHint().height() <= info->height());
     QVERIFY(info->sizeHint().width() <= info->width());
   }
 
-  void homePageButtonOpensOurAddressAndCloses() {
-    ScriptedDialogs dialogs;
-    AboutBox about(nullptr, dialogs);
-    about.show();
-    auto* homePage = Control<QPushButton>(about, kHomePageButton);
-    QCOMPARE(homePage->text(), QStringLiteral("Go to KOR home page on the WWW"));
-    QTest::mouseClick(homePage, Qt::LeftButton);
-    QCOMPARE(dialogs.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(version_info::kHomePage))});
-    QVERIFY(!about.isVisible());
-    QCOMPARE(about.result(), int(QDialog::Accepted));
-  }
-
-  void okCloses() {
-    ScriptedDialogs dialogs;
-    AboutBox about(nullptr, dialogs);
+  // There is no home page yet: the box offers none, and names no address.
+  void okIsTheOnlyButtonAndCloses() {
+    AboutBox about(nullptr);
+    QCOMPARE(about.findChildren<QPushButton*>().size(), 1);
+    QVERIFY(!Control<QLabel>(about, kAboutInfo)->text().contains("http"));
     about.show();
     const auto* ok = Control<QPushButton>(about, kAboutOkButton);
     QVERIFY(ok->isDefault());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QTest::keyClick(&about, Qt::Key_Return);
     QVERIFY(!about.isVisible());
-    QVERIFY(dialogs.openedUrls.isEmpty());
   }
 };
 
-QTEST_MAIN(AboutBoxTest)
+KORMERGE_GUI_TEST(AboutBoxTest)
 
 #include "about_box_test.moc"

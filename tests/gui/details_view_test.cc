@@ -6,6 +6,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -127,6 +128,6 @@ class DetailsViewTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(DetailsViewTest)
+KORMERGE_GUI_TEST(DetailsViewTest)
 
 #include "details_view_test.moc"

@@ -11,6 +11,8 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/path_bytes.h"
@@ -75,9 +77,10 @@ class FileNameBytesTest : public QObject {
   void mergeCreatesTheProposedBytes() {
     const std::string proposed = m_folder + "/caf\xe9-1_merged.tsd";
     QTest::mouseClick(Control<QPushButton>(*m_window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY2(ExistsAsBytes(proposed),
              qPrintable(Control<QPlainTextEdit>(*m_window, kLog)->toPlainText()));
-    QCOMPARE(Control<QPushButton>(*m_window, kCloseButton)->text(), QStringLiteral("Finish"));
+    QCOMPARE(Control<QPushButton>(*m_window, kCloseButton)->text(), QStringLiteral("&Finish"));
   }
 
   // A dialog hands names over as text, with U+FFFD for the byte; the folder tells which it was.
@@ -94,6 +97,7 @@ class FileNameBytesTest : public QObject {
     QTest::mouseClick(Control<QPushButton>(*m_window, kBrowseButton), Qt::LeftButton);
     QCOMPARE(Status(), QString());
     QTest::mouseClick(Control<QPushButton>(*m_window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY(ExistsAsBytes(folder + "/new.tsd"));
   }
 
@@ -115,6 +119,6 @@ class FileNameBytesTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(FileNameBytesTest)
+KORMERGE_GUI_TEST(FileNameBytesTest)
 
 #include "file_name_bytes_test.moc"

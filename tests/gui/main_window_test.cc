@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 
 class MainWindowTest : public QObject {
@@ -34,21 +37,21 @@ class MainWindowTest : public QObject {
     QVERIFY(!window->windowIcon().isNull());
 
     struct Expected {
-      ControlId id;
+      const char* id;
       const char* text;
       bool hidden;
       bool enabled;
     };
     const Expected expected[] = {
-        {kMergeButton, "Merge", false, true},
-        {kCloseButton, "Close", false, true},
+        {kMergeButton, "&Merge", false, true},
+        {kCloseButton, "&Close", false, true},
         {kRecordingList, "", false, true},
         {kLog, "", true, true},
         {kProgress, "", true, true},
         {kStatus, "", false, true},
         {kOutputFile, nullptr, false, true},
         {kChannelList, nullptr, false, false},
-        {kOutputFileLabel, "Output file:", false, true},
+        {kOutputFileLabel, "&Output file:", false, true},
         {kBrowseButton, "...", false, true},
     };
     for (const Expected& control : expected) {
@@ -67,42 +70,86 @@ class MainWindowTest : public QObject {
     QCOMPARE(progress->maximum(), 100);
   }
 
+  // A screen reader announces each control by a name, not by its kind.
+  void everyControlHasAName() {
+    auto window = Open({m_rec1, m_rec2});
+    for (const char* name :
+         {kRecordingList, kChannelList, kInfoText, kLog, kStatus, kProgress, kOutputFile})
+      QVERIFY2(!Control<QWidget>(*window, name)->accessibleName().isEmpty(), name);
+    QCOMPARE(Control<QLabel>(*window, kOutputFileLabel)->buddy(),
+             Control<QWidget>(*window, kOutputFile));
+  }
+
   void tabOrderFollowsTheLayout() {
     auto window = Open({m_rec1, m_rec2});
-    QStringList order;
-    for (QWidget* widget = window->nextInFocusChain(); widget != window.get();
+    // Once round the focus chain, from the recording list.
+    QWidget* first = Control<QWidget>(*window, kRecordingList);
+    QStringList order{first->objectName()};
+    for (QWidget* widget = first->nextInFocusChain(); widget != first;
          widget = widget->nextInFocusChain()) {
       if ((widget->focusPolicy() & Qt::TabFocus) && widget->parentWidget() == window.get())
         order << widget->objectName();
     }
     QStringList expected;
-    for (const ControlId id : {kMergeButton, kStopButton, kCloseButton, kRecordingList, kAddButton,
-                               kRemoveButton, kOutputFile, kChannelList, kBrowseButton})
-      expected << ControlName(id);
+    for (const char* name :
+         {kRecordingList, kAddButton, kRemoveButton, kChannelList, kOutputFile, kBrowseButton,
+          kDeletePartialButton, kTryAgainButton, kStopButton, kCloseButton, kMergeButton})
+      expected << name;
     QCOMPARE(order, expected);
   }
 
-  void loadsInStartOrderAndListsFailures() {
+  // A chosen file that does not load stays listed after the recordings, marked with its
+  // reason, and blocks the merge until it is removed; then the others merge.
+  void aFileThatDoesNotLoadBlocksTheMergeUntilRemoved() {
     const QString missing = m_dir->filePath(QStringLiteral("missing.tsd"));
     const QString garbage = m_dir->filePath(QStringLiteral("notes.tsd"));
     WriteText(garbage, "not a recording");
     auto window = Open({m_rec3, missing, m_rec1, garbage, m_rec2});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     QListWidget* recordings = Control<QListWidget>(*window, kRecordingList);
     const QLabel* details = Control<QLabel>(*window, kInfoText);
-    QCOMPARE(ItemTexts(*recordings), (QStringList{m_rec1, m_rec2, m_rec3}));
-    QCOMPARE(*window->m_fileList, Paths({m_rec1, m_rec2, m_rec3}));
-    QCOMPARE(window->m_recordings.size(), size_t{3});
+    const QString missingReason = missing + " was not found.";
+    const QString garbageReason = garbage + ": Couldn't read file header";
+    QCOMPARE(
+        ItemTexts(*recordings),
+        (QStringList{m_rec1, m_rec2, m_rec3, "NOT LOADED: " + missing + " (" + missingReason + ")",
+                     "NOT LOADED: " + garbage + " (" + garbageReason + ")"}));
+    QVERIFY(recordings->item(3)->toolTip().contains(missingReason));
+    QVERIFY(!recordings->item(3)->icon().isNull());
+    QCOMPARE(window->Files(), Paths({m_rec1, m_rec2, m_rec3}));
     QVERIFY(recordings->selectedItems().isEmpty());
     // Each with the reader's words, which name the file.
-    QCOMPARE(details->text(), "The following file(s) failed to load:\n\r" + missing +
-                                  " was not found.\n\r" + garbage +
-                                  ": Couldn't read file header\n\r");
+    QCOMPARE(details->text(), "The following file(s) failed to load:\n\r" + missingReason + "\n\r" +
+                                  garbageReason + "\n\r");
+    QCOMPARE(
+        Control<QLabel>(*window, kStatus)->text(),
+        QStringLiteral("2 chosen files did not load: remove them (Delete) to merge the others."));
+    QPushButton* merge = Control<QPushButton>(*window, kMergeButton);
+    QVERIFY(!merge->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QVERIFY(!window->IsMerging());
+
+    // Selected, a failed row shows why in the details; Delete removes it and the focus stays
+    // in the list, on the row that took its place.
+    recordings->setCurrentRow(3);
+    QVERIFY(details->text().startsWith("This file did not load"));
+    QVERIFY(details->text().contains(missingReason));
+    recordings->setFocus();
+    QTest::keyClick(recordings, Qt::Key_Delete);
+    QCOMPARE(recordings->count(), 4);
+    QCOMPARE(recordings->currentRow(), 3);
+    QVERIFY(recordings->item(3)->text().startsWith("NOT LOADED: " + garbage));
+    QVERIFY(!merge->isEnabled());
+    QTest::keyClick(recordings, Qt::Key_Delete);
+    QCOMPARE(ItemTexts(*recordings), (QStringList{m_rec1, m_rec2, m_rec3}));
+    QCOMPARE(recordings->currentRow(), 2);
+    QCOMPARE(QApplication::focusWidget(), recordings);
+    QVERIFY(merge->isEnabled());
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QString());
     QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
              m_dir->filePath(QStringLiteral("rec1_merged.tsd")));
-    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QString());
-    recordings->setCurrentRow(0);
-    QVERIFY(!details->text().startsWith("The following"));
   }
 
   void withoutFailuresShowsThePrompt() {
@@ -115,10 +162,10 @@ class MainWindowTest : public QObject {
     const QString missing = m_dir->filePath(QStringLiteral("missing.tsd"));
     const QString folder = m_dir->path();
     auto window = Open({missing, folder});
-    QCOMPARE(Control<QListWidget>(*window, kRecordingList)->count(), 0);
+    QCOMPARE(Control<QListWidget>(*window, kRecordingList)->count(), 2);
     QCOMPARE(Control<QListWidget>(*window, kChannelList)->count(), 0);
-    QVERIFY(window->m_fileList->empty());
-    QVERIFY(window->m_channelSelection.empty());
+    QVERIFY(window->Files().empty());
+    QVERIFY(window->Selection().empty());
     QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), QString());
     QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
              "The following file(s) failed to load:\n\r" + missing + " was not found.\n\r" +
@@ -135,8 +182,8 @@ class MainWindowTest : public QObject {
              m_dir->filePath(QStringLiteral("b_merged.tsd")));
   }
 
-  // The earliest recording decides; the list sorts without regard to case, each item keeps
-  // the state of its own name, and reading the list back gives the same selection.
+  // The earliest recording decides; the list sorts without regard to case, and each item keeps
+  // the state of its own name.
   void channelCheckList() {
     using Fields = RecordingBuilder::ChannelFields;
     const QString first = WriteRecording(
@@ -153,34 +200,45 @@ class MainWindowTest : public QObject {
 
     const ChannelSelection derived = {
         {"Alpha", false}, {"EMG", true}, {"Resp", false}, {"Zeta", true}, {"eeg", false}};
-    QCOMPARE(window->m_channelSelection, derived);
+    QCOMPARE(window->Selection(), derived);
     QListWidget* channels = Control<QListWidget>(*window, kChannelList);
     QCOMPARE(ItemTexts(*channels), (QStringList{"Alpha", "eeg", "EMG", "Resp", "Zeta"}));
     QCOMPARE(CheckedItems(*channels), (QStringList{"EMG", "Zeta"}));
     QVERIFY(!channels->isEnabled());
-
-    window->ExchangeChannelList(true);
-    QCOMPARE(window->m_channelSelection, derived);
-
-    // An indeterminate item is left out of the selection.
-    channels->item(4)->setCheckState(Qt::PartiallyChecked);
-    window->ExchangeChannelList(true);
-    QCOMPARE(window->m_channelSelection,
-             (ChannelSelection{{"Alpha", false}, {"EMG", true}, {"Resp", false}, {"eeg", false}}));
-    QVERIFY(!channels->isEnabled());
   }
 
-  void enterMergesWhateverHasTheFocus() {
+  // Enter presses the button that has the focus, Merge when no button has it; after a merge
+  // the focus is on Finish, and Enter ends the window.
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("merges");
+    QTest::newRow("Close") << kCloseButton << false;
+    QTest::newRow("Merge") << kMergeButton << true;
+    QTest::newRow("the recording list") << kRecordingList << true;
+    QTest::newRow("the output name") << kOutputFile << true;
+  }
+
+  void enterPressesTheFocusedButton() {
+    QFETCH(QString, focus);
+    QFETCH(bool, merges);
     auto window = Open({m_rec1, m_rec2});
+    const QString output = m_dir->filePath(QStringLiteral("enter.tsd"));
+    Control<QLineEdit>(*window, kOutputFile)->setText(output);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QPushButton* close = Control<QPushButton>(*window, kCloseButton);
-    close->setFocus();
-    QTest::keyClick(close, Qt::Key_Return);
-    QVERIFY(Control<QPlainTextEdit>(*window, kLog)->isVisible());
-    QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
-    QCOMPARE(close->text(), QStringLiteral("Finish"));
-    QVERIFY(window->isVisible());
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QWidget* focused = Control<QWidget>(*window, focus.toLatin1().constData());
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key_Return);
+    QVERIFY(MergeEnds(*window));
+    QCOMPARE(QFile::exists(output), merges);
+    QCOMPARE(window->isVisible(), merges);
+    if (!merges) return;
+    QPushButton* finish = Control<QPushButton>(*window, kCloseButton);
+    QCOMPARE(finish->text(), QStringLiteral("&Finish"));
+    QCOMPARE(QApplication::focusWidget(), finish);
+    QTest::keyClick(finish, Qt::Key_Return);
+    QVERIFY(!window->isVisible());
   }
 
   void escapeAndCloseEndTheWindowAndFreeTheRecordings_data() {
@@ -201,7 +259,7 @@ class MainWindowTest : public QObject {
     if (how == QLatin1String("close")) window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
-    QVERIFY(window->m_recordings.empty());
+    QVERIFY(window->Recordings().empty());
   }
 
   void aboutBoxFromF1AndTheContextMenu() {
@@ -234,6 +292,6 @@ class MainWindowTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-QTEST_MAIN(MainWindowTest)
+KORMERGE_GUI_TEST(MainWindowTest)
 
 #include "main_window_test.moc"

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,8 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "samples/sample_recordings.h"
@@ -30,8 +33,8 @@ struct ViewState {
 };
 
 ViewState StateOf(const MainWindow& window) {
-  const auto enabled = [&](ControlId id) { return Control<QWidget>(window, id)->isEnabled(); };
-  const auto shown = [&](ControlId id) { return !Control<QWidget>(window, id)->isHidden(); };
+  const auto enabled = [&](const char* id) { return Control<QWidget>(window, id)->isEnabled(); };
+  const auto shown = [&](const char* id) { return !Control<QWidget>(window, id)->isHidden(); };
   return {enabled(kMergeButton), enabled(kCloseButton),  enabled(kRecordingList),
           enabled(kOutputFile),  enabled(kBrowseButton), shown(kChannelList),
           shown(kInfoText),      shown(kStatus),         shown(kProgress),
@@ -56,8 +59,9 @@ constexpr ViewState kRunning = {false, false, false, false, false, false,
 // After a merge: the status says where the merged recording is, or is hidden after a failure.
 constexpr ViewState kMerged = {false, true, false, false, false, false,
                                false, true, false, true,  false};
-constexpr ViewState kFailed = {false, true,  false, false, false, false,
-                               false, false, false, true,  false};
+// After a failure: the status says what the failure left.
+constexpr ViewState kFailed = {false, true, false, false, false, false,
+                               false, true, false, true,  false};
 
 QStringList LogLines(const MainWindow& window) {
   QStringList lines = Control<QPlainTextEdit>(window, kLog)->toPlainText().split('\n');
@@ -107,9 +111,10 @@ class MergeTest : public QObject {
     const QString output = m_out->filePath("window.tsd");
     Control<QLineEdit>(*window, kOutputFile)->setText(output);
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(StateOf(*window), kMerged);
-    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("Finish"));
+    QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("&Finish"));
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(), "Merged into " + output);
     const QStringList log = LogLines(*window);
     QCOMPARE(log.front(), "Creating output file: " + output);
@@ -150,18 +155,20 @@ class MergeTest : public QObject {
 
     Control<QLineEdit>(*window, kOutputFile)->setText(m_out->filePath("free.tsd"));
     QTest::keyClick(window.get(), Qt::Key_Return);
+    QVERIFY(MergeEnds(*window));
     QCOMPARE(StateOf(*window), kMerged);
     QCOMPARE(Outcome(*window), QStringLiteral("merged"));
   }
 
   void fewerThanTwoRecordingsCannotBeMerged() {
-    auto window = Open({m_parts[0], m_out->filePath("missing.tsd")});
+    auto window = Open({m_parts[0]});
     const QString output = Control<QLineEdit>(*window, kOutputFile)->text();
     QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
              QStringLiteral(
                  "At least two recordings are needed: use Add... or drop files on the list."));
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     QCOMPARE(StateOf(*window), kSelectionWithoutMerge);
     QVERIFY(!QFile::exists(output));
   }
@@ -176,7 +183,15 @@ class MergeTest : public QObject {
                        const QString status = Control<QLabel>(*window, kStatus)->text();
                        if (seen.isEmpty() || seen.back() != status) seen << status;
                      });
+    QList<int> positions;
+    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
+                     window.get(), [&](int value) { positions << value; });
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
+    // One bar for the whole merge: it never runs back for the next file.
+    QVERIFY2(std::is_sorted(positions.begin(), positions.end()),
+             qPrintable(QString::number(positions.size())));
+    QCOMPARE(positions.back(), 100);
     QStringList expected;
     for (int part = 1; part <= 3; ++part)
       expected << QString("File %1 of 3: subject01_part%1.tsd").arg(part);
@@ -193,51 +208,68 @@ class MergeTest : public QObject {
     auto window = Open({first, second});
     QVERIFY(QFile::remove(second));
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(StateOf(*window), kFailed);
     const QStringList log = LogLines(*window);
-    QCOMPARE(log.mid(log.size() - 3),
-             (QStringList{second + " was not found.", "No such file or directory", "FAILED!"}));
+    const QString output = m_out->filePath("first_merged.tsd");
+    QCOMPARE(log.mid(log.size() - 4),
+             (QStringList{second + " was not found.", "No such file or directory",
+                          "The incomplete output is in " + output +
+                              ": it ends with the error and must not be used as a recording.",
+                          "FAILED!"}));
     QVERIFY(log.filter(QRegularExpression("^: ")).isEmpty());
   }
 
   // Stop, Escape and closing the window during a merge ask first; Yes ends the run as a
   // failure that says so, in the log and at the end of the output, and keeps the log.
+  // Closing the window says so in the question, and closes it once the merge has stopped.
   void stopEndsTheRunAsAFailure_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Stop button") << "button";
-    QTest::newRow("Escape") << "escape";
-    QTest::newRow("window close") << "close";
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Stop button") << "button"
+                                 << "Stop the merge?";
+    QTest::newRow("Escape") << "escape"
+                            << "Stop the merge?";
+    QTest::newRow("window close") << "close"
+                                  << "Stop the merge and close the window?";
   }
 
   void stopEndsTheRunAsAFailure() {
     QFETCH(QString, how);
-    auto window = Open({m_parts[0], m_parts[1], m_parts[2]});
+    QFETCH(QString, question);
+    // The second recording's newer release holds the merge at its question, so the stop surely
+    // comes while the merge runs; it ends the run at the next packet.
+    const QString older = WriteRecording(*m_out, "older.tsd", 9, 0, TwoChannels());
+    const QString newer =
+        WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    auto window = Open({older, newer});
     const QString output = m_out->filePath("stopped.tsd");
     Control<QLineEdit>(*window, kOutputFile)->setText(output);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     m_dialogs->yesNoAnswers = {true};
-    bool asked = false;
-    QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged,
-                     window.get(), [&](int value) {
-                       if (asked || value < 50) return;
-                       asked = true;
-                       if (how == "button")
-                         QTest::mouseClick(Control<QPushButton>(*window, kStopButton),
-                                           Qt::LeftButton);
-                       if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
-                       if (how == "close") window->close();
-                     });
+    m_dialogs->answers = {platform::Answer::kIgnore};
+    m_dialogs->whileAsking = [&] {
+      if (how == "button")
+        QTest::mouseClick(Control<QPushButton>(*window, kStopButton), Qt::LeftButton);
+      if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
+      if (how == "close") window->close();
+    };
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
-    QVERIFY(m_dialogs->yesNoQuestions.front().startsWith("Stop the merge?"));
+    QVERIFY(m_dialogs->yesNoQuestions.front().startsWith(question + "\n\n"));
     QCOMPARE(StateOf(*window), kFailed);
-    QVERIFY(window->isVisible());
+    QCOMPARE(window->isVisible(), how != "close");
     const QStringList log = LogLines(*window);
-    QCOMPARE(log.mid(log.size() - 2), (QStringList{"stopped by the user", "FAILED!"}));
-    QCOMPARE(log.filter("Start merging: ").size(), 1);
+    QCOMPARE(log.mid(log.size() - 3),
+             (QStringList{"stopped by the user",
+                          "The incomplete output is in " + output +
+                              ": it ends with the error and must not be used as a recording.",
+                          "FAILED!"}));
+    QCOMPARE(log.filter("Start merging: ").size(), 2);
     QVERIFY(ReadAll(output).endsWith("\nFATAL ERROR: stopped by the user\n"));
   }
 
@@ -253,29 +285,40 @@ class MergeTest : public QObject {
                                          Qt::LeftButton);
                      });
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
     QCOMPARE(Outcome(*window), QStringLiteral("merged"));
   }
 
   // Answers to the newer-release question: Retry asks again, Ignore goes on, Abort fails.
+  // Each answer is a line of the log.
   void newerReleaseAsksInAMessageBox_data() {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("lastLine");
-    QTest::newRow("abort") << QList<int>{int(platform::Answer::kAbort)} << "FAILED!";
-    QTest::newRow("ignore") << QList<int>{int(platform::Answer::kIgnore)} << "merged";
+    QTest::addColumn<QStringList>("answerLines");
+    const QString asked = "newer recorder release 0x00020000: answered ";
+    QTest::newRow("abort") << QList<int>{int(platform::Answer::kAbort)} << "FAILED!"
+                           << QStringList{asked + "Abort: stopping the merge"};
+    QTest::newRow("ignore") << QList<int>{int(platform::Answer::kIgnore)} << "merged"
+                            << QStringList{"WARNING: " + asked +
+                                           "Ignore: merging it, dropping what cannot be read"};
     QTest::newRow("retry, then ignore")
-        << QList<int>{int(platform::Answer::kRetry), int(platform::Answer::kIgnore)} << "merged";
+        << QList<int>{int(platform::Answer::kRetry), int(platform::Answer::kIgnore)} << "merged"
+        << QStringList{asked + "Retry: asking again",
+                       "WARNING: " + asked + "Ignore: merging it, dropping what cannot be read"};
   }
 
   void newerReleaseAsksInAMessageBox() {
     QFETCH(QList<int>, answers);
     QFETCH(QString, lastLine);
+    QFETCH(QStringList, answerLines);
     const QString older = WriteRecording(*m_out, "older.tsd", 9, 0, TwoChannels());
     const QString newer =
         WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
     for (int answer : answers) m_dialogs->answers.push_back(platform::Answer(answer));
     auto window = Open({older, newer});
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(m_dialogs->questions.size(), answers.size());
     // It names the file and its release, and says what the answers do.
@@ -284,6 +327,7 @@ class MergeTest : public QObject {
              qPrintable(m_dialogs->questions.front()));
     QVERIFY(m_dialogs->questions.front().contains("Abort stops the merge."));
     QCOMPARE(Outcome(*window), lastLine);
+    QCOMPARE(LogLines(*window).filter("answered"), answerLines);
   }
 
   // While the engine runs, nothing can start a second run or change the inputs, and the
@@ -305,6 +349,7 @@ class MergeTest : public QObject {
                        QTest::keyClick(window.get(), Qt::Key_F1);
                      });
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QVERIFY(during.has_value());
     QCOMPARE(*during, kRunning);
@@ -319,7 +364,7 @@ class MergeTest : public QObject {
     QVERIFY(!window->isVisible());
   }
 
-  // The merge runs on the window's thread; a timer still fires while it runs.
+  // The merge runs on a thread of its own: the window's timers keep firing while it runs.
   void windowStaysResponsiveDuringALongMerge() {
     QTemporaryDir large;
     QVERIFY(large.isValid());
@@ -350,6 +395,7 @@ class MergeTest : public QObject {
     QElapsedTimer run;
     run.start();
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
     const qint64 runMs = run.elapsed();
     timer.stop();
 
@@ -358,6 +404,68 @@ class MergeTest : public QObject {
           runMs, ticksDuringRun, longestGap);
     QVERIFY(ticksDuringRun >= 3);
     QVERIFY(longestGap < 1000);
+  }
+
+  // After a stopped merge the window names the incomplete output and says not to use it;
+  // deletes it only after a Yes; and tries again with the same recordings and a free name.
+  void incompleteOutputIsNamedDeletedOnAskingAndTriedAgain() {
+    const QString older = WriteRecording(*m_out, "older.tsd", 9, 0, TwoChannels());
+    const QString newer =
+        WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    auto window = Open({older, newer});
+    const QString output = m_out->filePath("older_merged.tsd");
+    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), output);
+    m_dialogs->yesNoAnswers = {true};
+    m_dialogs->answers = {platform::Answer::kIgnore};
+    m_dialogs->whileAsking = [&] {
+      QTest::mouseClick(Control<QPushButton>(*window, kStopButton), Qt::LeftButton);
+    };
+    window->OnMerge();
+    QVERIFY(MergeEnds(*window));
+    m_dialogs->whileAsking = nullptr;
+
+    const QString left = "The incomplete output is in " + output +
+                         ": it ends with the error and must not be used as a recording.";
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), left);
+    QCOMPARE(LogLines(*window).mid(LogLines(*window).size() - 2), (QStringList{left, "FAILED!"}));
+    QVERIFY(ReadAll(output).endsWith("\nFATAL ERROR: stopped by the user\n"));
+    QPushButton* remove = Control<QPushButton>(*window, kDeletePartialButton);
+    QVERIFY(!remove->isHidden());
+    QTest::mouseClick(remove, Qt::LeftButton);  // answered No
+    QVERIFY(QFile::exists(output));
+    m_dialogs->yesNoAnswers = {true};
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 3);
+    QVERIFY(m_dialogs->yesNoQuestions[1].startsWith("Delete the incomplete output?\n\n" + output));
+    QVERIFY(!QFile::exists(output));
+    QVERIFY(remove->isHidden());
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), "Deleted the incomplete output " + output);
+
+    // Again, as before the first try; this time it merges.
+    WriteText(output, "taken meanwhile");
+    QTest::mouseClick(Control<QPushButton>(*window, kTryAgainButton), Qt::LeftButton);
+    QCOMPARE(StateOf(*window), kSelection);
+    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
+             m_out->filePath("older_merged-2.tsd"));
+    QVERIFY(LogLines(*window).isEmpty());
+    m_dialogs->answers = {platform::Answer::kIgnore};
+    window->OnMerge();
+    QVERIFY(MergeEnds(*window));
+    QCOMPARE(Outcome(*window), QStringLiteral("merged"));
+  }
+
+  // A relative name goes beside the earliest recording, and the log names the whole path.
+  void relativeNameMergesBesideTheRecordings() {
+    auto window = Open({m_parts[0], m_parts[1]});
+    Control<QLineEdit>(*window, kOutputFile)->setText("relative.tsd");
+    window->OnMerge();
+    QVERIFY(MergeEnds(*window));
+    const QString output = QFileInfo(m_parts[0]).absolutePath() + "/relative.tsd";
+    QVERIFY(QFile::exists(output));
+    QVERIFY(!QFile::exists("relative.tsd"));
+    QCOMPARE(LogLines(*window).front(), "Creating output file: " + output);
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), "Merged into " + output);
+    QVERIFY(QFile::remove(output));
   }
 
  private:
@@ -373,6 +481,6 @@ class MergeTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-QTEST_MAIN(MergeTest)
+KORMERGE_GUI_TEST(MergeTest)
 
 #include "merge_test.moc"

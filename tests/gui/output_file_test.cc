@@ -7,6 +7,7 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 #include "support/unprivileged_user.h"
@@ -77,6 +78,14 @@ class OutputFileTest : public QObject {
                                       << "Output folder does not exist: %1/missing" << false;
     QTest::newRow("a file as folder") << "%1/old.tsd/out.tsd"
                                       << "Output folder is not a folder: %1/old.tsd" << false;
+    // A relative name is taken beside the earliest recording, wherever the program started.
+    QTest::newRow("a relative name")
+        << "out.tsd"
+        << "The merged recording goes beside the earliest recording: %1/out.tsd" << true;
+    QTest::newRow("a relative name taken beside the recordings") << "old.tsd" << kExists << false;
+    QTest::newRow("a relative folder name")
+        << "folder/"
+        << "Output file name ends with \"/\"; give the name of a file to create." << false;
     QTest::newRow("a name too long for the system")
         << "%1/" + QString(300, 'x')
         << "Output file name is too long for the file system (File name too long)" << false;
@@ -124,11 +133,15 @@ class OutputFileTest : public QObject {
     QVERIFY(Merge()->isEnabled());
   }
 
-  void existingDefaultOutputIsNamedAtOnce() {
+  // An earlier try left its output under the proposed name: the next free name is proposed.
+  void aTakenProposalGivesWayToAFreeName() {
     WriteText(m_dir->filePath("a.rec_merged.tsd"), "old");
+    WriteText(m_dir->filePath("a.rec_merged-2.tsd"), "old");
     MainWindow window(&m_files, *m_dialogs);
-    QCOMPARE(Control<QLabel>(window, kStatus)->text(), kExists);
-    QVERIFY(!Control<QPushButton>(window, kMergeButton)->isEnabled());
+    QCOMPARE(Control<QLineEdit>(window, kOutputFile)->text(),
+             m_dir->filePath("a.rec_merged-3.tsd"));
+    QCOMPARE(Control<QLabel>(window, kStatus)->text(), QString());
+    QVERIFY(Control<QPushButton>(window, kMergeButton)->isEnabled());
   }
 
   void browsingStartsAtTheTextAndTakesTheChoice() {
@@ -167,6 +180,6 @@ class OutputFileTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(OutputFileTest)
+KORMERGE_GUI_TEST(OutputFileTest)
 
 #include "output_file_test.moc"

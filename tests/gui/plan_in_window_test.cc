@@ -8,6 +8,8 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/main_window.h"
@@ -124,8 +126,10 @@ class PlanInWindowTest : public QObject {
                  : QString("%1 (and %2 more)").arg(checks.front()).arg(checks.size() - 1));
     QVERIFY(Control<QPushButton>(*window, kMergeButton)->isEnabled());
 
-    // The log keeps them, ahead of the run.
+    // The log keeps them, ahead of the run (an overlap is merged only after a Yes).
+    m_dialogs->yesNoAnswers = {true};
     window->OnMerge();
+    QVERIFY(MergeEnds(*window));
     const QStringList log =
         Control<QPlainTextEdit>(*window, kLog)->toPlainText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(log.mid(0, checks.size()), checks);
@@ -148,6 +152,7 @@ class PlanInWindowTest : public QObject {
         Control<QLabel>(*window, kStatus)->text().startsWith("WARNING: recordings of 2 subjects"));
     m_dialogs->yesNoAnswers = {answer};
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
 
     QCOMPARE(m_dialogs->yesNoQuestions,
              QStringList{"These recordings belong to different subjects:\n\n"
@@ -156,6 +161,39 @@ class PlanInWindowTest : public QObject {
     QCOMPARE(QFile::exists(output), answer);
     QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->isHidden(), !answer);
     QCOMPARE(Control<QPushButton>(*window, kMergeButton)->isEnabled(), !answer);
+  }
+
+  // Recordings that overlap, or one that repeats another (a merged file dropped beside its
+  // parts): asked first, No the default; No merges nothing.
+  void overlapsAreMergedOnlyWhenTheUserSaysSo_data() {
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("overlap, no") << false << false;
+    QTest::newRow("overlap, yes") << false << true;
+    QTest::newRow("duplicate, no") << true << false;
+  }
+
+  void overlapsAreMergedOnlyWhenTheUserSaysSo() {
+    QFETCH(bool, sameFile);
+    QFETCH(bool, answer);
+    const QString first = WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels());
+    const QString second = m_dir->filePath("b.tsd");
+    if (sameFile) {
+      QVERIFY(QFile::copy(first, second));
+    } else {
+      WriteRecording(*m_dir, "b.tsd", 9, 0, TwoChannels(), "SUBJ-001");
+    }
+    auto window = Open({first, second});
+    if (answer) m_dialogs->yesNoAnswers = {true};
+    QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
+    QVERIFY(MergeEnds(*window));
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 1);
+    QVERIFY2(m_dialogs->yesNoQuestions.front().startsWith(
+                 "These recordings overlap or repeat one another:\n\n" + second),
+             qPrintable(m_dialogs->yesNoQuestions.front()));
+    QVERIFY(m_dialogs->yesNoQuestions.front().endsWith("Merge anyway?"));
+    QCOMPARE(QFile::exists(m_dir->filePath("a_merged.tsd")), answer);
+    QCOMPARE(Control<QPlainTextEdit>(*window, kLog)->isHidden(), !answer);
   }
 
  private:
@@ -169,6 +207,6 @@ class PlanInWindowTest : public QObject {
   std::vector<std::string> m_files;
 };
 
-QTEST_MAIN(PlanInWindowTest)
+KORMERGE_GUI_TEST(PlanInWindowTest)
 
 #include "plan_in_window_test.moc"

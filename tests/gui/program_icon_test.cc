@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "gui/gui_test_registry.h"
+
 // The icon is the drawing of resources/kormerge.svg, compiled into the program.
 class ProgramIconTest : public QObject {
   Q_OBJECT
@@ -18,8 +20,9 @@ class ProgramIconTest : public QObject {
 
   void drawsTheSvgAtEverySize() {
     QFETCH(int, size);
+    // Through QIcon, from the SVG: a missing SVG icon engine gives a null icon.
     const QIcon icon = ProgramIcon();
-    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    QVERIFY(!icon.isNull());
     const QImage image = icon.pixmap(size, size).toImage();
     QCOMPARE(image.size(), QSize(size, size));
     // Points on the 64-unit grid of the drawing: a transparent corner, the blue square left of
@@ -35,6 +38,6 @@ class ProgramIconTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProgramIconTest)
+KORMERGE_GUI_TEST(ProgramIconTest)
 
 #include "program_icon_test.moc"

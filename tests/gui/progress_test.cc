@@ -2,19 +2,23 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
+#include <QThread>
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/merge_thread.h"
 #include "mainwindow/progress_view.h"
 #include "mainwindow/window_progress.h"
 #include "merge/merge_engine.h"
+#include "merge/stop_request.h"
 
 // What the merge reports, as the window shows it: log lines, status line and progress bar.
 class ProgressTest : public QObject {
@@ -32,7 +36,8 @@ class ProgressTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The window's controls, as the Merge command hands them to its progress.
     m_view = std::make_unique<ProgressWidgets>(*log, *Control<QLabel>(*m_window, kStatus),
-                                               *Control<QProgressBar>(*m_window, kProgress));
+                                               *Control<QProgressBar>(*m_window, kProgress),
+                                               *Control<QLabel>(*m_window, kProgressFile));
   }
 
   void eachLineIsALogLineAndTheStatus() {
@@ -82,6 +87,28 @@ class ProgressTest : public QObject {
     QCOMPARE(log->textCursor().selectedText(), before.selectedText());
   }
 
+  // One bar for the whole merge: each file's percent counts by its bytes; beside the bar,
+  // which file of how many.
+  void theBarShowsTheWholeMerge() {
+    WindowProgress progress(*m_view, {100, 300});
+    QProgressBar* bar = Control<QProgressBar>(*m_window, kProgress);
+    const QLabel* file = Control<QLabel>(*m_window, kProgressFile);
+    progress.OnPosition(0);
+    QCOMPARE(bar->value(), 0);
+    progress.OnFileStarted(0, "/data/a.tsd");
+    QCOMPARE(file->text(), QStringLiteral("File 1 of 2"));
+    progress.OnPosition(50);
+    QCOMPARE(bar->value(), 12);
+    progress.OnFileStarted(1, "/data/b.tsd");
+    progress.OnPosition(0);
+    QCOMPARE(bar->value(), 25);
+    QCOMPARE(file->text(), QStringLiteral("File 2 of 2"));
+    progress.OnPosition(50);
+    QCOMPARE(bar->value(), 62);
+    progress.OnPosition(100);
+    QCOMPARE(bar->value(), 100);
+  }
+
   void longLinesWrap() {
     WindowProgress progress(*m_view);
     const QString longPath = "/" + QString(400, QLatin1Char('x')) + ".tsd";
@@ -98,7 +125,7 @@ class ProgressTest : public QObject {
     inputs.push_back(inputs.front());
     ChannelSelection selection;
     MergeReport report;
-    WindowProgress progress(*m_view, inputs.size(), &report);
+    WindowProgress progress(*m_view, std::vector<uint64_t>(inputs.size(), 1), &report);
     QVERIFY(
         !MergeRecordings(output, inputs, selection, {.report = &report, .observer = &progress}));
     const QString error = QString::fromStdString(output) +
@@ -111,7 +138,7 @@ class ProgressTest : public QObject {
     MergeReport report;
     report.error_text = "stopped by the user";
     report.kept_at = "/data/out.tsd.kormerge-partial";
-    WindowProgress progress(*m_view, 2, &report);
+    WindowProgress progress(*m_view, {1, 1}, &report);
     progress.OnLine(LineKind::kError, "stopped by the user");
     QCOMPARE(Log(), QStringLiteral("stopped by the user\n"
                                    "What was written is in /data/out.tsd.kormerge-partial\n"));
@@ -120,17 +147,46 @@ class ProgressTest : public QObject {
     QVERIFY(Log().endsWith("\nsomething else\n"));
   }
 
-  void showingAPositionHandlesWhatIsPending() {
-    WindowProgress progress(*m_view);
-    bool timerRan = false;
-    bool postedRan = false;
-    QTimer::singleShot(0, this, [&] { timerRan = true; });
-    QMetaObject::invokeMethod(
-        this, [&] { postedRan = true; }, Qt::QueuedConnection);
-    progress.OnPosition(37);
-    QCOMPARE(Control<QProgressBar>(*m_window, kProgress)->value(), 37);
-    QVERIFY(timerRan);
-    QVERIFY(postedRan);
+  // The worker's events reach the window's thread in the order the engine gave them, the
+  // question included, which the worker waits for; Finished comes after all of them.
+  void mergeThreadDeliversEverythingOnTheWindowsThread() {
+    const QString older = WriteRecording(*m_dir, "older.tsd", 9, 0, TwoChannels());
+    const QString newer =
+        WriteRecording(*m_dir, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    struct Recorder final : MergeObserver {
+      QStringList events;
+      bool allOnWindowThread = true;
+      void Note(const QString& event) {
+        allOnWindowThread &= QThread::currentThread() == qApp->thread();
+        events << event;
+      }
+      void OnFileStarted(size_t index, const std::string&) override {
+        Note(QString("file %1").arg(index));
+      }
+      void OnLine(LineKind, const std::string& text) override {
+        Note(QString::fromStdString(text));
+      }
+      platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion&) override {
+        Note("question");
+        return platform::Answer::kIgnore;
+      }
+    } recorder;
+    MergeReport report;
+    StopRequest stop;
+    MergeJob job{QFile::encodeName(m_dir->filePath("out.tsd")).toStdString(),
+                 Paths({older, newer}),
+                 {{"EEG", true}, {"EMG", true}},
+                 {}};
+    MergeThread thread(job, recorder, report, stop);
+    QSignalSpy finished(&thread, &MergeThread::Finished);
+    thread.Start();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.front().front().toBool(), true);
+    QVERIFY(recorder.allOnWindowThread);
+    const qsizetype second = recorder.events.indexOf("file 1");
+    QVERIFY(second > 0);
+    QCOMPARE(recorder.events.indexOf("question"), second + 3);  // after its start and header line
+    QCOMPARE(recorder.events.back(), QStringLiteral("Ready"));
   }
 
  private:
@@ -144,6 +200,6 @@ class ProgressTest : public QObject {
   std::unique_ptr<ProgressWidgets> m_view;
 };
 
-QTEST_MAIN(ProgressTest)
+KORMERGE_GUI_TEST(ProgressTest)
 
 #include "progress_test.moc"

@@ -12,6 +12,7 @@
 
 #include "app/last_folder.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 
 namespace {
 
@@ -82,6 +83,19 @@ class QtDialogsTest : public QObject {
     QCOMPARE(LastFolder(), m_dir.filePath("second"));
   }
 
+  // A remembered folder that was deleted opens its nearest existing parent.
+  void aDeletedFolderOpensItsNearestParent() {
+    RememberLastFolder(m_dir.filePath("second/gone/deeper"));
+    QtDialogs dialogs;
+    QString startedIn;
+    WhenModal([&](QWidget& modal) {
+      startedIn = dynamic_cast<QFileDialog&>(modal).directory().absolutePath();
+      dynamic_cast<QFileDialog&>(modal).reject();
+    });
+    QVERIFY(!dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title").accepted);
+    QCOMPARE(startedIn, m_dir.filePath("second"));
+  }
+
   // Saving over an existing name is the window's to report; the dialog asks nothing.
   void outputDialogSavesWithoutAskingToReplace() {
     QtDialogs dialogs;
@@ -130,6 +144,6 @@ class QtDialogsTest : public QObject {
   QString m_recording;
 };
 
-QTEST_MAIN(QtDialogsTest)
+KORMERGE_GUI_TEST(QtDialogsTest)
 
 #include "qt_dialogs_test.moc"

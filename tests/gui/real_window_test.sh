@@ -3,10 +3,14 @@
 # seams: types the paths of three sample recordings into the start-up dialog, resizes the
 # window, merges with the keyboard, and compares the merged file byte for byte with what
 # kormerge-cli merge makes of the same files. Large fonts (QT_FONT_DPI=144) on a screen 1000
-# pixels high: the window must fit it.
-# Usage: real_window_test.sh KORMERGE KORMERGE_CLI KORMERGE_SAMPLES
+# pixels high: the window must fit it. Then the ways a person could lose data: a file that does
+# not load blocks the merge until removed; a relative output name lands beside the recordings;
+# Enter on Close closes; after Stop the window names the incomplete output.
+# Usage: real_window_test.sh KORMERGE KORMERGE_CLI KORMERGE_SAMPLES CLIPBOARD_TEXT
 set -euo pipefail
-kormerge=$1 cli=$2 samples_tool=$3
+# Absolute, as the program is started from other folders below.
+kormerge=$(realpath "$1") cli=$(realpath "$2") samples_tool=$(realpath "$3")
+clipboard_text=$(realpath "$4")
 
 for tool in Xvfb openbox xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -115,4 +119,101 @@ app=
 
 grep -qx "lastFolder=$work/samples" "$work/config/kormerge/kormerge.conf" ||
   fail "the folder used was not remembered: $(cat "$work/config/kormerge/kormerge.conf")"
+
+# Starts kormerge in folder $1 and types the paths after it into its start-up dialog; sets app
+# and window.
+start_with() {
+  local folder=$1 typed=
+  shift
+  for path in "$@"; do typed+="\"$path\" "; done
+  (cd "$folder" && exec "$kormerge" 2>>"$work/kormerge.log") &
+  app=$!
+  chooser=$(find_window "^KorMerge - Select file") || fail "no start-up dialog"
+  xdotool windowactivate --sync "$chooser"
+  xdotool type --delay 2 "$typed"
+  xdotool key Return
+  window=$(find_window "^KorMerge$") || fail "no main window"
+  xdotool windowactivate --sync "$window"
+}
+# The whole activity log, copied as a person copies it: a click into it, Ctrl+A, Ctrl+C.
+log_text() {
+  local width height
+  read -r width height _ _ < <(geometry "$window")
+  xdotool mousemove --window "$window" $((width / 2)) $((height / 2)) click 1
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  "$clipboard_text"
+}
+ends() {
+  wait_for 20 sh -c "! kill -0 $app" || fail "the program did not end"
+  wait "$app" || fail "the program ended with $?: $(tail -30 "$work/kormerge.log")"
+  app=
+}
+
+# A recording cut short and a text file named .tsd stay listed and block the merge: Enter
+# merges nothing. Deleted from the list, they leave the other two to merge, under a relative
+# name that lands beside the recordings, not in the folder the program was started in.
+mkdir "$work/second" "$work/started-here"
+cp "${parts[0]}" "${parts[2]}" "$work/second/"
+head -c $(($(stat -c %s "${parts[1]}") / 2)) "${parts[1]}" >"$work/second/subject01_part2.tsd"
+echo "not a recording" >"$work/second/notes.tsd"
+start_with "$work/started-here" "$work/second/subject01_part1.tsd" \
+  "$work/second/subject01_part2.tsd" "$work/second/subject01_part3.tsd" "$work/second/notes.tsd"
+xdotool key Return
+sleep 2
+[[ -z $(find "$work/second" "$work/started-here" -name '*merged*') ]] ||
+  fail "merged with a recording that did not load: $(ls "$work/second")"
+# The list has the focus at first; its last rows are the two that did not load.
+xdotool key End Delete Delete
+xdotool key alt+o
+xdotool type --delay 2 "relative.tsd"
+xdotool key Return
+wait_for 60 test -f "$work/second/relative.tsd" ||
+  fail "no merged file beside the recordings: $(ls "$work/second" "$work/started-here")"
+[[ ! -e $work/started-here/relative.tsd ]] || fail "the relative name went to the start folder"
+"$cli" merge -q -o "$work/cli-two.tsd" "$work/second/subject01_part1.tsd" \
+  "$work/second/subject01_part3.tsd" >"$work/cli.log" 2>&1 || fail "kormerge-cli: $(cat "$work/cli.log")"
+sleep 1
+cmp "$work/second/relative.tsd" "$work/cli-two.tsd" || fail "the merge of the two differs"
+log=$(log_text)
+grep -qxF "Creating output file: $work/second/relative.tsd" <<<"$log" ||
+  fail "the log does not name the whole output path: $log"
+echo "a file that did not load blocked the merge; the relative name went beside the recordings"
+xdotool key Escape
+ends
+
+# Enter on the focused Close button closes the window; it does not merge.
+start_with "$work" "${parts[0]}" "${parts[1]}"
+# From the output name, Tab goes to the browse button, then to Close.
+xdotool key alt+o Tab Tab Return
+ends
+[[ ! -e $work/samples/subject01_part1_merged-2.tsd ]] || fail "Enter on Close merged"
+echo "Enter on Close closed the window"
+
+# Stop during a merge: the log and the status say where the incomplete output is and that it
+# must not be used; the window deletes it when asked.
+# Recordings large enough that the merge still runs when the question is answered.
+"$samples_tool" --files 2 --size-mib 1500 "$work/large" >/dev/null
+start_with "$work" "$work/large/subject01_part1.tsd" "$work/large/subject01_part2.tsd"
+xdotool key Return Escape
+# The question is a second window named KorMerge; Yes at once.
+wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --name '^KorMerge\$' | wc -l) -ge 2 ]" ||
+  fail "no stop question"
+xdotool key alt+y
+output="$work/large/subject01_part1_merged.tsd"
+# Syncing what was written can take long on a busy disk.
+wait_for 240 test -e "$output" || fail "no output after the stop: $(ls -l "$work/large")"
+tail -c 200 "$output" | grep -q 'FATAL ERROR: stopped by the user' ||
+  fail "no stopped output: $(ls -l "$work/large")"
+sleep 1
+log=$(log_text)
+grep -qxF "The incomplete output is in $output: it ends with the error and must not be used as a recording." <<<"$log" ||
+  fail "the log does not name the incomplete output: $log"
+xdotool key alt+d
+sleep 0.5
+xdotool key alt+y
+wait_for 10 sh -c "! test -e '$output'" || fail "the incomplete output was not deleted"
+echo "after Stop the window named the incomplete output and deleted it when asked"
+xdotool key Escape
+ends
 echo "1 passed, 0 failed"

@@ -9,6 +9,8 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -57,14 +59,22 @@ class RecordingSetChangesTest : public QObject {
     QTest::mouseClick(Button(kAddButton), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->filesDialogTitles, QStringList{"KorMerge - Select file(s) to add"});
-    QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
-    QCOMPARE(m_window->m_fileList->size(), size_t{3});
-    QCOMPARE(m_window->m_recordings.size(), size_t{3});
+    const QString missing = m_dir->filePath("missing.tsd");
+    QCOMPARE(ItemTexts(*Recordings()),
+             (QStringList{m_rec1, m_rec2, m_rec3,
+                          "NOT LOADED: " + missing + " (" + missing + " was not found.)"}));
+    QCOMPARE(m_window->Files().size(), size_t{3});
+    QCOMPARE(m_window->Recordings().size(), size_t{3});
     // The earliest is now rec1: it decides the channels and the proposed name.
     QCOMPARE(CheckedItems(*Channels()), QStringList{"EEG"});
     QCOMPARE(Output()->text(), m_dir->filePath("rec1_merged.tsd"));
     QCOMPARE(Details(), "The following file(s) failed to load:\n\r" +
                             m_dir->filePath("missing.tsd") + " was not found.\n\r");
+    // It blocks the merge until it is removed.
+    QVERIFY(!Button(kMergeButton)->isEnabled());
+    Recordings()->setCurrentRow(3);
+    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
+    QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
     QVERIFY(Button(kMergeButton)->isEnabled());
 
     // A cancelled dialog changes nothing.
@@ -87,10 +97,11 @@ class RecordingSetChangesTest : public QObject {
     QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
 
     QCOMPARE(ItemTexts(*Recordings()), QStringList{m_rec3});
-    QCOMPARE(*m_window->m_fileList,
-             std::vector<std::string>{QFile::encodeName(m_rec3).toStdString()});
+    QCOMPARE(m_window->Files(), std::vector<std::string>{QFile::encodeName(m_rec3).toStdString()});
     QCOMPARE(Output()->text(), m_dir->filePath("rec3_merged.tsd"));
-    QVERIFY(!Button(kRemoveButton)->isEnabled());
+    // The row that took the removed one's place is selected, for the next Remove.
+    QCOMPARE(Recordings()->currentRow(), 0);
+    QVERIFY(Button(kRemoveButton)->isEnabled());
     QVERIFY(!Button(kMergeButton)->isEnabled());
     QVERIFY(Control<QLabel>(*m_window, kStatus)->text().startsWith("At least two recordings"));
   }
@@ -108,6 +119,7 @@ class RecordingSetChangesTest : public QObject {
   void theSetIsFixedFromTheMergeOn() {
     Output()->setText(m_dir->filePath("merged.tsd"));
     m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY(!Button(kAddButton)->isEnabled());
     QVERIFY(!Button(kRemoveButton)->isEnabled());
     QVERIFY(!Drop(*Recordings(), QUrl::fromLocalFile(m_rec1).toEncoded()));
@@ -118,7 +130,7 @@ class RecordingSetChangesTest : public QObject {
   QListWidget* Recordings() const { return Control<QListWidget>(*m_window, kRecordingList); }
   QListWidget* Channels() const { return Control<QListWidget>(*m_window, kChannelList); }
   QLineEdit* Output() const { return Control<QLineEdit>(*m_window, kOutputFile); }
-  QPushButton* Button(ControlId id) const { return Control<QPushButton>(*m_window, id); }
+  QPushButton* Button(const char* id) const { return Control<QPushButton>(*m_window, id); }
   QString Details() const { return Control<QLabel>(*m_window, kInfoText)->text(); }
 
   std::unique_ptr<QTemporaryDir> m_dir;
@@ -128,6 +140,6 @@ class RecordingSetChangesTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(RecordingSetChangesTest)
+KORMERGE_GUI_TEST(RecordingSetChangesTest)
 
 #include "recording_set_changes_test.moc"

@@ -32,10 +32,9 @@ class ScriptedDialogs : public Dialogs {
     return accepted ? std::optional<QString>(choice) : std::nullopt;
   }
 
-  void ShowError(const QString& text) override { errors << text; }
-
   platform::Answer AskAbortRetryIgnore(QWidget*, const QString& text) override {
     questions << text;
+    if (whileAsking) whileAsking();
     if (answers.empty()) return platform::Answer::kAbort;
     const platform::Answer answer = answers.front();
     answers.pop_front();
@@ -55,32 +54,27 @@ class ScriptedDialogs : public Dialogs {
     return onModal ? onModal(dialog) : QDialog::Rejected;
   }
 
-  void OpenUrl(const QUrl& url) override { openedUrls << url; }
-
   // Script.
   std::deque<FileChoice> fileChoices;
   std::deque<std::optional<QString>> outputChoices;
   std::deque<platform::Answer> answers;
   std::deque<bool> yesNoAnswers;  // none left: No
   std::function<int(QDialog&)> onModal;
+  // Runs while the Abort/Retry/Ignore question is open, before it is answered.
+  std::function<void()> whileAsking;
 
   // What happened.
   int filesDialogShown = 0;
   QStringList filesDialogTitles;
   QStringList outputDialogStarts;
-  QStringList errors;
   QStringList questions;
   QStringList yesNoQuestions;
   QStringList modalTitles;
-  QList<QUrl> openedUrls;
 };
 
 inline FileChoice Chosen(const QStringList& paths) {
-  return {true, paths, 0};
+  return {true, paths};
 }
 inline FileChoice Cancelled() {
   return {};
-}
-inline FileChoice Failed(uint32_t code) {
-  return {false, {}, code};
 }

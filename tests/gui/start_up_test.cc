@@ -1,10 +1,12 @@
+#include "app/start_up.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/kormerge_app.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -36,7 +38,7 @@ class StartUpTest : public QObject {
   void choosesUntilTwoDistinctFiles_data() {
     QTest::addColumn<QStringList>("showings");
     QTest::addColumn<int>("expectedShown");
-    QTest::addColumn<QStringList>("expectedWindowFiles");  // empty: no window
+    QTest::addColumn<QStringList>("expectedWindowFiles");  // the window opens in any case
 
     QTest::newRow("two at once, case kept")
         << QStringList{"rec2.tsd|Rec1.TSD"} << 1 << QStringList{"Rec1.TSD", "rec2.tsd"};
@@ -44,14 +46,14 @@ class StartUpTest : public QObject {
         << QStringList{"Rec1.TSD", "other/rec3.tsd"} << 2
         << QStringList{"Rec1.TSD", "other/rec3.tsd"};
     QTest::newRow("same file twice, then cancel")
-        << QStringList{"rec2.tsd", "rec2.tsd", "cancel"} << 3 << QStringList{};
+        << QStringList{"rec2.tsd", "rec2.tsd", "cancel"} << 3 << QStringList{"rec2.tsd"};
     QTest::newRow("same file twice in one choice")
         << QStringList{"rec2.tsd|rec2.tsd", "Rec1.TSD"} << 2 << QStringList{"Rec1.TSD", "rec2.tsd"};
     QTest::newRow("same file by another name") << QStringList{"Rec1.TSD", "link1.tsd", "rec2.tsd"}
                                                << 3 << QStringList{"Rec1.TSD", "rec2.tsd"};
-    QTest::newRow("cancel at once") << QStringList{"cancel"} << 1 << QStringList{};
+    QTest::newRow("cancel at once: an empty window") << QStringList{"cancel"} << 1 << QStringList{};
     QTest::newRow("cancel after one file")
-        << QStringList{"Rec1.TSD", "cancel"} << 2 << QStringList{};
+        << QStringList{"Rec1.TSD", "cancel"} << 2 << QStringList{"Rec1.TSD"};
     QTest::newRow("a file that is not a recording still opens the window")
         << QStringList{"rec2.tsd|missing.tsd"} << 1 << QStringList{"rec2.tsd"};
   }
@@ -74,19 +76,13 @@ class StartUpTest : public QObject {
     QList<QStringList> windows;
     dialogs.onModal = [&windows](QDialog& dialog) {
       auto* window = qobject_cast<MainWindow*>(&dialog);
-      if (window) windows << ToQStrings(*window->m_fileList);
+      if (window) windows << ToQStrings(window->Files());
       return int(QDialog::Rejected);
     };
 
-    CKorMergeApp app(dialogs);
-    QVERIFY(!app.InitInstance({QStringLiteral("kormerge")}));
+    RunKorMerge({}, dialogs);
 
     QCOMPARE(dialogs.filesDialogShown, expectedShown);
-    QVERIFY(dialogs.errors.isEmpty());
-    if (expectedWindowFiles.isEmpty()) {
-      QVERIFY(windows.isEmpty());
-      return;
-    }
     QStringList expected;
     for (const QString& name : expectedWindowFiles) expected << m_dir.filePath(name);
     QCOMPARE(windows, QList<QStringList>{expected});
@@ -97,48 +93,61 @@ class StartUpTest : public QObject {
     ScriptedDialogs dialogs;
     dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}),
                            Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Cancelled()};
-    CKorMergeApp app(dialogs);
-    app.InitInstance({QStringLiteral("kormerge")});
-    const QString oneMore =
-        QStringLiteral("KorMerge - Rec1.TSD chosen: select one more file to merge");
+    RunKorMerge({}, dialogs);
     QCOMPARE(dialogs.filesDialogTitles,
-             (QStringList{QStringLiteral("KorMerge - Select file(s) to merge"), oneMore, oneMore}));
+             (QStringList{"KorMerge - Select file(s) to merge",
+                          "KorMerge - Rec1.TSD chosen: select one more file to merge",
+                          "KorMerge - Rec1.TSD is chosen already: select another file to merge"}));
   }
 
-  void dialogFailureShowsItsCodeAndEnds() {
-    ScriptedDialogs dialogs;
-    dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Failed(0x3003)};
-    CKorMergeApp app(dialogs);
-    QVERIFY(!app.InitInstance({QStringLiteral("kormerge")}));
-    QCOMPARE(dialogs.filesDialogShown, 2);
-    QCOMPARE(
-        dialogs.errors,
-        QStringList{QStringLiteral("An error (code 0x00003003) occurred during file selection.")});
-    QVERIFY(dialogs.modalTitles.isEmpty());
-  }
-
-  void anyArgumentEndsWithoutWindow_data() {
+  // Files on the command line open the window with them; --help and --version print and end;
+  // any other option is a usage error.
+  void readsTheArguments_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("a file") << QStringList{"kormerge", m_dir.filePath(QStringLiteral("Rec1.TSD"))};
-    QTest::newRow("an option") << QStringList{"kormerge", "--help"};
-    QTest::newRow("an empty argument") << QStringList{"kormerge", ""};
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("files");
+    using Action = StartUpRequest::Action;
+    QTest::newRow("none") << QStringList{"kormerge"} << int(Action::kWindow) << QStringList{};
+    QTest::newRow("files") << QStringList{"kormerge", "/a.tsd", "b.tsd"} << int(Action::kWindow)
+                           << QStringList{"/a.tsd", "b.tsd"};
+    QTest::newRow("--help") << QStringList{"kormerge", "a.tsd", "--help"} << int(Action::kHelp)
+                            << QStringList{};
+    QTest::newRow("-h") << QStringList{"kormerge", "-h"} << int(Action::kHelp) << QStringList{};
+    QTest::newRow("--version") << QStringList{"kormerge", "--version"} << int(Action::kVersion)
+                               << QStringList{};
+    QTest::newRow("an unknown option")
+        << QStringList{"kormerge", "--merge"} << int(Action::kUsageError) << QStringList{};
+    QTest::newRow("a file named like an option, after --")
+        << QStringList{"kormerge", "--", "-x.tsd", "--help"} << int(Action::kWindow)
+        << QStringList{"-x.tsd", "--help"};
   }
 
-  void anyArgumentEndsWithoutWindow() {
+  void readsTheArguments() {
     QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QStringList, files);
+    const StartUpRequest request = ReadArguments(arguments);
+    QCOMPARE(int(request.action), action);
+    QCOMPARE(ToQStrings(request.files), files);
+    QCOMPARE(request.error.isEmpty(), action != int(StartUpRequest::Action::kUsageError));
+  }
+
+  void filesGivenOpenTheWindowWithoutTheDialog() {
     ScriptedDialogs dialogs;
-    dialogs.fileChoices = {Chosen(
-        {m_dir.filePath(QStringLiteral("Rec1.TSD")), m_dir.filePath(QStringLiteral("rec2.tsd"))})};
-    CKorMergeApp app(dialogs);
-    QVERIFY(!app.InitInstance(arguments));
+    QStringList shown;
+    dialogs.onModal = [&shown](QDialog& dialog) {
+      if (auto* window = qobject_cast<MainWindow*>(&dialog)) shown = ToQStrings(window->Files());
+      return int(QDialog::Rejected);
+    };
+    RunKorMerge(Paths({m_dir.filePath("rec2.tsd"), m_dir.filePath("Rec1.TSD")}), dialogs);
     QCOMPARE(dialogs.filesDialogShown, 0);
-    QVERIFY(dialogs.modalTitles.isEmpty());
+    QCOMPARE(shown, (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
   }
 
  private:
   QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(StartUpTest)
+KORMERGE_GUI_TEST(StartUpTest)
 
 #include "start_up_test.moc"

@@ -12,8 +12,9 @@
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
+#include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/dialog_units.h"
 #include "mainwindow/main_window.h"
 
 namespace {
@@ -34,6 +35,7 @@ QStringList LayoutFaults(const QWidget& window) {
         label && label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored &&
         !label->inherits("StatusLine"))
       text = label->text();
+    text.remove(QLatin1Char('&'));  // a mnemonic's mark is not drawn
     if (!text.isEmpty() && widget->fontMetrics().horizontalAdvance(text) > widget->width())
       faults << widget->objectName() + " cuts its text";
   }
@@ -75,14 +77,15 @@ class WindowSizeTest : public QObject {
 
   void startsAtTheLaidOutSizeWithinTheScreen() {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize laidOut = DialogUnits(m_window->font()).Size(320, 382);
-    qInfo("screen %dx%d at %g dpi; dialog layout %dx%d; window %dx%d", available.width(),
-          available.height(), QGuiApplication::primaryScreen()->logicalDotsPerInch(),
-          laidOut.width(), laidOut.height(), m_window->width(), m_window->height());
+    const QSize least = m_window->minimumSizeHint();
+    qInfo("screen %dx%d at %g dpi; least %dx%d; window %dx%d", available.width(),
+          available.height(), QGuiApplication::primaryScreen()->logicalDotsPerInch(), least.width(),
+          least.height(), m_window->width(), m_window->height());
     QVERIFY(available.contains(m_window->frameGeometry()));
-    QCOMPARE(m_window->width(), laidOut.width());
-    if (laidOut.height() < available.height() * 9 / 10)
-      QCOMPARE(m_window->height(), laidOut.height());
+    // Room to read: wider and taller than the least the layout takes, where the screen allows.
+    QVERIFY(m_window->width() > least.width());
+    if (least.height() * 3 / 2 < available.height())
+      QVERIFY(m_window->height() >= least.height() * 3 / 2);
     QVERIFY(m_window->minimumSize() != m_window->maximumSize());
     QCOMPARE(LayoutFaults(*m_window), QStringList());
   }
@@ -98,13 +101,14 @@ class WindowSizeTest : public QObject {
       during = LayoutFaults(*m_window);
     });
     m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
     QVERIFY(seen);
     QCOMPARE(during, QStringList());
     QCOMPARE(LayoutFaults(*m_window), QStringList());
   }
 
   void resizingGrowsTheListsDetailsAndLog() {
-    const auto height = [&](ControlId id) { return Control<QWidget>(*m_window, id)->height(); };
+    const auto height = [&](const char* id) { return Control<QWidget>(*m_window, id)->height(); };
     const int list = height(kRecordingList), details = height(kInfoText),
               channels = height(kChannelList), merge = height(kMergeButton);
     const int output = Control<QWidget>(*m_window, kOutputFile)->width();
@@ -119,6 +123,7 @@ class WindowSizeTest : public QObject {
 
     Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
     m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
     const int log = height(kLog);
     m_window->resize(m_window->size() + QSize(200, 200));
     QTest::qWait(0);
@@ -140,8 +145,7 @@ class WindowSizeTest : public QObject {
         ->setText(m_dir->filePath(QString(200, 'x') + "/out.tsd"));
     QVERIFY(Control<QLabel>(*m_window, kStatus)->text().size() > 200);
     QCOMPARE(m_window->minimumSizeHint(), least);
-    QVERIFY(m_window->minimumSizeHint().width() <
-            DialogUnits(m_window->font()).Size(320, 0).width());
+    QVERIFY(m_window->minimumSizeHint().width() < m_window->width());
   }
 
  private:
@@ -152,6 +156,6 @@ class WindowSizeTest : public QObject {
   std::unique_ptr<MainWindow> m_window;
 };
 
-QTEST_MAIN(WindowSizeTest)
+KORMERGE_GUI_TEST(WindowSizeTest)
 
 #include "window_size_test.moc"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -110,10 +111,13 @@ const QWidget* ShownToolTip() {
   return nullptr;
 }
 
-std::vector<std::string> WriteSamples(const QString& folder, double minutes) {
+// `sizeMib` non-zero: files of about that size instead, large enough that the merge, on its own
+// thread, is still running when it is photographed.
+std::vector<std::string> WriteSamples(const QString& folder, double minutes, uint32_t sizeMib = 0) {
   std::vector<std::string> files;
   SampleOptions options;
   options.minutes = minutes;
+  options.size_mib = sizeMib;
   for (const WrittenSample& sample :
        WriteSampleRecordings(QFile::encodeName(folder).toStdString(), options))
     files.push_back(sample.path);
@@ -142,6 +146,8 @@ void WithTheOutputTaken(const QDir& samples, std::vector<std::string> files) {
   old.close();
   QtDialogs dialogs;
   MainWindow window(&files, dialogs);
+  // The window proposes a free name; the taken one is typed.
+  Control<QLineEdit>(window, kOutputFile)->setText(samples.filePath("subject01_part1_merged.tsd"));
   Place(window);
   Photograph({&window}, QStringLiteral("kormerge-output-exists.png"));
   old.remove();
@@ -189,10 +195,39 @@ void Merge(std::vector<std::string> files) {
                      Photograph({window}, QStringLiteral("kormerge-merging.png"));
                      Control<QPushButton>(*window, kStopButton)->click();
                    });
+  QEventLoop untilEnded;
+  QObject::connect(window, &MainWindow::MergeEnded, &untilEnded, &QEventLoop::quit);
   window->OnMerge();
+  if (window->IsMerging()) untilEnded.exec();
   g_ok = g_ok && during;
   Photograph({window}, QStringLiteral("kormerge-finished.png"));
   window->ShowAboutBox();
+}
+
+// After a stop: the window names the incomplete output and offers to delete it or try again.
+void AfterAStop(std::vector<std::string> files, const QDir& samples) {
+  struct AnsweringYes : QtDialogs {
+    bool AskYesNo(QWidget*, const QString&) override { return true; }
+  } dialogs;
+  MainWindow window(&files, dialogs);
+  const QString output = samples.filePath("stopped.tsd");
+  Control<QLineEdit>(window, kOutputFile)->setText(output);
+  Place(window);
+  bool stopped = false;
+  QObject::connect(Control<QProgressBar>(window, kProgress), &QProgressBar::valueChanged, &window,
+                   [&](int value) {
+                     if (stopped || value < 30) return;
+                     stopped = true;
+                     Control<QPushButton>(window, kStopButton)->click();
+                   });
+  QEventLoop untilEnded;
+  QObject::connect(&window, &MainWindow::MergeEnded, &untilEnded, &QEventLoop::quit);
+  window.OnMerge();
+  if (window.IsMerging()) untilEnded.exec();
+  Settle(300);
+  Photograph({&window}, QStringLiteral("kormerge-stopped.png"));
+  g_ok = g_ok && stopped;
+  QFile::remove(output);
 }
 
 }  // namespace
@@ -207,10 +242,11 @@ int main(int argc, char* argv[]) {
   g_output = QDir(QFile::decodeName(argv[1]));
   const QDir samples(QFile::decodeName(argv[2]));
   try {
-    const std::vector<std::string> files = WriteSamples(samples.path(), 10);
+    const std::vector<std::string> files = WriteSamples(samples.path(), 10, 400);
     WithALoadFailure(samples, files);
     WithTheOutputTaken(samples, files);
     WithLongPaths(samples);
+    AfterAStop(files, samples);
     Merge(files);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gui_screenshots: %s\n", error.what());

@@ -7,9 +7,10 @@ set(kormerge_layers
   "check:platform,recording,check"
   "merge:platform,recording,check,merge"
   "plan:platform,recording,check,merge,plan"
+  "batch:platform,recording,check,merge,plan,batch"
   "samples:platform,recording,check,samples"
-  "cli:platform,recording,check,merge,plan,cli,version"
-  "mainwindow:platform,recording,check,merge,plan,mainwindow"
+  "cli:platform,recording,check,merge,plan,batch,cli,version"
+  "mainwindow:platform,recording,check,merge,plan,mainwindow,version"
   "app:platform,recording,check,merge,plan,mainwindow,app")
 
 function(kormerge_check_layers source_root)

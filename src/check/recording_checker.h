@@ -9,6 +9,7 @@
 #include "check/check_rules.h"
 #include "check/finding_log.h"
 #include "check/packet_checks.h"
+#include "platform/page_aligned_buffer.h"
 #include "recording/header_rules.h"
 #include "recording/records.h"
 
@@ -95,6 +96,6 @@ class RecordingChecker {
 // Reads the file at `path` through `file_system`, front to back through one buffer of
 // `buffer_size` bytes, and checks it. A file that cannot be opened or read to its end gives a
 // report with readable false and the platform's text.
-inline constexpr size_t kCheckBufferSize = size_t{1} << 20;
+inline constexpr size_t kCheckBufferSize = platform::kStreamBufferSize;
 CheckReport CheckRecordingFile(const std::string& path, platform::FileSystem& file_system,
                                size_t buffer_size = kCheckBufferSize);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/same_file.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -28,15 +29,24 @@ bool Names(const std::string& log, const std::string& file) {
 std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
                                                const std::vector<std::string>& inputs,
                                                const std::string& output, std::string& error) {
+  return Open(path, inputs, std::vector<std::string>{output}, error);
+}
+
+std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
+                                               const std::vector<std::string>& inputs,
+                                               const std::vector<std::string>& outputs,
+                                               std::string& error) {
   for (const std::string& input : inputs) {
     if (Names(path, input)) {
       error = "the log " + path + " is one of the recordings";
       return nullptr;
     }
   }
-  if (Names(path, output)) {
-    error = "the log " + path + " is the output";
-    return nullptr;
+  for (const std::string& output : outputs) {
+    if (Names(path, output)) {
+      error = "the log " + path + " is the output";
+      return nullptr;
+    }
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -53,16 +63,7 @@ ActivityLog::~ActivityLog() {
 void ActivityLog::Line(const std::string& text) {
   if (Failed()) return;
   const std::string line = text + "\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  error_ = platform::WriteAll(fd_, line.data(), line.size());
 }
 
 std::string ActivityLog::Reason() const {

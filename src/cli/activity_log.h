@@ -14,6 +14,11 @@ class ActivityLog {
   static std::unique_ptr<ActivityLog> Open(const std::string& path,
                                            const std::vector<std::string>& inputs,
                                            const std::string& output, std::string& error);
+  // The same for a run with several outputs (a batch).
+  static std::unique_ptr<ActivityLog> Open(const std::string& path,
+                                           const std::vector<std::string>& inputs,
+                                           const std::vector<std::string>& outputs,
+                                           std::string& error);
   ~ActivityLog();
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;

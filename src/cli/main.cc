@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/batch_command.h"
 #include "cli/check_command.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
@@ -108,6 +109,47 @@ void AddCheckCommand(CLI::App& app, CheckCommandOptions& options, int& exit_code
   check->callback([&options, &exit_code] { exit_code = RunCheck(options, std::cout, std::cerr); });
 }
 
+void AddBatchCommand(CLI::App& app, BatchCommandOptions& options, int& exit_code) {
+  CLI::App* batch = app.add_subcommand(
+      "batch",
+      "Merge an archive: find the recordings in folders, group them by subject and session, "
+      "and merge each group as 'merge' would");
+  batch->add_option("PATH", options.paths, "Recordings, and folders to search for *.tsd")
+      ->required();
+  batch
+      ->add_option("--max-gap", options.max_gap,
+                   "A longer gap between two recordings of a subject starts a new session "
+                   "(90m, 6h, 2d)")
+      ->capture_default_str();
+  batch
+      ->add_option("-o,--output", options.output_folder,
+                   "Folder to write every output into (never searched) instead of beside each "
+                   "group's earliest recording")
+      ->each([&options](const std::string&) { options.output_given = true; });
+  batch->add_flag("--dry-run", options.dry_run,
+                  "Write nothing: plan every group as 'plan' does and print what would be done");
+  batch->add_flag("--json", options.json, "Print one JSON report instead of text");
+  batch->add_option("-j,--jobs", options.jobs, "Groups merged at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  batch
+      ->add_option("--log", options.log,
+                   "Append every merge's activity-log lines to this file, each prefixed with its "
+                   "group's output (never a recording or an output)")
+      ->each([&options](const std::string&) { options.log_given = true; });
+  batch
+      ->add_option("--newer-release", options.newer_release,
+                   "Answer to the notice about a newer recorder release, for every merge "
+                   "(default: ask when standard input is a terminal, otherwise abort)")
+      ->check(CLI::IsMember({"ask", "abort", "ignore"}));
+  batch->add_flag("-q,--quiet", options.quiet, "No progress bar");
+  batch->footer(
+      "Exit codes: 0 every group merged, already merged or single, and every file loaded; 1 a "
+      "group failed or was refused, or a file did not load; 2 usage error; 128+N stopped by "
+      "signal N (SIGINT, SIGTERM, SIGHUP).\n");
+  batch->callback([&options, &exit_code] { exit_code = RunBatchCommand(options); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,10 +171,12 @@ int main(int argc, char** argv) {
   PlanCommandOptions plan_options;
   InfoCommandOptions info_options;
   CheckCommandOptions check_options;
+  BatchCommandOptions batch_options;
   AddMergeCommand(app, merge_options, exit_code);
   AddPlanCommand(app, plan_options, exit_code);
   AddInfoCommand(app, info_options, exit_code);
   AddCheckCommand(app, check_options, exit_code);
+  AddBatchCommand(app, batch_options, exit_code);
 
   try {
     app.parse(argc, argv);

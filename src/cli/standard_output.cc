@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/exit_codes.h"
+#include "platform/write_all.h"
 
 CheckedStandardOutput::CheckedStandardOutput(bool was_closed)
     : buffer_(64 * 1024), previous_(std::cout.rdbuf(this)), was_closed_(was_closed) {
@@ -32,16 +33,7 @@ int CheckedStandardOutput::sync() {
 }
 
 bool CheckedStandardOutput::WritePending() {
-  const char* next = pbase();
-  while (next < pptr() && error_ == 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, next, static_cast<size_t>(pptr() - next));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      break;
-    }
-    next += n;
-  }
+  if (error_ == 0) error_ = platform::WriteAll(STDOUT_FILENO, pbase(), pptr() - pbase());
   // What could not be written is dropped: trying again would only fail again.
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   return error_ == 0;

@@ -7,11 +7,11 @@
 
 #include "mainwindow/control_names.h"
 #include "mainwindow/dialogs.h"
-#include "version_info.h"
+#include "version/version.h"
 
 QString AboutText(const char* buildDate) {
   return QString::asprintf("%s\nVersion: %s\n%s\nBuild date: %s\n", version_info::kFileDescription,
-                           version_info::kFileVersion, version_info::kLegalCopyright, buildDate);
+                           kKorMergeVersion, version_info::kLegalCopyright, buildDate);
 }
 
 AboutBox::AboutBox(QWidget* parent, Dialogs& dialogs) : QDialog(parent), dialogs_(dialogs) {

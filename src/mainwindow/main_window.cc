@@ -154,8 +154,8 @@ void MainWindow::OnRecordingSelChange() {
   }
   const LoadedRecording& recording = *recordings_.at(recordingList_->row(selected.front()));
   infoText_->setText(FromRecordingText(RecordingDetailsText(recording, channelSelection_, "\r\n")));
-  // Why a channel is not merged, on its line: the channel lines follow seven heading lines.
-  QStringList tips(7);
+  // Why a channel is not merged, on its line: the channel lines follow the heading lines.
+  QStringList tips(kDetailsHeadingLines);
   for (size_t i = 0; i < recording.ChannelCount(); ++i)
     tips << ChannelReason(recording.Channel(i).name());
   infoText_->SetLineTips(tips);

@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 #include <cstring>
-#include <map>
 
 #include "mainwindow/text_conversion.h"
 #include "merge/output_name.h"
 #include "plan/merge_plan.h"
 #include "recording/loaded_recording.h"
 #include "recording/recording_set.h"
+#include "recording/subject_groups.h"
 
 namespace {
 
@@ -76,11 +76,12 @@ QString LoadFailureText(const std::vector<LoadFailure>& failures) {
 }
 
 QString MixedSubjectsQuestion(const std::vector<std::unique_ptr<LoadedRecording>>& recordings) {
-  std::map<std::string, QStringList> filesOf;
-  for (const auto& recording : recordings)
-    filesOf[recording->Header()->subjectId()] << FileName(recording->FilePath());
+  std::vector<const LoadedRecording*> loaded;
+  for (const auto& recording : recordings) loaded.push_back(recording.get());
   QString text = QStringLiteral("These recordings belong to different subjects:\n");
-  for (const auto& [subject, files] : filesOf) {
+  for (const auto& [subject, members] : GroupBySubject(loaded)) {
+    QStringList files;
+    for (const LoadedRecording* member : members) files << FileName(member->FilePath());
     text += QStringLiteral("\n\"%1\": %2")
                 .arg(FromRecordingText(subject), files.join(QStringLiteral(", ")));
   }

@@ -15,7 +15,7 @@
 // FileError.
 class BufferedInput {
  public:
-  static constexpr size_t kDefaultCapacity = size_t{1} << 20;
+  static constexpr size_t kDefaultCapacity = platform::kStreamBufferSize;
 
   // `capacity` must hold the largest request to Peek.
   explicit BufferedInput(size_t capacity = kDefaultCapacity);

@@ -20,7 +20,7 @@
 // written on a thread of its own while the caller goes on; at most one block is in flight.
 class BufferedOutput {
  public:
-  static constexpr size_t kDefaultCapacity = size_t{1} << 20;
+  static constexpr size_t kDefaultCapacity = platform::kStreamBufferSize;
 
   explicit BufferedOutput(std::unique_ptr<platform::OutputFile> file,
                           size_t capacity = kDefaultCapacity);

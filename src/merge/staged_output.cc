@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/file_error.h"
+#include "platform/folder_of.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ std::string StagedOutput::Candidate(int attempt, bool short_name) const {
   const std::string number = attempt == 0 ? "" : "-" + std::to_string(attempt + 1);
   if (!short_name) return output_path_ + kSuffix + number;
   // An output name near the file system's limit leaves no room for the suffix.
-  const size_t slash = output_path_.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "" : output_path_.substr(0, slash + 1);
-  return folder + "kormerge-" + std::to_string(::getpid()) + kSuffix + number;
+  return platform::FolderPrefixOf(output_path_) + "kormerge-" + std::to_string(::getpid()) +
+         kSuffix + number;
 }
 
 void StagedOutput::Create() {

@@ -7,6 +7,7 @@
 #include "merge/segment_chain.h"
 #include "platform/local_time.h"
 #include "recording/loaded_recording.h"
+#include "recording/subject_groups.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -15,21 +16,20 @@ std::string Seconds(int64_t seconds) {
   return std::to_string(seconds) + " s";
 }
 
-void MixedSubjects(const std::vector<const LoadedRecording*>& recordings, const MergePlan& plan,
+void MixedSubjects(const std::vector<const LoadedRecording*>& recordings,
                    std::vector<PlanCheck>& checks) {
-  std::map<std::string, std::vector<std::string>> files_of;
-  for (size_t i = 0; i < recordings.size(); ++i) {
-    if (recordings[i] != nullptr) files_of[plan.files[i].subject_id].push_back(plan.files[i].path);
-  }
-  if (files_of.size() < 2) return;
+  const SubjectGroups groups = GroupBySubject(recordings);
+  if (groups.size() < 2) return;
   PlanCheck check{check_kind::kMixedSubjects,
                   {},
-                  "recordings of " + std::to_string(files_of.size()) + " subjects:"};
-  for (const auto& [subject, files] : files_of) {
+                  "recordings of " + std::to_string(groups.size()) + " subjects:"};
+  for (const auto& [subject, members] : groups) {
     check.message += std::string(check.files.empty() ? " \"" : ", \"") + subject + "\" (";
-    for (size_t i = 0; i < files.size(); ++i) check.message += (i ? ", " : "") + files[i];
+    for (size_t i = 0; i < members.size(); ++i) {
+      check.message += (i ? ", " : "") + members[i]->FilePath();
+      check.files.push_back(members[i]->FilePath());
+    }
     check.message += ")";
-    check.files.insert(check.files.end(), files.begin(), files.end());
   }
   checks.push_back(std::move(check));
 }
@@ -159,7 +159,7 @@ void NewerReleases(const std::vector<const LoadedRecording*>& recordings, const 
 std::vector<PlanCheck> CheckRecordings(const std::vector<const LoadedRecording*>& recordings,
                                        const MergePlan& plan, bool keep_order) {
   std::vector<PlanCheck> checks;
-  MixedSubjects(recordings, plan, checks);
+  MixedSubjects(recordings, checks);
   Neighbours(plan, keep_order, checks);
   SameStarts(plan, checks);
   Duplicates(recordings, plan, checks);

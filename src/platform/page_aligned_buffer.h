@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// How much a file is read or written at a time: large enough that the kernel streams at the
+// disk's speed, small enough that memory stays flat however long the recordings are.
+inline constexpr size_t kStreamBufferSize = size_t{1} << 20;
+
 // A buffer that starts on a page. The kernel copies a file into a page-aligned buffer at about
 // twice the speed of one that starts 16 bytes into a page, as an ordinary large allocation does.
 // Its bytes are not zeroed: whoever reads from it has written them first.

@@ -12,6 +12,7 @@
 
 #include "platform/file_error.h"
 #include "platform/folder_of.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -90,18 +91,8 @@ class PosixOutputFile : public OutputFile {
   }
 
   bool Write(const void* buffer, size_t count) override {
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (count > 0) {
-      ssize_t n = ::write(fd_, bytes, count);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        system_error_ = errno;
-        return false;
-      }
-      bytes += n;
-      count -= static_cast<size_t>(n);
-    }
-    return true;
+    system_error_ = WriteAll(fd_, buffer, count);
+    return system_error_ == 0;
   }
 
   bool Sync() override {
@@ -196,7 +187,7 @@ int PosixFileSystem::CanCreate(const std::string& path) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) return errno;
   if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::string name = FileNameOf(path);
   const long longest_name = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   if (path.size() >= PATH_MAX || (longest_name > 0 && name.size() > size_t(longest_name))) {
     return ENAMETOOLONG;

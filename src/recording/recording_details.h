@@ -15,5 +15,9 @@ class LoadedRecording;
 // Texts read from the file (subject, channel names and units) go through `shown` when given,
 // so that a terminal can escape the control characters they may hold.
 using ShownText = std::function<std::string(const std::string&)>;
+
+// How many lines come before the first channel's: six of details and the empty line.
+inline constexpr int kDetailsHeadingLines = 7;
+
 std::string RecordingDetailsText(const LoadedRecording& recording, ChannelSelection& selection,
                                  const std::string& line_end, const ShownText& shown = {});

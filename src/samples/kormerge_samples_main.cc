@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   app.add_option("--size-mib", options.size_mib,
                  "Make each file about this many MiB instead (overrides --minutes)")
       ->check(CLI::Range(1, 3800));
+  app.add_option("--subject", options.subject,
+                 "Subject ID of the recordings, and the start of their names")
+      ->capture_default_str();
   app.add_flag("--force", options.force, "Replace files that exist already");
   try {
     app.parse(argc, argv);

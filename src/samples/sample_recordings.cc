@@ -37,7 +37,6 @@ const SampleChannel kChannels[] = {
 };
 
 constexpr uint32_t kRelease = 5;
-constexpr const char* kSubject = "subject01";
 constexpr uint32_t kBlockMs = 250;              // the writer's time step
 constexpr uint32_t kEpochMs = 30'000;           // scoring epochs
 constexpr uint64_t kFlushBytes = 4u << 20;      // bytes composed before they go to disk
@@ -128,7 +127,7 @@ class SampleFileWriter {
   }
 
   void WriteHeader() {
-    builder_.Release(kRelease).Subject(kSubject).StartTime(plan_.start_time);
+    builder_.Release(kRelease).Subject(plan_.subject).StartTime(plan_.start_time);
     for (size_t i = 0; i < std::size(kChannels); ++i) {
       const SampleChannel& channel = kChannels[i];
       builder_.Channel({channel.name, channel.unit, channel.sample_interval,
@@ -236,6 +235,11 @@ std::vector<SampleFilePlan> PlanSampleRecordings(const SampleOptions& options) {
   if (options.files < 1 || options.files > 99) {
     throw std::invalid_argument("the number of files must be 1 to 99");
   }
+  // A subject ID fills at most its 19 bytes and NUL; it also names the files.
+  if (options.subject.empty() || options.subject.size() >= KorFileHeader::kSubjectIdWidth ||
+      options.subject.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+    throw std::invalid_argument("the subject ID must be 1 to 19 characters, without \"/\"");
+  }
   const uint32_t seconds = SecondsPerFile(options);
   std::mt19937 random(options.seed);
   WallClock time =
@@ -244,7 +248,8 @@ std::vector<SampleFilePlan> PlanSampleRecordings(const SampleOptions& options) {
   std::vector<SampleFilePlan> plans;
   for (uint32_t f = 0; f < options.files; ++f) {
     SampleFilePlan plan;
-    plan.file_name = std::string(kSubject) + "_part" + std::to_string(f + 1) + ".tsd";
+    plan.file_name = options.subject + "_part" + std::to_string(f + 1) + ".tsd";
+    plan.subject = options.subject;
     plan.file_number = f;
     if (f % 2 == 1 && seconds >= 2) {
       // The recording was paused once: two segments.

@@ -20,11 +20,13 @@ struct SampleOptions {
   uint32_t seed = 1;
   uint32_t size_mib = 0;  // when non-zero: about this many MiB per file, instead of `minutes`
   bool force = false;     // overwrite existing files
+  std::string subject = "subject01";  // the subject ID, and the start of each file's name
 };
 
 // One file of the series.
 struct SampleFilePlan {
   std::string file_name;  // "subject01_part1.tsd", ...
+  std::string subject;
   uint32_t file_number = 0;
   KorTimeStamp start_time{};
   uint32_t start_tick = 0;

@@ -8,7 +8,7 @@
 #include "gui/controls.h"
 #include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
-#include "version_info.h"
+#include "version/version.h"
 
 class AboutBoxTest : public QObject {
   Q_OBJECT

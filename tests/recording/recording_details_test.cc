@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "recording/load_recording.h"
 
 namespace {
@@ -38,7 +40,10 @@ TEST(RecordingDetailsText, RecordingWithoutChannelsShowsSevenLines) {
   auto recording = LoadRecording(dir, "rec.tsd", builder);
   ChannelSelection selection;
 
-  EXPECT_EQ(RecordingDetailsText(*recording, selection, "\n"),
+  const std::string text = RecordingDetailsText(*recording, selection, "\n");
+  // The window puts each channel's reason on its line by counting these.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kDetailsHeadingLines);
+  EXPECT_EQ(text,
             "File size:\t576 bytes\n"
             "Subject ID:\tSUBJ-001\n"
             "Started at:\t2012-06-20 09:00:00\n"

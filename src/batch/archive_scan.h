@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "recording/recording_set.h"
+#include "recording/records.h"
+
+// One recording found in an archive, as much as grouping and reporting need of it: its header
+// and summary are read and the file closed again, so that thousands cost little memory.
+struct ScannedRecording {
+  std::string path;
+  std::string subject_id;
+  KorTimeStamp start_time{};
+  KorTimeStamp stop_time{};
+  int64_t start_seconds = -1;  // -1 when the time cannot be represented
+  int64_t stop_seconds = -1;
+  platform::FileIdentity identity;  // what a merge of it must still find (its size included)
+};
+
+// A file that was found but is no input: why not.
+struct SkippedFile {
+  std::string path;
+  std::string reason;
+};
+
+struct ArchiveScan {
+  std::vector<ScannedRecording> recordings;  // in the order found
+  std::vector<LoadFailure> unloadable;       // files that did not load, folders not searched
+  std::vector<SkippedFile> earlier_outputs;  // <name>_merged.tsd beside a <name>.tsd found
+};
+
+// Finds the recordings of `paths`: a path that is no folder is taken as a recording, whatever
+// its name; folders are searched through, subfolders too, for names ending in ".tsd" in any
+// case (a link to a folder is not followed, so that no loop can form). `excluded_folder` (may be
+// empty) is never searched. A file found twice, by another name or link, counts once. The
+// default output name of a file found ("a_merged.tsd" beside "a.tsd") is an earlier merge's
+// output, not an input. Reads only headers and summaries.
+ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string& excluded_folder,
+                        platform::FileSystem& file_system);

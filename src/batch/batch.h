@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/archive_scan.h"
+#include "batch/batch_group.h"
+#include "merge/merge_observer.h"
+#include "platform/abort_retry_ignore.h"
+
+class StopRequest;
+namespace platform {
+class FileSystem;
+}
+
+// Merging an archive: its recordings found and grouped into sessions (Prepare), then each group
+// merged that can be (Run). Groups are independent: each is merged exactly as
+// `kormerge-cli merge` of its files, with every guarantee of a single merge.
+
+inline constexpr int64_t kDefaultMaxGapSeconds = 6 * 3600;
+
+struct BatchOptions {
+  int64_t max_gap_seconds = kDefaultMaxGapSeconds;
+  std::string output_folder;  // empty: each output beside its group's earliest recording
+  bool dry_run = false;       // plan every group whole, as `plan` does; merge nothing
+};
+
+struct Batch {
+  std::vector<BatchGroup> groups;  // by subject ID, then by time
+  std::vector<LoadFailure> unloadable;
+  std::vector<SkippedFile> earlier_outputs;
+};
+
+// Hears how the groups go; called one call at a time, from whichever thread runs the group.
+class BatchObserver {
+ public:
+  virtual void OnGroupStarted(size_t /*index*/, const BatchGroup& /*group*/) {}
+  // A line of the group's merge; `file` is the input being read, empty before the first.
+  virtual void OnGroupLine(size_t /*index*/, const std::string& /*file*/, LineKind /*kind*/,
+                           const std::string& /*text*/) {}
+  // How many bytes of the group's inputs lie behind its merge.
+  virtual void OnGroupProgress(size_t /*index*/, uint64_t /*bytes_done*/) {}
+  virtual platform::Answer AskAboutNewerRelease(size_t /*index*/,
+                                                const NewerReleaseQuestion& /*question*/) {
+    return platform::Answer::kAbort;
+  }
+  // The group's merge ended: merged, failed, or (stopped before its merge began) not started.
+  virtual void OnGroupFinished(size_t /*index*/, const BatchGroup& /*group*/) {}
+
+ protected:
+  ~BatchObserver() = default;
+};
+
+struct BatchRunOptions {
+  size_t jobs = 1;  // groups planned or merged at once
+  BatchObserver* observer = nullptr;
+  // Once asked, no further group starts, and the running merges end as failures; their unfinished
+  // outputs are removed, so that nothing unfinished is under a group's name.
+  const StopRequest* stop = nullptr;
+  platform::FileSystem* file_system = nullptr;  // null: the operating system's files
+};
+
+// Finds the recordings of `paths` (see ScanArchive; the output folder is never searched), groups
+// them into sessions (see GroupIntoSessions), names each group's output, and decides what becomes
+// of each (see AssessGroup): a group of one recording is single, groups whose outputs would have
+// one name are refused. Groups not decided when a stop is asked are not started.
+Batch PrepareBatch(const std::vector<std::string>& paths, const BatchOptions& options,
+                   const BatchRunOptions& run);
+
+// Merges every planned group. Groups not started when a stop is asked are not started.
+void RunBatch(Batch& batch, const BatchRunOptions& run);
+
+// Whether the batch did all it could: every group merged, already merged (planned, in a dry
+// run) or single, and every file loaded.
+bool BatchSucceeded(const Batch& batch);

@@ -1,0 +1,52 @@
+#include "batch/batch_group.h"
+
+#include <algorithm>
+
+const char* GroupStateName(GroupState state) {
+  switch (state) {
+    case GroupState::kPlanned:
+      return "planned";
+    case GroupState::kMerged:
+      return "merged";
+    case GroupState::kAlreadyMerged:
+      return "already-merged";
+    case GroupState::kRefused:
+      return "refused";
+    case GroupState::kFailed:
+      return "failed";
+    case GroupState::kSingle:
+      return "single";
+    case GroupState::kNotStarted:
+      return "not-started";
+  }
+  return "?";
+}
+
+std::vector<std::string> BatchGroup::Files() const {
+  std::vector<std::string> files;
+  for (const ScannedRecording& recording : recordings) files.push_back(recording.path);
+  return files;
+}
+
+std::vector<platform::FileIdentity> BatchGroup::Identities() const {
+  std::vector<platform::FileIdentity> identities;
+  for (const ScannedRecording& recording : recordings) identities.push_back(recording.identity);
+  return identities;
+}
+
+uint64_t BatchGroup::InputBytes() const {
+  uint64_t bytes = 0;
+  for (const ScannedRecording& recording : recordings) bytes += recording.identity.size;
+  return bytes;
+}
+
+int64_t BatchGroup::StartSeconds() const {
+  return recordings.empty() ? -1 : recordings.front().start_seconds;
+}
+
+int64_t BatchGroup::StopSeconds() const {
+  int64_t stop = -1;
+  for (const ScannedRecording& recording : recordings)
+    stop = std::max(stop, recording.stop_seconds);
+  return stop;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/archive_scan.h"
+#include "merge/merge_observer.h"
+#include "plan/merge_plan.h"
+
+// What becomes of a group, as the report names it.
+enum class GroupState {
+  kPlanned,        // to be merged (a dry run: the merge would succeed)
+  kMerged,         // merged now: complete, verified and on disk
+  kAlreadyMerged,  // its output is there, of the planned size and undamaged
+  kRefused,        // a person must decide: overlapping or duplicate recordings, an output there
+  kFailed,         // the merge failed (a dry run: would fail), or the group no longer loads
+  kSingle,         // one recording: nothing to merge
+  kNotStarted,     // the batch was stopped first
+};
+
+// "planned", "merged", "already-merged", "refused", "failed", "single", "not-started".
+const char* GroupStateName(GroupState state);
+
+// The recordings of one session and what becomes of them.
+struct BatchGroup {
+  std::string subject_id;
+  std::vector<ScannedRecording> recordings;  // merge order
+  std::string output;
+  GroupState state = GroupState::kPlanned;
+  std::string reason;  // why it is not merged, or how it failed; empty when nothing is wrong
+  std::vector<PlanCheck> checks;  // the plan's checks, as `plan` gives them
+  // The plan's figures, where the plan or the merge found them.
+  std::optional<uint64_t> output_size;
+  std::optional<SegmentCounts> final_counts;
+
+  std::vector<std::string> Files() const;
+  std::vector<platform::FileIdentity> Identities() const;
+  uint64_t InputBytes() const;
+  // The span of the session: the earliest start and the latest stop, in calendar seconds.
+  int64_t StartSeconds() const;
+  int64_t StopSeconds() const;
+};

@@ -1,0 +1,126 @@
+#include "batch/group_merge.h"
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "batch/file_system_views.h"
+#include "batch/group_assessment.h"
+#include "merge/merge_engine.h"
+#include "merge/stop_request.h"
+#include "platform/file_system.h"
+
+namespace {
+
+// Passes the merge's events to the batch's observer with the group's index, turning the
+// position in the current input into bytes of the whole group.
+class GroupMergeObserver final : public MergeObserver {
+ public:
+  GroupMergeObserver(size_t index, const BatchGroup& group, BatchObserver* observer,
+                     std::mutex& lock)
+      : index_(index), group_(group), observer_(observer), lock_(lock) {}
+
+  void OnFileStarted(size_t index, const std::string& path) override {
+    file_ = path;
+    bytes_before_ = 0;
+    for (size_t i = 0; i < index && i < group_.recordings.size(); ++i) {
+      bytes_before_ += group_.recordings[i].identity.size;
+    }
+    file_bytes_ = index < group_.recordings.size() ? group_.recordings[index].identity.size : 0;
+  }
+  void OnLine(LineKind kind, const std::string& text) override {
+    if (observer_ == nullptr) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    observer_->OnGroupLine(index_, file_, kind, text);
+  }
+  void OnPosition(int32_t percent) override {
+    if (observer_ == nullptr) return;
+    const uint64_t done = bytes_before_ + file_bytes_ * static_cast<uint64_t>(percent) / 100;
+    const std::lock_guard<std::mutex> hold(lock_);
+    observer_->OnGroupProgress(index_, done);
+  }
+  void OnSegmentClosed(const SegmentCounts&, const SegmentCounts& as_written) override {
+    final_counts_ = as_written;
+  }
+  platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& question) override {
+    if (observer_ == nullptr) return platform::Answer::kAbort;
+    const std::lock_guard<std::mutex> hold(lock_);
+    return observer_->AskAboutNewerRelease(index_, question);
+  }
+
+  const SegmentCounts& FinalCounts() const { return final_counts_; }
+
+ private:
+  const size_t index_;
+  const BatchGroup& group_;
+  BatchObserver* const observer_;
+  std::mutex& lock_;
+  std::string file_;
+  uint64_t bytes_before_ = 0;
+  uint64_t file_bytes_ = 0;
+  SegmentCounts final_counts_;
+};
+
+// The identities found by the scan, in the merge's order: the merge must find those files.
+std::vector<platform::FileIdentity> ScannedIdentities(const BatchGroup& group,
+                                                      const std::vector<std::string>& files) {
+  std::map<std::string, platform::FileIdentity> by_path;
+  for (const ScannedRecording& recording : group.recordings) {
+    by_path[recording.path] = recording.identity;
+  }
+  std::vector<platform::FileIdentity> identities;
+  for (const std::string& file : files) identities.push_back(by_path[file]);
+  return identities;
+}
+
+std::string FailureReason(const MergeReport& report, bool removed_unfinished) {
+  std::string reason = report.Description();
+  if (report.system_error != 0)
+    reason += " (" + std::string(std::strerror(report.system_error)) + ")";
+  if (removed_unfinished) {
+    reason += "; the unfinished output was removed";
+  } else if (!report.kept_at.empty() && reason.find(report.kept_at) == std::string::npos) {
+    reason += "; what was written is in " + report.kept_at;
+  }
+  return reason;
+}
+
+}  // namespace
+
+void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std::mutex& lock) {
+  platform::FileSystem& real =
+      run.file_system != nullptr ? *run.file_system : platform::DefaultFileSystem();
+  const StopRequest never_stopped;
+  StopGuardedFileSystem file_system(real, run.stop != nullptr ? *run.stop : never_stopped);
+  const MergeRequest request = RequestFor(group, run);
+  MergeSetup setup = SetUpMerge(request, file_system);
+  if (!setup.Ready()) {
+    group.state = GroupState::kFailed;
+    group.reason = setup.set.failures.empty() ? setup.error : setup.set.failures.front().error_text;
+    return;
+  }
+  const std::vector<platform::FileIdentity> expected = ScannedIdentities(group, setup.files);
+  GroupMergeObserver observer(index, group, run.observer, lock);
+  MergeReport report;
+  const bool merged = MergeRecordings(group.output, setup.files, setup.selection,
+                                      MergeOptions{.file_system = &file_system,
+                                                   .report = &report,
+                                                   .observer = &observer,
+                                                   .expected_inputs = &expected,
+                                                   .stop = run.stop});
+  if (merged) {
+    group.state = GroupState::kMerged;
+    std::error_code unknown;
+    const uint64_t size = std::filesystem::file_size(group.output, unknown);
+    if (!unknown) group.output_size = size;
+    group.final_counts = observer.FinalCounts();
+    return;
+  }
+  // Stopped: what it wrote is of no use, and is no one else's.
+  const bool stopped = run.stop != nullptr && run.stop->Requested();
+  std::error_code not_removed;
+  const bool removed =
+      stopped && !report.kept_at.empty() && std::filesystem::remove(report.kept_at, not_removed);
+  group.state = GroupState::kFailed;
+  group.reason = FailureReason(report, removed);
+}

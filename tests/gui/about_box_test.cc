@@ -23,7 +23,7 @@ class AboutBoxTest : public QObject {
     const QStringList lines = info->text().split('\n');
     QCOMPARE(lines.size(), 5);  // four lines, each ending with a line feed
     QCOMPARE(lines[0], QString::fromLatin1(version_info::kFileDescription));
-    QCOMPARE(lines[1], "Version: " + QString::fromLatin1(version_info::kFileVersion));
+    QCOMPARE(lines[1], "Version: " + QString::fromLatin1(kKorMergeVersion));
     QCOMPARE(lines[2], QString::fromLatin1(version_info::kLegalCopyright));
     QVERIFY(!lines[2].isEmpty());
     QVERIFY2(QRegularExpression("^Build date: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}$")
@@ -31,11 +31,11 @@ class AboutBoxTest : public QObject {
                  .hasMatch(),
              qPrintable(lines[3]));
     QCOMPARE(lines[4], QString());
-    QCOMPARE(AboutText("Jun 20 2012"),
-             QString::fromLatin1(version_info::kFileDescription) +
-                 "\nVersion: " + QString::fromLatin1(version_info::kFileVersion) + "\n" +
-                 QString::fromLatin1(version_info::kLegalCopyright) +
-                 "\nBuild date: Jun 20 2012\n");
+    QCOMPARE(AboutText("Jun 20 2012"), QString::fromLatin1(version_info::kFileDescription) +
+                                           "\nVersion: " + QString::fromLatin1(kKorMergeVersion) +
+                                           "\n" +
+                                           QString::fromLatin1(version_info::kLegalCopyright) +
+                                           "\nBuild date: Jun 20 2012\n");
 
     // The four lines fit the text field, as laid out when the box shows.
     about.show();

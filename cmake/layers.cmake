@@ -10,7 +10,7 @@ set(kormerge_layers
   "batch:platform,recording,check,merge,plan,batch"
   "samples:platform,recording,check,samples"
   "cli:platform,recording,check,merge,plan,batch,cli,version"
-  "mainwindow:platform,recording,check,merge,plan,mainwindow,version"
+  "mainwindow:platform,recording,check,merge,plan,batch,mainwindow,version"
   "app:platform,recording,check,merge,plan,mainwindow,app")
 
 function(kormerge_check_layers source_root)

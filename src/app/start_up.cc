@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mainwindow/dialogs.h"
+#include "mainwindow/folder_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/path_bytes.h"
 #include "mainwindow/selected_files.h"
@@ -34,6 +35,11 @@ std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
 }  // namespace
 
 void RunKorMerge(const QStringList& arguments, Dialogs& dialogs) {
+  // `--folder DIR`: the groups of a folder's recordings, to merge at once.
+  if (arguments.size() == 3 && arguments[1] == QStringLiteral("--folder")) {
+    ShowFolder(PathBytes(arguments[2]), dialogs);
+    return;
+  }
   // A file named on the command line is never enough to merge.
   if (arguments.size() > 1) return;
   std::vector<std::string> fileList = ChooseRecordings(dialogs);

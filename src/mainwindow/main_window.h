@@ -119,5 +119,6 @@ class MainWindow : public QDialog {
   QPushButton* stopButton_;
   QPushButton* addButton_;
   QPushButton* removeButton_;
+  QPushButton* folderButton_;
   std::unique_ptr<OutputName> outputName_;
 };

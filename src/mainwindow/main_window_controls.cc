@@ -1,7 +1,6 @@
 // The main window's controls and their layout.
 #include <QAction>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,14 +8,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
+#include "mainwindow/folder_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/recording_list.h"
+#include "mainwindow/screen_fit.h"
 #include "mainwindow/status_line.h"
 
 namespace {
@@ -57,6 +57,7 @@ void MainWindow::CreateControls() {
   addButton_ = Button(QStringLiteral("Add..."), kAddButton, this);
   removeButton_ = Button(QStringLiteral("Remove"), kRemoveButton, this);
   removeButton_->setEnabled(false);
+  folderButton_ = Button(QStringLiteral("Merge a folder..."), kMergeFolderButton, this);
 
   log_ = Named(new QPlainTextEdit(this), kLog);
   log_->setReadOnly(true);
@@ -100,6 +101,7 @@ void MainWindow::CreateControls() {
   auto* setButtons = new QVBoxLayout;
   setButtons->addWidget(addButton_);
   setButtons->addWidget(removeButton_);
+  setButtons->addWidget(folderButton_);
   setButtons->addStretch(1);
   recordings->addLayout(setButtons);
   window->addLayout(recordings, 1);
@@ -145,6 +147,8 @@ void MainWindow::CreateControls() {
   connect(stopButton_, &QPushButton::clicked, this, &MainWindow::AskToStopMerge);
   connect(addButton_, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
   connect(removeButton_, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
+  connect(folderButton_, &QPushButton::clicked, this,
+          [this] { ChooseAndShowFolder(this, dialogs_); });
   connect(recordingList_, &RecordingList::FilesDropped, this,
           [this](const QList<QByteArray>& files) {
             std::vector<std::string> paths;
@@ -159,10 +163,6 @@ void MainWindow::FitToScreen() {
   // Room for a few recordings, the details of one and long paths: 80 characters by 48 lines,
   // within the screen, leaving room for the frame that the window manager adds.
   const QFontMetrics metrics = fontMetrics();
-  QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QSize frame(2 * metrics.averageCharWidth(), 3 * metrics.height());
-    size = size.boundedTo(screen->availableGeometry().size() - frame);
-  }
-  resize(size.expandedTo(minimumSizeHint()));
+  const QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
+  resize(WithinScreen(metrics, size).expandedTo(minimumSizeHint()));
 }

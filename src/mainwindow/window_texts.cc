@@ -52,8 +52,12 @@ QString TooFewRecordingsText() {
 }
 
 QStringList CheckLines(const MergePlan& plan) {
+  return CheckLines(plan.checks);
+}
+
+QStringList CheckLines(const std::vector<PlanCheck>& checks) {
   QStringList lines;
-  for (const PlanCheck& check : plan.checks)
+  for (const PlanCheck& check : checks)
     lines << QStringLiteral("WARNING: ") + FromPath(check.message);
   return lines;
 }

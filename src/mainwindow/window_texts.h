@@ -10,6 +10,7 @@
 class LoadedRecording;
 struct LoadFailure;
 struct MergePlan;
+struct PlanCheck;
 struct OutputVerdict;
 
 // The texts the window composes from what the core tells it.
@@ -23,6 +24,7 @@ QString TooFewRecordingsText();
 // and in the log.
 QString ChecksStatusText(const MergePlan& plan);
 QStringList CheckLines(const MergePlan& plan);
+QStringList CheckLines(const std::vector<PlanCheck>& checks);
 
 // The details view before a selection: the files that failed to load, each with the reader's
 // words (which name the file), or the prompt.

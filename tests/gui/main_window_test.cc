@@ -78,8 +78,9 @@ class MainWindowTest : public QObject {
         order << widget->objectName();
     }
     QStringList expected;
-    for (const char* name : {kMergeButton, kStopButton, kCloseButton, kRecordingList, kAddButton,
-                             kRemoveButton, kOutputFile, kChannelList, kBrowseButton})
+    for (const char* name :
+         {kMergeButton, kStopButton, kCloseButton, kRecordingList, kAddButton, kRemoveButton,
+          kMergeFolderButton, kOutputFile, kChannelList, kBrowseButton})
       expected << name;
     QCOMPARE(order, expected);
   }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/folder_texts.h"
 #include "mainwindow/text_conversion.h"
+#include "platform/folder_of.h"
 #include "recording/time_stamp.h"
 
 void BatchTable::SetGroups(std::vector<BatchGroup> groups) {
@@ -80,7 +81,9 @@ QVariant BatchTable::Text(const Row& row, int column) const {
     case kLength:
       return QString::fromStdString(GroupLengthText(group));
     case kOutput:
-      return group.output.empty() ? QStringLiteral("-") : FromPath(group.output);
+      // The folder is on hover: the name is what tells groups apart.
+      return group.output.empty() ? QStringLiteral("-")
+                                  : FromPath(platform::FileNameOf(group.output));
     case kState:
       return row.running ? QStringLiteral("merging") : GroupStateText(group);
     default:

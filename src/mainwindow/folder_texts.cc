@@ -5,6 +5,7 @@
 #include "batch/batch.h"
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_texts.h"
+#include "platform/folder_of.h"
 
 QString GroupStateText(const BatchGroup& group) {
   return QString::fromLatin1(GroupStateName(group.state));
@@ -15,13 +16,15 @@ QString GroupToolTip(const BatchGroup& group) {
   lines << (group.reason.empty()
                 ? GroupStateText(group)
                 : GroupStateText(group) + QStringLiteral(": ") + FromPath(group.reason));
+  if (!group.output.empty()) lines << QStringLiteral("Output: ") + FromPath(group.output);
   for (const ScannedRecording& recording : group.recordings) lines << FromPath(recording.path);
   lines << CheckLines(group.checks);
   return lines.join(QLatin1Char('\n'));
 }
 
 QString GroupLogLine(const BatchGroup& group, const QString& text) {
-  return FromPath(GroupName(group)) + QStringLiteral(": ") + text;
+  // The name without its folder: the merge's own lines name the files in full.
+  return FromPath(platform::FileNameOf(GroupName(group))) + QStringLiteral(": ") + text;
 }
 
 QString GroupResultText(const BatchGroup& group) {

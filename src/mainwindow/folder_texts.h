@@ -11,10 +11,10 @@ struct BatchGroup;
 
 // The state as the table shows it: the batch's own name of it ("merged", "refused"...).
 QString GroupStateText(const BatchGroup& group);
-// On hover over a group: its state and why, its recordings, and the plan's checks.
+// On hover over a group: its state and why, its output, its recordings, and the plan's checks.
 QString GroupToolTip(const BatchGroup& group);
 
-// A line of the log about a group, under the name the group goes by.
+// A line of the log about a group, under the file name the group goes by.
 QString GroupLogLine(const BatchGroup& group, const QString& text);
 // What became of a group, for the log: "merged", "failed: <why>".
 QString GroupResultText(const BatchGroup& group);

@@ -90,6 +90,6 @@ void FolderView::CreateControls() {
 
   // Room for the six columns with a long output path, and a few groups and log lines.
   const QFontMetrics metrics = fontMetrics();
-  const QSize size(110 * metrics.averageCharWidth(), 36 * metrics.height());
+  const QSize size(120 * metrics.averageCharWidth(), 40 * metrics.height());
   resize(WithinScreen(metrics, size).expandedTo(minimumSizeHint()));
 }

@@ -46,6 +46,7 @@ int RowOf(const BatchTable& table, const QString& subject) {
   return -1;
 }
 
+// The group's output, in full.
 QString OutputOf(const BatchTable& table, int row) {
   return QFile::decodeName(table.Group(row).output.c_str());
 }
@@ -96,6 +97,8 @@ class FolderViewTest : public QObject {
     QCOMPARE(RowTexts(table), (QStringList{"ALPHA 3 planned [x]", "BRAVO 2 planned [x]",
                                            "CHARLIE 1 single -", "DELTA 2 refused -"}));
     QCOMPARE(OutputOf(table, 0), m_dir->filePath("alpha/a1_merged.tsd"));
+    QCOMPARE(table.data(table.index(0, BatchTable::kOutput), Qt::DisplayRole).toString(),
+             QStringLiteral("a1_merged.tsd"));
     QCOMPARE(table.data(table.index(0, BatchTable::kStart), Qt::DisplayRole).toString(),
              QStringLiteral("2012-06-20 10:00:00"));
     QCOMPARE(table.data(table.index(0, BatchTable::kLength), Qt::DisplayRole).toString(),
@@ -132,7 +135,7 @@ class FolderViewTest : public QObject {
     QVERIFY(MergedByTheCommandLineTool(table.Group(alpha), cli));
     QVERIFY(ReadAll(OutputOf(table, alpha)) == ReadAll(cli));
     const QString log = Control<QPlainTextEdit>(view, kFolderLog)->toPlainText();
-    QVERIFY2(log.contains(OutputOf(table, alpha) + ": merged"), qPrintable(log));
+    QVERIFY2(log.contains("\na1_merged.tsd: merged"), qPrintable(log));
 
     QVERIFY(
         table.setData(table.index(bravo, BatchTable::kSubject), Qt::Checked, Qt::CheckStateRole));

@@ -52,9 +52,11 @@ void FolderView::CreateControls() {
   groups_->verticalHeader()->hide();
   groups_->horizontalHeader()->setStretchLastSection(true);
   groups_->setWordWrap(false);
+  groups_->setAccessibleName(QStringLiteral("Groups"));
 
   log_ = Named(new QPlainTextEdit(this), kFolderLog);
   log_->setReadOnly(true);
+  log_->setAccessibleName(QStringLiteral("Log"));
   log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
@@ -64,7 +66,7 @@ void FolderView::CreateControls() {
   status_->setTextFormat(Qt::PlainText);
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-  mergeButton_ = Button(QStringLiteral("Merge checked"), kFolderMergeButton, this);
+  mergeButton_ = Button(QStringLiteral("&Merge checked"), kFolderMergeButton, this);
   stopButton_ = Button(QStringLiteral("Stop"), kFolderStopButton, this);
   closeButton_ = Button(QStringLiteral("Close"), kFolderCloseButton, this);
 

@@ -124,10 +124,13 @@ void FolderView::ShowStage(Stage stage) {
   stopButton_->setVisible(stage == Stage::kMerging);
   stopButton_->setEnabled(true);
   progress_->setVisible(!idle);
+  if (idle) {
+    emit WorkEnded();
+    return;
+  }
   // The scan's length is unknown: the bar only says that it goes on.
   progress_->setRange(0, stage == Stage::kScanning ? 0 : kProgressSteps);
   progress_->setValue(0);
-  if (idle) emit WorkEnded();
 }
 
 void FolderView::AddLogLine(const QString& line) {

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "app/start_up.h"
 #include "gui/controls.h"
@@ -124,9 +126,17 @@ class FolderViewTest : public QObject {
     const int bravo = RowOf(table, "BRAVO");
     QVERIFY(
         table.setData(table.index(bravo, BatchTable::kSubject), Qt::Unchecked, Qt::CheckStateRole));
+    // One bar over the bytes of every checked group: it only grows, and reaches its end.
+    auto* progress = Control<QProgressBar>(view, kFolderProgress);
+    QList<int> positions;
+    connect(progress, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
     QTest::mouseClick(Control<QPushButton>(view, kFolderMergeButton), Qt::LeftButton);
     QVERIFY(view.IsBusy());
+    QVERIFY(!progress->isHidden());
     QVERIFY(WorkEnds(view));
+    QVERIFY(!positions.isEmpty());
+    QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+    QCOMPARE(positions.back(), progress->maximum());
 
     QCOMPARE(RowText(table, alpha), QStringLiteral("ALPHA 3 merged -"));
     QCOMPARE(RowText(table, bravo), QStringLiteral("BRAVO 2 planned [ ]"));

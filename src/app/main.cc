@@ -3,6 +3,7 @@
 
 #include "app/qt_dialogs.h"
 #include "app/start_up.h"
+#include "mainwindow/folder_view.h"
 #include "mainwindow/program_icon.h"
 #include "platform/standard_streams.h"
 
@@ -25,9 +26,14 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "%s\n", request.error.toLocal8Bit().constData());
       return 2;
     case StartUpRequest::Action::kWindow:
+    case StartUpRequest::Action::kFolder:
       break;
   }
   QtDialogs dialogs;
-  RunKorMerge(request.files, dialogs);
+  if (request.action == StartUpRequest::Action::kFolder) {
+    ShowFolder(request.folder, dialogs);
+  } else {
+    RunKorMerge(request.files, dialogs);
+  }
   return 0;
 }

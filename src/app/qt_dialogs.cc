@@ -48,6 +48,17 @@ std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QStrin
   return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent) {
+  QFileDialog dialog(parent, QStringLiteral("KorMerge - Select a folder to merge"), LastFolder());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString folder = dialog.selectedFiles().constFirst();
+  RememberLastFolder(folder);
+  return folder;
+}
+
 platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, kCaption, text,
                   QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);

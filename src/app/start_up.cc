@@ -51,11 +51,24 @@ StartUpRequest ReadArguments(const QStringList& arguments) {
       return {StartUpRequest::Action::kHelp, {}, {}};
     } else if (options && argument == QLatin1String("--version")) {
       return {StartUpRequest::Action::kVersion, {}, {}};
+    } else if (options && argument == QLatin1String("--folder")) {
+      if (i + 1 == arguments.size()) {
+        return {StartUpRequest::Action::kUsageError,
+                {},
+                QStringLiteral("kormerge: --folder needs a folder (see kormerge --help)")};
+      }
+      request.action = StartUpRequest::Action::kFolder;
+      request.folder = QFile::encodeName(arguments[++i]).toStdString();
     } else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
       return {StartUpRequest::Action::kUsageError,
               {},
               QStringLiteral("kormerge: unknown option %1 (see kormerge --help)").arg(argument)};
     } else {
+      if (request.action == StartUpRequest::Action::kFolder) {
+        return {StartUpRequest::Action::kUsageError,
+                {},
+                QStringLiteral("kormerge: --folder takes no recordings (see kormerge --help)")};
+      }
       request.files.push_back(QFile::encodeName(argument).toStdString());
     }
   }
@@ -65,8 +78,11 @@ StartUpRequest ReadArguments(const QStringList& arguments) {
 QString HelpText() {
   return QStringLiteral(
       "Usage: kormerge [FILE...]\n"
+      "       kormerge --folder DIR\n"
       "Joins consecutive recordings (.tsd) of one subject into one, in a window.\n"
       "With FILEs the window opens with them loaded; without, it asks for them first.\n"
+      "      --folder DIR  show the sessions of DIR's recordings, grouped by subject, to merge\n"
+      "                    each at once\n"
       "  -h, --help     print this help and exit\n"
       "      --version  print the version and exit\n"
       "kormerge-cli does the same from the command line.\n");

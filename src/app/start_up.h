@@ -9,14 +9,15 @@ class Dialogs;
 
 // What the command line asks of the window program.
 struct StartUpRequest {
-  enum class Action { kWindow, kHelp, kVersion, kUsageError };
+  enum class Action { kWindow, kFolder, kHelp, kVersion, kUsageError };
   Action action = Action::kWindow;
   std::vector<std::string> files;  // kWindow: the recordings to open with; none: ask for them
+  std::string folder;              // kFolder: the folder whose sessions are shown
   QString error;                   // kUsageError: what is wrong
 };
 
-// `arguments` as Qt left them, the program name first: recording files, or --help, --version;
-// "--" ends the options.
+// `arguments` as Qt left them, the program name first: recording files, or --folder DIR, --help,
+// --version; "--" ends the options.
 StartUpRequest ReadArguments(const QStringList& arguments);
 QString HelpText();
 QString VersionText();

@@ -50,3 +50,19 @@ int64_t BatchGroup::StopSeconds() const {
     stop = std::max(stop, recording.stop_seconds);
   return stop;
 }
+
+std::string GroupName(const BatchGroup& group) {
+  return !group.output.empty()       ? group.output
+         : !group.recordings.empty() ? group.recordings.front().path
+                                     : std::string();
+}
+
+std::string GroupLengthText(const BatchGroup& group) {
+  const int64_t start = group.StartSeconds();
+  const int64_t stop = group.StopSeconds();
+  if (start < 0 || stop < start) return "-";
+  const int64_t minutes = (stop - start + 30) / 60;
+  return minutes < 60 ? std::to_string(minutes) + "m"
+                      : std::to_string(minutes / 60) + "h" + (minutes % 60 < 10 ? "0" : "") +
+                            std::to_string(minutes % 60);
+}

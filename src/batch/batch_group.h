@@ -42,3 +42,9 @@ struct BatchGroup {
   int64_t StartSeconds() const;
   int64_t StopSeconds() const;
 };
+
+// The name a group goes by: its output, or its recording when it has none.
+std::string GroupName(const BatchGroup& group);
+
+// How long the session lasts, to the minute: "45m", "2h05"; "-" when its times are unknown.
+std::string GroupLengthText(const BatchGroup& group);

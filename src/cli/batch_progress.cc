@@ -7,14 +7,6 @@
 #include "cli/terminal_text.h"
 #include "merge/stop_request.h"
 
-namespace {
-
-std::string GroupName(const BatchGroup& group) {
-  return group.output.empty() ? group.recordings.front().path : group.output;
-}
-
-}  // namespace
-
 BatchProgress::BatchProgress(const Batch& batch, bool show_bar, bool print_results,
                              ActivityLog* log, StopRequest& stop,
                              NewerReleaseAnswerer answer_newer_release)

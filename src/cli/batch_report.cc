@@ -17,16 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Length(const BatchGroup& group) {
-  const int64_t start = group.StartSeconds();
-  const int64_t stop = group.StopSeconds();
-  if (start < 0 || stop < start) return "-";
-  const int64_t minutes = (stop - start + 30) / 60;
-  return minutes < 60 ? std::to_string(minutes) + "m"
-                      : std::to_string(minutes / 60) + "h" + (minutes % 60 < 10 ? "0" : "") +
-                            std::to_string(minutes % 60);
-}
-
 // The stop of the recording that stops last (with overlaps, not always the last to start).
 KorTimeStamp LatestStop(const BatchGroup& group) {
   const ScannedRecording* latest = &group.recordings.front();
@@ -36,13 +26,6 @@ KorTimeStamp LatestStop(const BatchGroup& group) {
   return latest->stop_time;
 }
 
-// The name a group goes by: its output, or its recording when it has none.
-std::string GroupName(const BatchGroup& group) {
-  return !group.output.empty()       ? group.output
-         : !group.recordings.empty() ? group.recordings.front().path
-                                     : std::string();
-}
-
 void PrintGroupRows(const Batch& batch, std::ostream& out) {
   out << "    #  Subject       Files  Start                Length  State           Output\n";
   for (size_t i = 0; i < batch.groups.size(); ++i) {
@@ -50,7 +33,7 @@ void PrintGroupRows(const Batch& batch, std::ostream& out) {
     out << std::setw(5) << i + 1 << "  " << std::left << std::setw(12) << Escaped(group.subject_id)
         << "  " << std::setw(5) << group.recordings.size() << "  "
         << FormatTimeStamp(group.recordings.front().start_time) << "  " << std::setw(6)
-        << Length(group) << "  " << std::setw(14) << GroupStateName(group.state) << "  "
+        << GroupLengthText(group) << "  " << std::setw(14) << GroupStateName(group.state) << "  "
         << std::right << (group.output.empty() ? "-" : Escaped(group.output)) << "\n";
   }
 }

@@ -26,6 +26,8 @@ class Dialogs {
   // The save dialog for the output, starting at `current`; nothing when it is cancelled. It
   // never asks about replacing a file: nothing is ever replaced.
   virtual std::optional<QString> ChooseOutputFile(QWidget* parent, const QString& current) = 0;
+  // A folder to merge the recordings of; nothing when it is cancelled.
+  virtual std::optional<QString> ChooseFolder(QWidget* parent) = 0;
   // Abort is the default answer, so that Enter never silently chooses to go on.
   virtual platform::Answer AskAbortRetryIgnore(QWidget* parent, const QString& text) = 0;
   // A question whose default answer is No; true for Yes.

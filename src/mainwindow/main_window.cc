@@ -243,6 +243,7 @@ void MainWindow::OnMerge() {
   recordingList_->setEnabled(false);
   addButton_->setEnabled(false);
   removeButton_->setEnabled(false);
+  folderButton_->setEnabled(false);
   outputFile_->setEnabled(false);
   stopButton_->show();
   StartMerge(outputPath);

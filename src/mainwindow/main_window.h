@@ -135,5 +135,6 @@ class MainWindow : public QDialog {
   QPushButton* removeButton_;
   QPushButton* deletePartialButton_;
   QPushButton* tryAgainButton_;
+  QPushButton* folderButton_;
   std::unique_ptr<OutputName> outputName_;
 };

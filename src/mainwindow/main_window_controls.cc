@@ -1,7 +1,6 @@
 // The main window's controls and their layout.
 #include <QAction>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,15 +8,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
+#include "mainwindow/folder_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/output_name.h"
 #include "mainwindow/recording_list.h"
+#include "mainwindow/screen_fit.h"
 #include "mainwindow/status_line.h"
 
 namespace {
@@ -63,6 +63,7 @@ void MainWindow::CreateControls() {
   addButton_ = Button(QStringLiteral("&Add..."), kAddButton, this);
   removeButton_ = Button(QStringLiteral("&Remove"), kRemoveButton, this);
   removeButton_->setEnabled(false);
+  folderButton_ = Button(QStringLiteral("Merge a &folder..."), kMergeFolderButton, this);
 
   log_ = Named(new QPlainTextEdit(this), kLog);
   log_->setReadOnly(true);
@@ -112,6 +113,7 @@ void MainWindow::CreateControls() {
   auto* setButtons = new QVBoxLayout;
   setButtons->addWidget(addButton_);
   setButtons->addWidget(removeButton_);
+  setButtons->addWidget(folderButton_);
   setButtons->addStretch(1);
   recordings->addLayout(setButtons);
   window->addLayout(recordings, 1);
@@ -170,6 +172,8 @@ void MainWindow::CreateControls() {
   remove->setShortcutContext(Qt::WidgetShortcut);
   recordingList_->addAction(remove);
   connect(remove, &QAction::triggered, this, &MainWindow::OnRemoveRecording);
+  connect(folderButton_, &QPushButton::clicked, this,
+          [this] { ChooseAndShowFolder(this, dialogs_); });
   connect(recordingList_, &RecordingList::FilesDropped, this,
           [this](const QList<QByteArray>& files) {
             std::vector<std::string> paths;
@@ -190,10 +194,10 @@ void MainWindow::CreateControls() {
   outputFile_->setAccessibleName(QStringLiteral("Output file"));
 
   // Tab goes as a person reads the window: top to bottom, left to right.
-  const QList<QWidget*> order = {recordingList_,       addButton_,      removeButton_,
-                                 channelList_,         outputFile_,     browseButton_,
-                                 deletePartialButton_, tryAgainButton_, stopButton_,
-                                 closeButton_,         mergeButton_};
+  const QList<QWidget*> order = {recordingList_, addButton_,           removeButton_,
+                                 folderButton_,  channelList_,         outputFile_,
+                                 browseButton_,  deletePartialButton_, tryAgainButton_,
+                                 stopButton_,    closeButton_,         mergeButton_};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   recordingList_->setFocus();
 
@@ -204,14 +208,7 @@ void MainWindow::FitToScreen() {
   // Room for a few recordings, the details of one and long paths: 80 characters by 48 lines,
   // within the screen, leaving room for the frame and title bar that the window manager adds.
   const QFontMetrics metrics = fontMetrics();
-  QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize frame(2 * metrics.averageCharWidth(), 3 * metrics.height());
-  if (screen) size = size.boundedTo(screen->availableGeometry().size() - frame);
-  resize(size.expandedTo(minimumSizeHint()));
-  if (!screen) return;
-  // Centred with its frame, so that the title bar is never above the top of the screen.
-  const QRect area = screen->availableGeometry();
-  move(area.left() + std::max(0, (area.width() - width() - frame.width()) / 2),
-       area.top() + std::max(0, (area.height() - height() - frame.height()) / 2));
+  const QSize size(80 * metrics.averageCharWidth(), 48 * metrics.height());
+  resize(WithinScreen(metrics, size).expandedTo(minimumSizeHint()));
+  CentreOnScreen(*this, metrics);
 }

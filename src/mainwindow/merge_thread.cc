@@ -1,8 +1,6 @@
 #include "mainwindow/merge_thread.h"
 
-#include <chrono>
-#include <future>
-
+#include "mainwindow/queued_call.h"
 #include "merge/stop_request.h"
 
 // Lives on the worker: hands each event over to the observer on the window's thread.
@@ -45,16 +43,10 @@ class MergeThread::QueuedObserver final : public MergeObserver {
   }
 
   platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& question) override {
-    auto answer = std::make_shared<std::promise<platform::Answer>>();
-    std::future<platform::Answer> reply = answer->get_future();
-    Post([&target = target_, question, answer] {
-      answer->set_value(target.AskAboutNewerRelease(question));
-    });
-    // A window that goes away unanswered asks the run to stop; it must not wait for ever.
-    while (reply.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-      if (stop_.Requested()) return platform::Answer::kAbort;
-    }
-    return reply.get();
+    return AskOnWindowThread(
+        context_, stop_,
+        [&target = target_, question] { return target.AskAboutNewerRelease(question); },
+        platform::Answer::kAbort);
   }
 
  private:
@@ -62,7 +54,7 @@ class MergeThread::QueuedObserver final : public MergeObserver {
   // window's side.
   template <typename Call>
   void Post(Call call) {
-    QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
+    PostTo(context_, std::move(call));
   }
 
   QObject& context_;

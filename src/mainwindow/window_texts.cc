@@ -112,8 +112,12 @@ QString NotDeletedText(const std::string& path, int systemError) {
 }
 
 QStringList CheckLines(const MergePlan& plan) {
+  return CheckLines(plan.checks);
+}
+
+QStringList CheckLines(const std::vector<PlanCheck>& checks) {
   QStringList lines;
-  for (const PlanCheck& check : plan.checks)
+  for (const PlanCheck& check : checks)
     lines << QStringLiteral("WARNING: ") + FromPath(check.message);
   return lines;
 }

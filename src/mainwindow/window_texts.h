@@ -10,6 +10,7 @@
 class LoadedRecording;
 struct LoadFailure;
 struct MergePlan;
+struct PlanCheck;
 struct OutputVerdict;
 
 // The texts the window composes from what the core tells it.
@@ -38,6 +39,7 @@ QString NotDeletedText(const std::string& path, int systemError);
 // and in the log.
 QString ChecksStatusText(const MergePlan& plan);
 QStringList CheckLines(const MergePlan& plan);
+QStringList CheckLines(const std::vector<PlanCheck>& checks);
 // Per file, the packets the merge drops and why, for the same hover.
 QStringList DropLines(const MergePlan& plan);
 

@@ -92,8 +92,9 @@ class MainWindowTest : public QObject {
     }
     QStringList expected;
     for (const char* name :
-         {kRecordingList, kAddButton, kRemoveButton, kChannelList, kOutputFile, kBrowseButton,
-          kDeletePartialButton, kTryAgainButton, kStopButton, kCloseButton, kMergeButton})
+         {kRecordingList, kAddButton, kRemoveButton, kMergeFolderButton, kChannelList, kOutputFile,
+          kBrowseButton, kDeletePartialButton, kTryAgainButton, kStopButton, kCloseButton,
+          kMergeButton})
       expected << name;
     QCOMPARE(order, expected);
   }

@@ -5,7 +5,8 @@
 # kormerge-cli merge makes of the same files. Large fonts (QT_FONT_DPI=144) on a screen 1000
 # pixels high: the window must fit it. Then the ways a person could lose data: a file that does
 # not load blocks the merge until removed; a relative output name lands beside the recordings;
-# Enter on Close closes; after Stop the window names the incomplete output.
+# Enter on Close closes; after Stop the window names the incomplete output. Then merges a folder
+# with --folder, the same way.
 # Usage: real_window_test.sh KORMERGE KORMERGE_CLI KORMERGE_SAMPLES CLIPBOARD_TEXT
 set -euo pipefail
 # Absolute, as the program is started from other folders below.
@@ -119,6 +120,38 @@ app=
 
 grep -qx "lastFolder=$work/samples" "$work/config/kormerge/kormerge.conf" ||
   fail "the folder used was not remembered: $(cat "$work/config/kormerge/kormerge.conf")"
+
+# `kormerge --folder DIR`: the folder's groups, merged with Alt+M (Merge checked), each the same
+# as kormerge-cli merge of its files; Escape closes the view, and with it the program.
+archive="$work/archive"
+"$samples_tool" --minutes 2 --subject subject01 "$archive/subject01" >/dev/null
+"$samples_tool" --minutes 2 --files 2 --subject subject02 "$archive/subject02" >/dev/null
+"$kormerge" --folder "$archive" 2>"$work/kormerge.log" &
+app=$!
+view=$(find_window "^KorMerge - Merge a folder$") || fail "no folder view"
+outputs=("$archive/subject01/subject01_part1_merged.tsd"
+         "$archive/subject02/subject02_part1_merged.tsd")
+# The scan runs on its own thread: Merge checked can be pressed once it has ended.
+for ((try = 0; try < 50; try++)); do
+  xdotool windowactivate --sync "$view"
+  xdotool key alt+m
+  wait_for 1 test -f "${outputs[0]}" && break
+done
+wait_for 120 test -f "${outputs[1]}" || fail "the folder was not merged: $(cat "$work/kormerge.log")"
+for group in subject01 subject02; do
+  "$cli" merge -q -o "$work/cli-$group.tsd" "$archive/$group/${group}_part"?.tsd \
+    >"$work/cli.log" 2>&1 || fail "kormerge-cli merge failed: $(cat "$work/cli.log")"
+  cmp "$archive/$group/${group}_part1_merged.tsd" "$work/cli-$group.tsd" ||
+    fail "the folder view's merge of $group differs from kormerge-cli's"
+done
+echo "merged a folder of 2 groups, each the same as kormerge-cli's"
+sleep 1
+xdotool windowactivate --sync "$view"
+xdotool key Escape
+wait_for 20 sh -c "! kill -0 $app" || fail "the program did not end on Escape in the folder view"
+wait "$app" || fail "the program ended with $?: $(tail -30 "$work/kormerge.log")"
+app=
+echo "2 passed, 0 failed"
 
 # Starts kormerge in folder $1 and types the paths after it into its start-up dialog; sets app
 # and window.

@@ -122,6 +122,7 @@ class RecordingSetChangesTest : public QObject {
     QVERIFY(MergeEnds(*m_window));
     QVERIFY(!Button(kAddButton)->isEnabled());
     QVERIFY(!Button(kRemoveButton)->isEnabled());
+    QVERIFY(!Button(kMergeFolderButton)->isEnabled());
     QVERIFY(!Drop(*Recordings(), QUrl::fromLocalFile(m_rec1).toEncoded()));
     QCOMPARE(Recordings()->count(), 2);
   }

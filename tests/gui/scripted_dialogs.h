@@ -32,6 +32,14 @@ class ScriptedDialogs : public Dialogs {
     return accepted ? std::optional<QString>(choice) : std::nullopt;
   }
 
+  std::optional<QString> ChooseFolder(QWidget*) override {
+    ++folderDialogShown;
+    if (folderChoices.empty()) return std::nullopt;
+    const std::optional<QString> choice = folderChoices.front();
+    folderChoices.pop_front();
+    return choice;
+  }
+
   platform::Answer AskAbortRetryIgnore(QWidget*, const QString& text) override {
     questions << text;
     if (whileAsking) whileAsking();
@@ -57,6 +65,7 @@ class ScriptedDialogs : public Dialogs {
   // Script.
   std::deque<FileChoice> fileChoices;
   std::deque<std::optional<QString>> outputChoices;
+  std::deque<std::optional<QString>> folderChoices;  // none left: cancelled
   std::deque<platform::Answer> answers;
   std::deque<bool> yesNoAnswers;  // none left: No
   std::function<int(QDialog&)> onModal;
@@ -65,6 +74,7 @@ class ScriptedDialogs : public Dialogs {
 
   // What happened.
   int filesDialogShown = 0;
+  int folderDialogShown = 0;
   QStringList filesDialogTitles;
   QStringList outputDialogStarts;
   QStringList questions;

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -24,6 +25,8 @@
 
 #include "app/qt_dialogs.h"
 #include "gui/controls.h"
+#include "mainwindow/batch_table.h"
+#include "mainwindow/folder_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_icon.h"
 #include "samples/sample_recordings.h"
@@ -230,6 +233,34 @@ void AfterAStop(std::vector<std::string> files, const QDir& samples) {
   QFile::remove(output);
 }
 
+// A folder of three subjects: two groups merged, one single recording, each group's checks and
+// state in the table, the log of the merges.
+void MergeAFolder(const QDir& samples) {
+  const QString archive = samples.filePath(QStringLiteral("archive"));
+  for (const auto& [subject, files] :
+       {std::pair{"subject01", 3u}, {"subject02", 2u}, {"subject03", 1u}, {"subject04", 2u}}) {
+    SampleOptions options;
+    options.subject = subject;
+    options.files = files;
+    options.minutes = 2;
+    WriteSampleRecordings(QFile::encodeName(archive).toStdString() + "/" + subject, options);
+  }
+  QtDialogs dialogs;
+  FolderView view(QFile::encodeName(archive).toStdString(), dialogs);
+  Place(view);
+  QEventLoop untilEnded;
+  QObject::connect(&view, &FolderView::WorkEnded, &untilEnded, &QEventLoop::quit);
+  if (view.IsBusy()) untilEnded.exec();
+  // The last group is left for later.
+  BatchTable& table = view.Table();
+  table.setData(table.index(table.rowCount() - 1, BatchTable::kSubject), Qt::Unchecked,
+                Qt::CheckStateRole);
+  view.MergeChecked();
+  if (view.IsBusy()) untilEnded.exec();
+  Control<QTableView>(view, kFolderGroups)->selectRow(0);
+  Photograph({&view}, QStringLiteral("kormerge-folder.png"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -248,6 +279,7 @@ int main(int argc, char* argv[]) {
     WithLongPaths(samples);
     AfterAStop(files, samples);
     Merge(files);
+    MergeAFolder(samples);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gui_screenshots: %s\n", error.what());
     return 1;

@@ -37,6 +37,18 @@ std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
   return files;
 }
 
+StartUpRequest Requesting(StartUpRequest::Action action) {
+  StartUpRequest request;
+  request.action = action;
+  return request;
+}
+
+StartUpRequest UsageError(const QString& error) {
+  StartUpRequest request = Requesting(StartUpRequest::Action::kUsageError);
+  request.error = error;
+  return request;
+}
+
 }  // namespace
 
 StartUpRequest ReadArguments(const QStringList& arguments) {
@@ -48,26 +60,23 @@ StartUpRequest ReadArguments(const QStringList& arguments) {
       options = false;
     } else if (options &&
                (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
-      return {StartUpRequest::Action::kHelp, {}, {}};
+      return Requesting(StartUpRequest::Action::kHelp);
     } else if (options && argument == QLatin1String("--version")) {
-      return {StartUpRequest::Action::kVersion, {}, {}};
+      return Requesting(StartUpRequest::Action::kVersion);
     } else if (options && argument == QLatin1String("--folder")) {
       if (i + 1 == arguments.size()) {
-        return {StartUpRequest::Action::kUsageError,
-                {},
-                QStringLiteral("kormerge: --folder needs a folder (see kormerge --help)")};
+        return UsageError(
+            QStringLiteral("kormerge: --folder needs a folder (see kormerge --help)"));
       }
       request.action = StartUpRequest::Action::kFolder;
       request.folder = QFile::encodeName(arguments[++i]).toStdString();
     } else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-      return {StartUpRequest::Action::kUsageError,
-              {},
-              QStringLiteral("kormerge: unknown option %1 (see kormerge --help)").arg(argument)};
+      return UsageError(
+          QStringLiteral("kormerge: unknown option %1 (see kormerge --help)").arg(argument));
     } else {
       if (request.action == StartUpRequest::Action::kFolder) {
-        return {StartUpRequest::Action::kUsageError,
-                {},
-                QStringLiteral("kormerge: --folder takes no recordings (see kormerge --help)")};
+        return UsageError(
+            QStringLiteral("kormerge: --folder takes no recordings (see kormerge --help)"));
       }
       request.files.push_back(QFile::encodeName(argument).toStdString());
     }

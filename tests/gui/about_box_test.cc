@@ -29,11 +29,11 @@ class AboutBoxTest : public QObject {
                  .hasMatch(),
              qPrintable(lines[3]));
     QCOMPARE(lines[4], QString());
-    QCOMPARE(AboutText("Jun 20 2012"),
-             QString::fromLatin1(version_info::kFileDescription) +
-                 "\nVersion: " + QString::fromLatin1(kKorMergeVersion) + "\n" +
-                 QString::fromLatin1(version_info::kLegalCopyright) +
-                 "\nBuild date: Jun 20 2012\n");
+    QCOMPARE(AboutText("Jun 20 2012"), QString::fromLatin1(version_info::kFileDescription) +
+                                           "\nVersion: " + QString::fromLatin1(kKorMergeVersion) +
+                                           "\n" +
+                                           QString::fromLatin1(version_info::kLegalCopyright) +
+                                           "\nBuild date: Jun 20 2012\n");
 
     // The four lines fit the text field, as laid out when the box shows.
     about.show();

@@ -194,10 +194,9 @@ void MainWindow::CreateControls() {
   outputFile_->setAccessibleName(QStringLiteral("Output file"));
 
   // Tab goes as a person reads the window: top to bottom, left to right.
-  const QList<QWidget*> order = {recordingList_, addButton_,           removeButton_,
-                                 folderButton_,  channelList_,         outputFile_,
-                                 browseButton_,  deletePartialButton_, tryAgainButton_,
-                                 stopButton_,    closeButton_,         mergeButton_};
+  const QList<QWidget*> order = {recordingList_,  addButton_,  removeButton_, folderButton_,
+                                 channelList_,    outputFile_, browseButton_, deletePartialButton_,
+                                 tryAgainButton_, stopButton_, closeButton_,  mergeButton_};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   recordingList_->setFocus();
 

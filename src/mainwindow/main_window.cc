@@ -9,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "mainwindow/about_box.h"
@@ -66,6 +68,35 @@ MainWindow::~MainWindow() {
   // A window that goes while its merge runs (the program is ending) stops it and waits.
   if (mergeThread_ && mergeThread_->IsRunning()) stop_->Request(StopReason::kStoppedByUser);
   mergeThread_.reset();
+  StopReadingWholePlan();
+}
+
+void MainWindow::ReadWholePlanInTheBackground() {
+  StopReadingWholePlan();
+  if (recordings_.size() < kMinimumRecordings) return;
+  wholePlanStop_ = std::make_unique<StopRequest>();
+  const StopRequest* stop = wholePlanStop_.get();
+  auto plan = std::make_shared<MergePlan>();
+  wholePlanThread_ =
+      QThread::create([paths = *fileList_, stop, plan] { *plan = ReadWholePlan(paths, *stop); });
+  const uint64_t reading = ++wholePlanReadings_;
+  connect(wholePlanThread_, &QThread::finished, this, [this, reading, plan] {
+    if (reading != wholePlanReadings_ || wholePlanThread_ == nullptr) return;  // stopped since
+    delete wholePlanThread_;
+    wholePlanThread_ = nullptr;
+    plan_ = std::move(*plan);
+    CheckOutputFile();
+  });
+  wholePlanThread_->start();
+}
+
+// Waits for the reading to end: it ends at its next packet once asked.
+void MainWindow::StopReadingWholePlan() {
+  if (wholePlanThread_ == nullptr) return;
+  wholePlanStop_->Request(StopReason::kStoppedByUser);
+  wholePlanThread_->wait();
+  delete wholePlanThread_;
+  wholePlanThread_ = nullptr;
 }
 
 void MainWindow::OnInitDialog() {
@@ -87,8 +118,6 @@ void MainWindow::LoadRecordings() {
   plan_ = std::move(loaded.plan);
 
   ShowChannels();
-  CheckOutputFile();
-
   recordingList_->clear();
   fileList_->clear();
   for (const auto& recording : recordings_) {
@@ -101,6 +130,7 @@ void MainWindow::LoadRecordings() {
   CheckOutputFile();
   infoText_->setText(LoadFailureText(loaded.failures, recordings_.size()));
   infoText_->SetLineTips({});
+  ReadWholePlanInTheBackground();
 }
 
 void MainWindow::OnAddRecordings() {
@@ -227,6 +257,8 @@ void MainWindow::OnMerge() {
       !dialogs_.AskYesNo(this, OverlapQuestion(plan_))) {
     return;
   }
+  // The merge reads every byte itself, and says what the whole plan would have said.
+  StopReadingWholePlan();
   const std::string outputPath = OutputPath();
   browseButton_->setEnabled(false);
   channelList_->hide();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class QPushButton;
 // The main window: lists the chosen recordings in merge order, shows the details of the
 // selected one and the channels that will be merged, holds the output file name, and runs the
 // one merge a window performs, with its progress and activity log.
+class QThread;
+
 class MainWindow : public QDialog {
   Q_OBJECT
 
@@ -54,6 +57,9 @@ class MainWindow : public QDialog {
   const std::vector<std::string>& Files() const { return *fileList_; }
   const std::vector<std::unique_ptr<LoadedRecording>>& Recordings() const { return recordings_; }
   const ChannelSelection& Selection() const { return channelSelection_; }
+  // Whether the plan of the recordings is still being read whole (what the merge will drop, the
+  // damage in the inputs), off the window's thread; until then the plan is of their headers.
+  bool IsReadingWholePlan() const { return wholePlanThread_ != nullptr; }
 
  signals:
   // The merge has ended and the window shows how.
@@ -69,6 +75,10 @@ class MainWindow : public QDialog {
  private:
   // The channel selection in the check list, each channel with the reason it is left out.
   void ShowChannels();
+  // Reads the plan of the loaded recordings whole on a thread of its own, then takes it in
+  // place of the plan of their headers; a newer set of recordings stops the reading first.
+  void ReadWholePlanInTheBackground();
+  void StopReadingWholePlan();
   // The controls and their layout (main_window_controls.cc).
   void CreateControls();
   // The laid-out size as the starting size, as far as the screen has room.
@@ -105,6 +115,9 @@ class MainWindow : public QDialog {
   QIcon icon_;
   Dialogs& dialogs_;
   MergePlan plan_;  // of the loaded recordings: channel reasons and checks
+  QThread* wholePlanThread_ = nullptr;
+  uint64_t wholePlanReadings_ = 0;  // tells the reading that ended from one stopped before
+  std::unique_ptr<StopRequest> wholePlanStop_;
   // A window merges once.
   enum class Stage { kChoosing, kMerging, kFinished };
   Stage stage_ = Stage::kChoosing;

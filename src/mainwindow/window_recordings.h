@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
 #include "recording/recording_set.h"
@@ -22,3 +23,8 @@ struct WindowRecordings {
 
 // Loads, orders and derives as a merge of `paths` would; reads headers only.
 WindowRecordings LoadForWindow(const std::vector<std::string>& paths);
+
+// The plan of `paths` read whole, as `kormerge-cli plan` reads it: it adds the packets the merge
+// will drop and the damage in the inputs. Reads every byte, so the window runs it on a thread of
+// its own; it shares nothing with the window's recordings. `stop` ends it early.
+MergePlan ReadWholePlan(const std::vector<std::string>& paths, const StopRequest& stop);

@@ -168,7 +168,7 @@ std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& re
 }
 
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
-                    platform::FileSystem& file_system) {
+                    platform::FileSystem& file_system, const StopRequest* stop) {
   MergePlan plan = DescribeMerge(setup, request, file_system);
   if (const std::optional<std::string> refusal = Refusal(plan, request)) {
     plan.refused = true;
@@ -185,6 +185,7 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                                    .report = &report,
                                    .observer = &observer,
                                    .expected_inputs = request.raw ? nullptr : &setup.loaded,
+                                   .stop = stop,
                                    .strict = request.strict});
   plan.output_size = dry_run.BytesWritten();
   plan.error = report.error_text;

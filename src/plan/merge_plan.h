@@ -7,6 +7,7 @@
 
 #include "merge/merge_observer.h"
 #include "merge/merge_setup.h"
+#include "merge/stop_request.h"
 #include "recording/drop_rules.h"
 #include "recording/records.h"
 
@@ -103,5 +104,7 @@ std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& re
 // All of it: DescribeMerge, then the engine run against an output that only counts, which adds
 // the warnings and tick shifts per file, the counts, the output's size and the result. Writes
 // nothing; the question about a newer recorder release is answered Ignore (a check says so).
+// `stop`, when asked, ends the reading early (the plan then says the merge would fail).
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
-                    platform::FileSystem& file_system = platform::DefaultFileSystem());
+                    platform::FileSystem& file_system = platform::DefaultFileSystem(),
+                    const StopRequest* stop = nullptr);

@@ -111,7 +111,8 @@ class PlanInWindowTest : public QObject {
     }
     auto window = Open({first, second});
     // The first check in the status line with how many more; all of them on hover, then the
-    // packets the merge will drop.
+    // packets the merge will drop, once the recordings have been read whole.
+    QTRY_VERIFY(!window->IsReadingWholePlan());
     const auto* line = Control<QLabel>(*window, kStatus);
     QStringList checks, drops;
     for (const QString& tip : line->toolTip().split('\n'))

@@ -66,12 +66,13 @@ int ExitCode(const Batch& batch, int signal_received, const ActivityLog* log) {
 std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
   if (options.output_given && options.output_folder.empty())
     return "-o: the folder's name is empty";
-  if (options.output_given && !platform::DefaultFileSystem().IsFolder(options.output_folder)) {
+  platform::FileSystem& file_system = platform::DefaultFileSystem();
+  if (options.output_given && !file_system.IsFolder(options.output_folder)) {
     return "-o: not a folder: " + options.output_folder;
   }
   for (const std::string& path : options.paths) {
     // The output folder is never searched: as a PATH it would hide every recording.
-    if (options.output_given && platform::SameFile(path, options.output_folder)) {
+    if (options.output_given && platform::SameFile(path, options.output_folder, file_system)) {
       return "-o: the output folder " + options.output_folder +
              " is a PATH to search; write the outputs into another folder";
     }

@@ -92,6 +92,6 @@ void PrintCheckText(const std::vector<CheckedFile>& files, std::ostream& out) {
     PrintPackets(file.report, out);
     PrintFindings(file.report, Severity::kDamage, out);
     PrintFindings(file.report, Severity::kRemark, out);
-    if (file.repairable) out << Printable(RepairHintLine(*file.repairable)) << '\n';
+    if (file.repairable) out << Escaped(RepairHintLine(*file.repairable)) << '\n';
   }
 }

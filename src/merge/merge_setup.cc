@@ -105,7 +105,7 @@ MergeSetup SetUpMerge(const MergeRequest& request, platform::FileSystem& file_sy
       first = &first_given;
     }
     const std::vector<const LoadedRecording*> read =
-        !request.raw ? setup.set.Recordings()
+        !request.raw       ? setup.set.Recordings()
         : first != nullptr ? std::vector<const LoadedRecording*>{first}
                            : std::vector<const LoadedRecording*>{};
     setup.error = ApplyChannels(*request.channels, first, read, setup.selection);

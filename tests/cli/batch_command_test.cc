@@ -218,6 +218,31 @@ TEST_F(BatchCommandTest, DryRunThenRunIntoAFolderWithTwoJobs) {
   EXPECT_THAT(again.out, HasSubstr("Merged 0 of 4 groups, 4 already-merged"));
 }
 
+// An output folder inside the archive is not searched, but the recordings in it are named and
+// fail the batch: they are not merged, and nobody asked for them to be left out.
+TEST_F(BatchCommandTest, RecordingsInTheOutputFolderAreReportedNotHidden) {
+  WriteRecording(In("a/p1.tsd"), "A", 60, 50);
+  WriteRecording(In("a/p2.tsd"), "A", 120, 50);
+  WriteRecording(In("b/p1.tsd"), "B", 60, 50);
+  WriteRecording(In("b/deeper/p2.tsd"), "B", 120, 50);
+  test_support::WriteText(In("b/old_merged.tsd"), "an output of some earlier run");
+
+  const test_support::ProcessResult result =
+      RunCli({"batch", "--dry-run", "--json", "-o", In("b"), archive_.Root()});
+  const json report = Report(result);
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  std::vector<std::string> not_merged;
+  for (const json& file : report["unloadable"]) {
+    not_merged.push_back(file["path"]);
+    EXPECT_THAT(file["reason"].get<std::string>(), HasSubstr("in the output folder"));
+  }
+  EXPECT_THAT(not_merged, ::testing::UnorderedElementsAre(In("b/p1.tsd"), In("b/deeper/p2.tsd")));
+  ASSERT_EQ(report["earlierOutputs"].size(), 1u);
+  EXPECT_EQ(report["earlierOutputs"][0]["path"], In("b/old_merged.tsd"));
+  ASSERT_EQ(report["groups"].size(), 1u);
+  EXPECT_EQ(report["groups"][0]["state"], "planned");
+}
+
 TEST_F(BatchCommandTest, UsageErrors) {
   WriteRecording(In("a.tsd"), "A", 60, 30);
   test_support::WriteText(In("file"), "");

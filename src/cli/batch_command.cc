@@ -103,12 +103,19 @@ int RunBatchCommand(const BatchCommandOptions& options) {
   Batch batch = PrepareBatch(options.paths, batch_options, run);
 
   std::unique_ptr<ActivityLog> log;
-  if (options.log_given && !options.dry_run) {
+  if (options.log_given) {
     std::string error;
     std::vector<std::string> names = FilesFound(batch);
     const std::vector<std::string> outputs = Outputs(batch);
-    log = ActivityLog::Open(options.log, names, outputs, error);
-    if (!log) return UsageError("batch", error);
+    // A dry run writes no log, but refuses the one that the run would refuse.
+    if (options.dry_run) {
+      if (const auto problem = ActivityLog::Problem(options.log, names, outputs)) {
+        return UsageError("batch", *problem);
+      }
+    } else {
+      log = ActivityLog::Open(options.log, names, outputs, error);
+      if (!log) return UsageError("batch", error);
+    }
   }
   if (!options.json) PrintBatchTable(batch, std::cout);
   const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);

@@ -260,6 +260,7 @@ TEST_F(BatchCommandTest, UsageErrors) {
       {{"batch", "-o", archive_.Root() + "/.", archive_.Root()}, "is a PATH to search"},
       {{"batch", "--log", "", archive_.Root()}, "--log: the log's name is empty"},
       {{"batch", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
+      {{"batch", "--dry-run", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
       {{"batch", "-j", "0", archive_.Root()}, "-j"},
       {{"batch", "--newer-release", "maybe", archive_.Root()}, "--newer-release"},
   };

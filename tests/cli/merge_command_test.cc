@@ -172,7 +172,7 @@ TEST_F(MergeCommandTest, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err,
             "kormerge-cli: unknown command 'frobnicate'; the commands are merge, plan, info, "
-            "check\n");
+            "check, batch, repair\n");
 }
 
 TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {

@@ -99,7 +99,10 @@ int RunBatchCommand(const BatchCommandOptions& options) {
       .max_gap_seconds = *ParseDuration(options.max_gap),
       .output_folder = options.output_given ? options.output_folder : std::string(),
       .dry_run = options.dry_run};
-  BatchRunOptions run{.jobs = options.jobs, .stop = &stop, .strict = options.strict};
+  BatchRunOptions run{.jobs = options.jobs,
+                      .stop = &stop,
+                      .strict = options.strict,
+                      .newer_release_answer = AnswerGivenInAdvance(options.newer_release)};
   Batch batch = PrepareBatch(options.paths, batch_options, run);
 
   std::unique_ptr<ActivityLog> log;

@@ -109,7 +109,9 @@ int RunMergeCommand(const MergeCommandOptions& options) {
         return UsageError("merge", *problem);
       }
     }
-    return RunPlanCommand({options.request, false}, "merge");
+    MergeRequestOptions request = options.request;
+    request.newer_release = options.newer_release;
+    return RunPlanCommand({request, false}, "merge");
   }
   int exit_code = kExitDone;
   std::unique_ptr<MergeSetup> setup = SetUpOrReport(options.request, "merge", exit_code);

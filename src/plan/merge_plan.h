@@ -102,6 +102,7 @@ std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& re
 
 // All of it: DescribeMerge, then the engine run against an output that only counts, which adds
 // the warnings and tick shifts per file, the counts, the output's size and the result. Writes
-// nothing; the question about a newer recorder release is answered Ignore (a check says so).
+// nothing; the question about a newer recorder release is answered as the request says, or
+// Ignore (a check says so).
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                     platform::FileSystem& file_system = platform::DefaultFileSystem());

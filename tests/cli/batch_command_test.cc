@@ -243,6 +243,28 @@ TEST_F(BatchCommandTest, RecordingsInTheOutputFolderAreReportedNotHidden) {
   EXPECT_EQ(report["groups"][0]["state"], "planned");
 }
 
+// Told the answer to the newer-release question, the dry run plans what the run then does.
+TEST_F(BatchCommandTest, DryRunTakesTheNewerReleaseAnswerGiven) {
+  for (int part = 1; part <= 2; ++part) {
+    RecordingBuilder builder;
+    builder.Release(0x00010A00).StartTime(At(60 * part)).Channel({.name = "EEG", .index = 0x8000});
+    builder.Start(0, At(60 * part))
+        .Data(0, 4)
+        .Summary({.tick = 60000, .stopTime = At(60 * part + 50)});
+    builder.WriteFile(In("p" + std::to_string(part) + ".tsd"));
+  }
+  for (const char* answer : {"--newer-release=abort", "--newer-release=ignore"}) {
+    SCOPED_TRACE(answer);
+    const test_support::ProcessResult planned =
+        RunCli({"batch", "--dry-run", "--json", answer, archive_.Root()});
+    const test_support::ProcessResult merged = RunCli({"batch", "--json", answer, archive_.Root()});
+    EXPECT_EQ(planned.exit_code, merged.exit_code) << planned.out << merged.out;
+    const std::string state = Report(merged)["groups"][0]["state"];
+    EXPECT_EQ(Report(planned)["groups"][0]["state"], state == "merged" ? "planned" : state);
+    std::filesystem::remove(In("p1_merged.tsd"));
+  }
+}
+
 TEST_F(BatchCommandTest, UsageErrors) {
   WriteRecording(In("a.tsd"), "A", 60, 30);
   test_support::WriteText(In("file"), "");

@@ -123,14 +123,13 @@ TEST_F(MergeTest, FirstStartPacketOfTheRunLinksToNothingAndKeepsItsTick) {
   EXPECT_EQ(starts[0].AsStart().tick(), 12345u);
   EXPECT_EQ(starts[0].AsStart().previousSummaryOffset(), 0u);
   EXPECT_TRUE(result.Lines().empty());
-  // The input itself is damaged, and the merge says so, once for each kind.
+  // The input itself is damaged, and the merge says so; its summary's startPacketOffset of 0
+  // is only a remark (a link never written), so it gives no warning.
   const std::string damaged = "WARNING: " + path + ": damaged: ";
   EXPECT_EQ(result.DamageLines(),
             (std::vector<std::string>{
                 damaged + "start packet at offset 512: previousSummaryOffset is 3735928559, but "
-                          "there is no summary packet before it (0)",
-                damaged + "summary packet at offset 536: startPacketOffset is 0, but the most "
-                          "recent start packet before it is at offset 512"}));
+                          "there is no summary packet before it (0)"}));
 }
 
 // A file without a summary at its end is no recording: the run ends there, before a later file

@@ -61,15 +61,17 @@ class RecordingFinder {
   }
 
   std::vector<std::string> Files() { return std::move(files_); }
+  std::vector<std::string> InOutputFolder() { return std::move(in_output_folder_); }
 
  private:
   // Adds the recordings of `folder`; returns its subfolders in name order.
   std::vector<std::string> Search(const std::string& folder) {
     const std::optional<FolderKey> key = KeyOf(folder);
-    if (key && ((excluded_ && !(*key < *excluded_) && !(*excluded_ < *key)) ||
-                !searched_.insert(*key).second)) {
+    if (key && excluded_ && !(*key < *excluded_) && !(*excluded_ < *key)) {
+      NoteOutputFolder(folder);
       return {};
     }
+    if (key && !searched_.insert(*key).second) return {};
     std::error_code error;
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -97,12 +99,34 @@ class RecordingFinder {
     if (seen_.insert(path).second) files_.push_back(path);
   }
 
+  // The output folder lies inside a searched tree: what it holds is not searched, but a
+  // recording there must not vanish from the report without a word.
+  void NoteOutputFolder(const std::string& folder) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+      std::error_code ignored;
+      if (!it->is_directory(ignored) && IsRecordingName(it->path().filename().string())) {
+        in_output_folder_.push_back(it->path().string());
+      }
+    }
+  }
+
   const std::optional<FolderKey> excluded_;
   std::vector<LoadFailure>& unreadable_;
   std::set<FolderKey> searched_;
   std::set<std::string> seen_;
   std::vector<std::string> files_;
+  std::vector<std::string> in_output_folder_;
 };
+
+// The name every batch output has: "<earliest>_merged" and a recording's extension.
+bool IsMergedName(const std::string& path) {
+  const std::string stem = fs::path(path).stem().string();
+  const std::string suffix = "_merged";
+  return stem.size() > suffix.size() &&
+         stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 bool IsLink(const std::string& path) {
   std::error_code error;
@@ -129,6 +153,14 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
   RecordingFinder finder(excluded_folder, scan.unloadable);
   for (const std::string& path : paths) finder.Add(path);
   const std::vector<std::string> files = finder.Files();
+  for (const std::string& file : finder.InOutputFolder()) {
+    if (IsMergedName(file)) {
+      scan.earlier_outputs.push_back({file, "in the output folder, which is never searched"});
+    } else {
+      scan.unloadable.push_back(
+          {file, file + ": in the output folder (-o), which is never searched: not merged"});
+    }
+  }
 
   std::map<std::pair<uint64_t, uint64_t>, size_t> loaded;  // device and inode: its index
   std::map<std::string, std::string> earlier_output_of;

@@ -35,8 +35,10 @@ struct ArchiveScan {
 // Finds the recordings of `paths`: a path that is no folder is taken as a recording, whatever
 // its name; folders are searched through, subfolders too, for names ending in ".tsd" in any
 // case (a link to a folder is not followed, so that no loop can form). `excluded_folder` (may be
-// empty) is never searched. A file found twice, by another name or link, counts once. The
-// default output name of a file found ("a_merged.tsd" beside "a.tsd") is an earlier merge's
-// output, not an input. Reads only headers and summaries.
+// empty) is never searched; when it lies in a searched tree, its "*_merged.tsd" files are listed
+// as earlier outputs and its other recordings as not loaded, never left out unsaid. A file found
+// twice, by another name or link, counts once. The default output name of a file found
+// ("a_merged.tsd" beside "a.tsd") is an earlier merge's output, not an input. Reads only headers
+// and summaries.
 ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string& excluded_folder,
                         platform::FileSystem& file_system);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct BatchRunOptions {
   const StopRequest* stop = nullptr;
   platform::FileSystem* file_system = nullptr;  // null: the operating system's files
   bool strict = false;                          // a damaged input fails its group's merge
+  // The newer-release answer given in advance, for the plans (the merges ask their observer).
+  std::optional<platform::Answer> newer_release_answer;
 };
 
 // Finds the recordings of `paths` (see ScanArchive; the output folder is never searched), groups

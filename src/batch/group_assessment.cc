@@ -75,6 +75,7 @@ MergeRequest RequestFor(const BatchGroup& group, const BatchRunOptions& run) {
   request.files = group.Files();
   request.output = group.output;
   request.strict = run.strict;
+  request.newer_release_answer = run.newer_release_answer;
   return request;
 }
 

@@ -33,6 +33,10 @@ bool HoldsRecording(const std::string& path) {
   return recording;
 }
 
+std::string NotAFile(const std::string& path) {
+  return "the log " + path + " is not a regular file";
+}
+
 }  // namespace
 
 std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
@@ -41,45 +45,44 @@ std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
   return Open(path, inputs, std::vector<std::string>{output}, error);
 }
 
+std::optional<std::string> ActivityLog::Problem(const std::string& path,
+                                                const std::vector<std::string>& inputs,
+                                                const std::vector<std::string>& outputs) {
+  platform::FileSystem& files = platform::DefaultFileSystem();
+  for (const std::string& input : inputs) {
+    if (platform::SameFile(path, input, files)) {
+      return "the log " + path + " is one of the recordings";
+    }
+  }
+  for (const std::string& output : outputs) {
+    if (platform::SameFile(path, output, files)) return "the log " + path + " is the output";
+  }
+  // Looked at before it is opened (and again once it is): opening a FIFO would wait for a
+  // reader, and a device is no place for a log.
+  struct stat status {};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists && !S_ISREG(status.st_mode)) return NotAFile(path);
+  if (exists && HoldsRecording(path)) return "the log " + path + " holds a recording";
+  return std::nullopt;
+}
+
 std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
                                                const std::vector<std::string>& inputs,
                                                const std::vector<std::string>& outputs,
                                                std::string& error) {
-  platform::FileSystem& files = platform::DefaultFileSystem();
-  for (const std::string& input : inputs) {
-    if (platform::SameFile(path, input, files)) {
-      error = "the log " + path + " is one of the recordings";
-      return nullptr;
-    }
-  }
-  for (const std::string& output : outputs) {
-    if (platform::SameFile(path, output, files)) {
-      error = "the log " + path + " is the output";
-      return nullptr;
-    }
-  }
-  // Looked at before it is opened, and again once it is: opening a FIFO would wait for a
-  // reader, and a device is no place for a log.
-  struct stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
-  const std::string not_a_file = "the log " + path + " is not a regular file";
-  if (exists && !S_ISREG(status.st_mode)) {
-    error = not_a_file;
-    return nullptr;
-  }
-  if (exists && HoldsRecording(path)) {
-    error = "the log " + path + " holds a recording";
+  if (const std::optional<std::string> problem = Problem(path, inputs, outputs)) {
+    error = *problem;
     return nullptr;
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error =
-        errno == ENXIO ? not_a_file : "cannot write the log " + path + ": " + std::strerror(errno);
+    error = errno == ENXIO ? NotAFile(path)
+                           : "cannot write the log " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   if (!IsRegularFile(fd)) {
     ::close(fd);
-    error = not_a_file;
+    error = NotAFile(path);
     return nullptr;
   }
   return std::unique_ptr<ActivityLog>(new ActivityLog(fd, path));

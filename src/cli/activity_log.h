@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ class ActivityLog {
   static std::unique_ptr<ActivityLog> Open(const std::string& path,
                                            const std::vector<std::string>& inputs,
                                            const std::string& output, std::string& error);
+  // Why Open would refuse `path` by the rules above, without opening or creating anything: a
+  // dry run refuses the log that the run itself would refuse.
+  static std::optional<std::string> Problem(const std::string& path,
+                                            const std::vector<std::string>& inputs,
+                                            const std::vector<std::string>& outputs);
   // The same for a run with several outputs (a batch).
   static std::unique_ptr<ActivityLog> Open(const std::string& path,
                                            const std::vector<std::string>& inputs,

@@ -66,13 +66,13 @@ int ExitCode(const Batch& batch, int signal_received, const ActivityLog* log) {
 std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
   if (options.output_given && options.output_folder.empty())
     return "-o: the folder's name is empty";
-  if (options.output_given && !platform::DefaultFileSystem().IsFolder(options.output_folder)) {
+  platform::FileSystem& file_system = platform::DefaultFileSystem();
+  if (options.output_given && !file_system.IsFolder(options.output_folder)) {
     return "-o: not a folder: " + options.output_folder;
   }
   for (const std::string& path : options.paths) {
     // The output folder is never searched: as a PATH it would hide every recording.
-    if (options.output_given &&
-        platform::SameFile(path, options.output_folder, platform::DefaultFileSystem())) {
+    if (options.output_given && platform::SameFile(path, options.output_folder, file_system)) {
       return "-o: the output folder " + options.output_folder +
              " is a PATH to search; write the outputs into another folder";
     }
@@ -99,16 +99,26 @@ int RunBatchCommand(const BatchCommandOptions& options) {
       .max_gap_seconds = *ParseDuration(options.max_gap),
       .output_folder = options.output_given ? options.output_folder : std::string(),
       .dry_run = options.dry_run};
-  BatchRunOptions run{.jobs = options.jobs, .stop = &stop, .strict = options.strict};
+  BatchRunOptions run{.jobs = options.jobs,
+                      .stop = &stop,
+                      .strict = options.strict,
+                      .newer_release_answer = AnswerGivenInAdvance(options.newer_release)};
   Batch batch = PrepareBatch(options.paths, batch_options, run);
 
   std::unique_ptr<ActivityLog> log;
-  if (options.log_given && !options.dry_run) {
+  if (options.log_given) {
     std::string error;
     std::vector<std::string> names = FilesFound(batch);
     const std::vector<std::string> outputs = Outputs(batch);
-    log = ActivityLog::Open(options.log, names, outputs, error);
-    if (!log) return UsageError("batch", error);
+    // A dry run writes no log, but refuses the one that the run would refuse.
+    if (options.dry_run) {
+      if (const auto problem = ActivityLog::Problem(options.log, names, outputs)) {
+        return UsageError("batch", *problem);
+      }
+    } else {
+      log = ActivityLog::Open(options.log, names, outputs, error);
+      if (!log) return UsageError("batch", error);
+    }
   }
   if (!options.json) PrintBatchTable(batch, std::cout);
   const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);

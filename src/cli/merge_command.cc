@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/activity_log.h"
 #include "cli/exit_codes.h"
@@ -16,6 +17,7 @@
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "merge/merge_engine.h"
+#include "merge/merge_setup.h"
 #include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 
@@ -87,12 +89,29 @@ int Merge(MergeSetup& setup, const MergePlan& plan, const MergeCommandOptions& o
   return signals.Received() != 0 ? kExitSignalBase + signals.Received() : kExitFailed;
 }
 
+// Why the merge would refuse its --log, for a dry run that opens nothing.
+std::optional<std::string> DryRunLogProblem(const MergeCommandOptions& options) {
+  const MergeSetup setup = SetUpMerge(ToMergeRequest(options.request));
+  // A setup that fails is the plan's to report, in its words.
+  if (setup.output.empty()) return std::nullopt;
+  return ActivityLog::Problem(options.log, options.request.files, {setup.output});
+}
+
 }  // namespace
 
 int RunMergeCommand(const MergeCommandOptions& options) {
-  if (options.dry_run) return RunPlanCommand({options.request, false}, "merge");
   if (options.log_given && options.log.empty()) {
     return UsageError("merge", "--log: the log's name is empty");
+  }
+  if (options.dry_run) {
+    if (options.log_given) {
+      if (const std::optional<std::string> problem = DryRunLogProblem(options)) {
+        return UsageError("merge", *problem);
+      }
+    }
+    MergeRequestOptions request = options.request;
+    request.newer_release = options.newer_release;
+    return RunPlanCommand({request, false}, "merge");
   }
   int exit_code = kExitDone;
   std::unique_ptr<MergeSetup> setup = SetUpOrReport(options.request, "merge", exit_code);

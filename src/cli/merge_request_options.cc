@@ -4,6 +4,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/load_failures.h"
+#include "cli/newer_release_answer.h"
 #include "cli/terminal_text.h"
 
 MergeRequest ToMergeRequest(const MergeRequestOptions& options) {
@@ -14,6 +15,7 @@ MergeRequest ToMergeRequest(const MergeRequestOptions& options) {
   request.output = options.output;
   request.allow_mixed_subjects = options.allow_mixed_subjects;
   request.strict = options.strict;
+  request.newer_release_answer = AnswerGivenInAdvance(options.newer_release);
   if (!options.channel_lists.empty() || !options.channel_names.empty()) {
     std::vector<std::string> names;
     for (const std::string& list : options.channel_lists) {

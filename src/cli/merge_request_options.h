@@ -16,7 +16,8 @@ struct MergeRequestOptions {
   std::vector<std::string> channel_names;  // each --channel: one name, commas and all
   bool raw = false;
   bool allow_mixed_subjects = false;
-  bool strict = false;  // an option of merge only
+  bool strict = false;        // an option of merge only
+  std::string newer_release;  // merge only: "abort" or "ignore" answers the plan's question too
 };
 
 MergeRequest ToMergeRequest(const MergeRequestOptions& options);

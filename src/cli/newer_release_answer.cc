@@ -33,3 +33,9 @@ NewerReleaseAnswerer NewerReleaseAnswerFor(const std::string& choice) {
       choice == "ignore" ? platform::Answer::kIgnore : platform::Answer::kAbort;
   return [answer](const NewerReleaseQuestion&) { return answer; };
 }
+
+std::optional<platform::Answer> AnswerGivenInAdvance(const std::string& choice) {
+  if (choice == "abort") return platform::Answer::kAbort;
+  if (choice == "ignore") return platform::Answer::kIgnore;
+  return std::nullopt;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "merge/merge_observer.h"
@@ -13,3 +14,6 @@ using NewerReleaseAnswerer = std::function<platform::Answer(const NewerReleaseQu
 // read from standard input), "abort", "ignore", or empty: ask when standard input is a terminal,
 // otherwise abort.
 NewerReleaseAnswerer NewerReleaseAnswerFor(const std::string& choice);
+
+// The answer that `choice` gives without asking ("abort", "ignore"); none for "ask" or empty.
+std::optional<platform::Answer> AnswerGivenInAdvance(const std::string& choice);

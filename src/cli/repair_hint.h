@@ -9,7 +9,8 @@
 // write it, and how much of the file it keeps.
 struct RepairHint {
   std::string path;
-  std::string output;  // the file's name with "_repaired" before its extension
+  std::string
+      output;  // the file's name with "_repaired" (or "_repaired-N", free) before its extension
   uint64_t kept_bytes = 0;
   uint64_t file_size = 0;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/abort_retry_ignore.h"
 #include "platform/file_system.h"
 #include "recording/channel_selection.h"
 #include "recording/recording_set.h"
@@ -22,6 +23,9 @@ struct MergeRequest {
   std::string output;  // empty: beside the earliest recording, "_merged" in its name
   bool allow_mixed_subjects = false;  // merge recordings of several subjects all the same
   bool strict = false;                // a damaged input fails the merge
+  // The answer to the newer-release question when it was given in advance; a plan that has
+  // none takes Ignore and says what each answer would do.
+  std::optional<platform::Answer> newer_release_answer;
 };
 
 // What the engine gets for a request, decided once for the command-line tool and the plan: the

@@ -24,7 +24,11 @@ class CountingOutput : public platform::OutputFile {
 
 }  // namespace
 
-std::unique_ptr<platform::OutputFile> DryRunFileSystem::CreateOutput(const std::string&) {
+std::unique_ptr<platform::OutputFile> DryRunFileSystem::CreateOutput(const std::string& path) {
+  // The real output is created exclusively: a name taken (a stale partial file) fails it.
+  if (real_.PathExists(path)) {
+    throw platform::FileError::FromErrno(EEXIST, platform::FileError::Operation::kCreate, path);
+  }
   written_ = 0;
   return std::make_unique<CountingOutput>(written_);
 }

@@ -8,7 +8,7 @@
 
 // The real files for reading, and an output that only counts its bytes: a merge run against it
 // does all that a merge does, reads every input and ends the way the merge would, but writes
-// nothing and changes no name. What exists under the output's name still counts.
+// nothing and changes no name. What exists under the output's name, or a staged name, still counts.
 class DryRunFileSystem : public platform::FileSystem {
  public:
   explicit DryRunFileSystem(platform::FileSystem& real) : real_(real) {}

@@ -16,7 +16,8 @@ namespace {
 // Collects what the engine reports, file by file.
 class PlanObserver : public MergeObserver {
  public:
-  explicit PlanObserver(MergePlan& plan) : plan_(plan) {}
+  PlanObserver(MergePlan& plan, std::optional<platform::Answer> answer)
+      : plan_(plan), answer_(answer) {}
 
   void OnFileStarted(size_t index, const std::string&) override {
     current_ = index < plan_.files.size() ? &plan_.files[index] : nullptr;
@@ -41,9 +42,9 @@ class PlanObserver : public MergeObserver {
   void OnSegmentStarted(uint32_t tick_shift) override {
     if (current_ != nullptr) current_->tick_shifts.push_back(tick_shift);
   }
-  // A plan says what the merge does once the user lets it go on.
+  // A plan says what the merge does with the answer given, or once the user lets it go on.
   platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion&) override {
-    return platform::Answer::kIgnore;
+    return answer_.value_or(platform::Answer::kIgnore);
   }
   void OnSegmentClosed(const SegmentCounts& as_read, const SegmentCounts& as_written) override {
     if (current_ != nullptr) ++current_->segments;
@@ -55,6 +56,7 @@ class PlanObserver : public MergeObserver {
 
  private:
   MergePlan& plan_;
+  const std::optional<platform::Answer> answer_;
   PlannedFile* current_ = nullptr;
 };
 
@@ -176,7 +178,7 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
     return plan;
   }
   DryRunFileSystem dry_run(file_system);
-  PlanObserver observer(plan);
+  PlanObserver observer(plan, request.newer_release_answer);
   MergeReport report;
   ChannelSelection selection = setup.selection;
   plan.would_succeed =

@@ -103,7 +103,8 @@ std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& re
 
 // All of it: DescribeMerge, then the engine run against an output that only counts, which adds
 // the warnings and tick shifts per file, the counts, the output's size and the result. Writes
-// nothing; the question about a newer recorder release is answered Ignore (a check says so).
+// nothing; the question about a newer recorder release is answered as the request says, or
+// Ignore (a check says so).
 // `stop`, when asked, ends the reading early (the plan then says the merge would fail).
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                     platform::FileSystem& file_system = platform::DefaultFileSystem(),

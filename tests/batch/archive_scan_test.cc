@@ -75,13 +75,18 @@ TEST_F(ArchiveScanTest, EarlierOutputsAndTheOutputFolderAreNoInputs) {
   const std::string part = Recording("night/part1.tsd");
   const std::string merged = Recording("night/part1_merged.tsd");
   const std::string lone = Recording("night/other_merged.tsd");  // no "other.tsd": an input
-  Recording("outputs/x_merged.tsd");
+  const std::string in_outputs = Recording("outputs/x_merged.tsd");
+  const std::string hidden = Recording("outputs/deeper/y.tsd");
 
   const ArchiveScan scan = Scan({folder_.Root()}, folder_.Path("outputs"));
   EXPECT_THAT(Paths(scan), ElementsAre(lone, part));
-  ASSERT_EQ(scan.earlier_outputs.size(), 1u);
-  EXPECT_EQ(scan.earlier_outputs[0].path, merged);
-  EXPECT_EQ(scan.earlier_outputs[0].reason, "the merged output of " + part);
+  ASSERT_EQ(scan.earlier_outputs.size(), 2u);
+  EXPECT_EQ(scan.earlier_outputs[0].path, in_outputs);
+  EXPECT_EQ(scan.earlier_outputs[1].path, merged);
+  EXPECT_EQ(scan.earlier_outputs[1].reason, "the merged output of " + part);
+  // The output folder is not searched, but a recording in it is named, not left out unsaid.
+  ASSERT_EQ(scan.unloadable.size(), 1u);
+  EXPECT_EQ(scan.unloadable[0].path, hidden);
 }
 
 TEST_F(ArchiveScanTest, WhatDoesNotLoadIsListedWithItsReasonAndTheScanGoesOn) {

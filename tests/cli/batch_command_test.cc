@@ -218,6 +218,53 @@ TEST_F(BatchCommandTest, DryRunThenRunIntoAFolderWithTwoJobs) {
   EXPECT_THAT(again.out, HasSubstr("Merged 0 of 4 groups, 4 already-merged"));
 }
 
+// An output folder inside the archive is not searched, but the recordings in it are named and
+// fail the batch: they are not merged, and nobody asked for them to be left out.
+TEST_F(BatchCommandTest, RecordingsInTheOutputFolderAreReportedNotHidden) {
+  WriteRecording(In("a/p1.tsd"), "A", 60, 50);
+  WriteRecording(In("a/p2.tsd"), "A", 120, 50);
+  WriteRecording(In("b/p1.tsd"), "B", 60, 50);
+  WriteRecording(In("b/deeper/p2.tsd"), "B", 120, 50);
+  test_support::WriteText(In("b/old_merged.tsd"), "an output of some earlier run");
+
+  const test_support::ProcessResult result =
+      RunCli({"batch", "--dry-run", "--json", "-o", In("b"), archive_.Root()});
+  const json report = Report(result);
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  std::vector<std::string> not_merged;
+  for (const json& file : report["unloadable"]) {
+    not_merged.push_back(file["path"]);
+    EXPECT_THAT(file["reason"].get<std::string>(), HasSubstr("in the output folder"));
+  }
+  EXPECT_THAT(not_merged, ::testing::UnorderedElementsAre(In("b/p1.tsd"), In("b/deeper/p2.tsd")));
+  ASSERT_EQ(report["earlierOutputs"].size(), 1u);
+  EXPECT_EQ(report["earlierOutputs"][0]["path"], In("b/old_merged.tsd"));
+  ASSERT_EQ(report["groups"].size(), 1u);
+  EXPECT_EQ(report["groups"][0]["state"], "planned");
+}
+
+// Told the answer to the newer-release question, the dry run plans what the run then does.
+TEST_F(BatchCommandTest, DryRunTakesTheNewerReleaseAnswerGiven) {
+  for (int part = 1; part <= 2; ++part) {
+    RecordingBuilder builder;
+    builder.Release(0x00010A00).StartTime(At(60 * part)).Channel({.name = "EEG", .index = 0x8000});
+    builder.Start(0, At(60 * part))
+        .Data(0, 4)
+        .Summary({.tick = 60000, .stopTime = At(60 * part + 50)});
+    builder.WriteFile(In("p" + std::to_string(part) + ".tsd"));
+  }
+  for (const char* answer : {"--newer-release=abort", "--newer-release=ignore"}) {
+    SCOPED_TRACE(answer);
+    const test_support::ProcessResult planned =
+        RunCli({"batch", "--dry-run", "--json", answer, archive_.Root()});
+    const test_support::ProcessResult merged = RunCli({"batch", "--json", answer, archive_.Root()});
+    EXPECT_EQ(planned.exit_code, merged.exit_code) << planned.out << merged.out;
+    const std::string state = Report(merged)["groups"][0]["state"];
+    EXPECT_EQ(Report(planned)["groups"][0]["state"], state == "merged" ? "planned" : state);
+    std::filesystem::remove(In("p1_merged.tsd"));
+  }
+}
+
 TEST_F(BatchCommandTest, UsageErrors) {
   WriteRecording(In("a.tsd"), "A", 60, 30);
   test_support::WriteText(In("file"), "");
@@ -235,6 +282,7 @@ TEST_F(BatchCommandTest, UsageErrors) {
       {{"batch", "-o", archive_.Root() + "/.", archive_.Root()}, "is a PATH to search"},
       {{"batch", "--log", "", archive_.Root()}, "--log: the log's name is empty"},
       {{"batch", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
+      {{"batch", "--dry-run", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
       {{"batch", "-j", "0", archive_.Root()}, "-j"},
       {{"batch", "--newer-release", "maybe", archive_.Root()}, "--newer-release"},
   };

@@ -95,6 +95,11 @@ TEST_F(DamagedInputTest, FailsItsBatchGroupWithStrict) {
   const nlohmann::json failed = nlohmann::json::parse(strict.out)["groups"][0];
   EXPECT_EQ(failed["state"], "failed");
   EXPECT_THAT(failed["reason"].get<std::string>(), HasSubstr(damaged + ": damaged: "));
+  // The failed merge's partial output is left under the group's name, as merge leaves it; a
+  // batch never replaces it, so a person removes it before the next run.
+  const std::string output = failed["output"];
+  EXPECT_THAT(test_support::ReadText(output), HasSubstr("\nFATAL ERROR: "));
+  std::filesystem::remove(output);
 
   const test_support::ProcessResult lenient =
       RunCli({"batch", "--json", "-o", lenient_folder, archive});

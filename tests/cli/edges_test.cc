@@ -18,6 +18,7 @@
 
 #include "cli/programs.h"
 #include "cli/sample_suite.h"
+#include "merge/default_output_path.h"
 #include "merge/merge_messages.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
@@ -141,6 +142,19 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
        "the log " + fifo + " is not a regular file", Output::kNone},
       {"log is a device", MergeOf({"--log", "/dev/null"}, parts), "", 2,
        "the log /dev/null is not a regular file", Output::kNone},
+      // A dry run opens no log, but must not promise a merge that its log would stop.
+      {"dry run, log is an input", MergeOf({"--dry-run", "--log", link}, parts), "", 2,
+       "is one of the recordings", Output::kNone},
+      {"dry run, log is the default output",
+       {"merge", "--dry-run", "--log", DefaultOutputPath(Part(1)), Part(1), Part(2)},
+       "",
+       2,
+       "is the output",
+       Output::kNone},
+      {"dry run, log is another recording", MergeOf({"--dry-run", "--log", reference_}, parts), "",
+       2, "holds a recording", Output::kNone},
+      {"dry run, log is a FIFO", MergeOf({"--dry-run", "--log", fifo}, parts), "", 2,
+       "is not a regular file", Output::kNone},
   };
   for (const EdgeCase& c : cases) Check(c);
   EXPECT_FALSE(std::filesystem::exists(out_elsewhere));

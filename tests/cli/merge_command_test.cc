@@ -211,6 +211,15 @@ TEST_F(MergeCommandTest, NewerReleaseNoticeIsAnsweredFromTheOption) {
       EXPECT_THAT(result.err, HasSubstr(files[0] + " was written by recorder release 0x00010A00"));
       EXPECT_THAT(result.err, HasSubstr("[A]bort, [R]etry, [I]gnore? "));
     }
+    // Given the answer, a dry run ends as the merge does.
+    if (c.answer.size() == 1 && c.answer[0] != "--newer-release=ask") {
+      const test_support::ProcessResult dry = RunCli(
+          {"merge", "--dry-run", c.answer[0], "-o", output + ".dry.tsd", files[0], files[1]});
+      EXPECT_EQ(dry.exit_code, c.exit_code) << dry.out;
+      if (c.exit_code == 1) {
+        EXPECT_THAT(dry.out, HasSubstr(files[0] + ": " + aborted));
+      }
+    }
   }
   // The plan says what each answer would do.
   const test_support::ProcessResult plan = RunCli({"plan", files[0], files[1]});

@@ -169,9 +169,23 @@ TEST_F(PlanCommandTest, TextReportTellsOrderChannelsChecksAndResult) {
 // The plan fails where the merge would, with its words, for every output it could not create.
 TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge) {
   test_support::WriteBytes(scratch_.Path("taken.tsd"), {'x'});
-  const std::string outputs[] = {scratch_.Path("missing/out.tsd"), "/proc/out.tsd",
-                                 scratch_.Path(std::string(300, 'n')), scratch_.Path("taken.tsd")};
-  for (const std::string& output : outputs) {
+  // Killed runs left a partial file under every name a merge may stage its output under.
+  const std::string stale = scratch_.Path("stale.tsd");
+  test_support::WriteBytes(stale + ".kormerge-partial", {'x'});
+  for (int n = 2; n <= 100; ++n) {
+    test_support::WriteBytes(stale + ".kormerge-partial-" + std::to_string(n), {'x'});
+  }
+  const struct {
+    std::string output;
+    std::string words;
+  } cases[] = {
+      {scratch_.Path("missing/out.tsd"), "Aborted: output folder does not exist"},
+      {"/proc/out.tsd", "Aborted: output folder cannot be written"},
+      {scratch_.Path(std::string(300, 'n')), "Aborted: output file name is too long"},
+      {scratch_.Path("taken.tsd"), "Aborted: output file already exists"},
+      {stale, "partial files of earlier runs are in the way"},
+  };
+  for (const auto& [output, words] : cases) {
     SCOPED_TRACE(output);
     const test_support::ProcessResult planned =
         RunCli({"plan", "--json", "-o", output, Part(1), Part(2)});
@@ -183,7 +197,8 @@ TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge
     EXPECT_FALSE(plan["wouldSucceed"].get<bool>());
     const std::string error = plan["error"].get<std::string>();
     // The plan names the output, as the merge does.
-    ASSERT_EQ(error.rfind(output + ": Aborted: output ", 0), 0u) << error;
+    ASSERT_EQ(error.rfind(output + ": ", 0), 0u) << error;
+    EXPECT_THAT(error, HasSubstr(words));
     EXPECT_THAT(merged.err, HasSubstr("FAILED: " + error));
   }
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("missing")));

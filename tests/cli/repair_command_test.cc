@@ -92,6 +92,12 @@ TEST_F(RepairCommandTest, CheckOffersTheRepairThatThenMergesWithTheNextRecording
       RunCli({"merge", "-q", "-o", scratch_.Path("merged.tsd"), repaired, Part(3)});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(RunCli({"check", scratch_.Path("merged.tsd")}).exit_code, 0);
+
+  // The name it offered is taken now: the command it offers next must still be one that works.
+  const std::string next = scratch_.Path("night_repaired-2.tsd");
+  EXPECT_THAT(RunCli({"check", cut}).out,
+              HasSubstr("\nrepairable: kormerge-cli repair " + cut + " -o " + next + " keeps "));
+  EXPECT_EQ(RunCli({"repair", cut, "-o", next}).exit_code, 0);
 }
 
 TEST_F(RepairCommandTest, JsonTellsWhatIsKeptAndAdded) {

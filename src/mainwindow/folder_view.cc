@@ -51,7 +51,9 @@ void FolderView::Scan() {
                    QStringLiteral("..."));
   StartWork(
       [folder = folder_](BatchObserver&, const StopRequest& stop) {
-        return PrepareBatch({folder}, BatchOptions{}, BatchRunOptions{.stop = &stop});
+        BatchRunOptions options;
+        options.stop = &stop;
+        return PrepareBatch({folder}, BatchOptions{}, options);
       },
       &FolderView::OnScanned);
 }
@@ -86,7 +88,10 @@ void FolderView::MergeChecked() {
   ShowProgress();
   StartWork(
       [run = std::move(run)](BatchObserver& observer, const StopRequest& stop) mutable {
-        RunBatch(run, BatchRunOptions{.observer = &observer, .stop = &stop});
+        BatchRunOptions options;
+        options.observer = &observer;
+        options.stop = &stop;
+        RunBatch(run, options);
         return std::move(run);
       },
       &FolderView::OnMerged);

@@ -33,6 +33,8 @@ FileError::FileError(int system_error, std::string text)
     : system_error_(system_error), text_(std::move(text)) {}
 
 FileError FileError::FromErrno(int system_error, Operation operation, const std::string& path) {
+  // The system's reason for "" says nothing a person can act on.
+  if (path.empty()) return FileError(system_error, "A file's name is empty.");
   std::string text;
   switch (system_error) {
     case ENOENT:

@@ -43,4 +43,11 @@ TEST(FileError, LongPathKeepsTheWholeReason) {
             "An error occurred while reading " + path + ": Input/output error.");
 }
 
+// An empty name (an argument given as "") must still read as a sentence about a file.
+TEST(FileError, EmptyNameIsSaidAsSuch) {
+  for (const int error : {ENOENT, EACCES, EIO}) {
+    EXPECT_EQ(FileError::FromErrno(error, Operation::kOpen, "").Text(), "A file's name is empty.");
+  }
+}
+
 }  // namespace

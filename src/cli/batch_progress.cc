@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/batch_report.h"
+#include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "merge/stop_request.h"
 
@@ -37,9 +38,7 @@ void BatchProgress::OnGroupLine(size_t index, const std::string& file, LineKind 
   LogLine(batch_.groups[index], text);
   if (kind == LineKind::kWarning) {
     ClearBar();
-    // Name the file: the engine's lines say what happened, not where.
-    std::fprintf(stderr, "%s%s%s\n", Escaped(file).c_str(), file.empty() ? "" : ": ",
-                 Escaped(text).c_str());
+    std::fprintf(stderr, "%s\n", PrintedWarning(file, text).c_str());
     DrawBar();
   }
 }

@@ -17,6 +17,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class DamagedInputTest : public ::testing::Test {
  protected:
@@ -106,6 +107,8 @@ TEST_F(DamagedInputTest, FailsItsBatchGroupWithStrict) {
   EXPECT_EQ(lenient.exit_code, 0) << lenient.err;
   EXPECT_EQ(nlohmann::json::parse(lenient.out)["groups"][0]["state"], "merged");
   EXPECT_THAT(lenient.err, HasSubstr("WARNING: " + damaged + ": damaged: "));
+  // The warning names its file once, as merge prints it.
+  EXPECT_THAT(lenient.err, Not(HasSubstr(damaged + ": WARNING: " + damaged)));
 }
 
 }  // namespace

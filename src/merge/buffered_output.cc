@@ -13,6 +13,7 @@ BufferedOutput::~BufferedOutput() {
 void BufferedOutput::Write(const uint8_t* data, size_t count) {
   Settle();
   position_ += count;
+  FailIfClosed();
   if (Failed()) return;
   const size_t capacity = buffers_[0].size();
   if (used_ + count > capacity) SubmitBuffer();
@@ -30,6 +31,7 @@ void BufferedOutput::WriteBorrowed(const uint8_t* data, size_t count) {
   if (borrowed_count_ == 0) borrowed_ = data;
   borrowed_count_ += count;
   position_ += count;
+  FailIfClosed();
 }
 
 void BufferedOutput::HandOver() {
@@ -75,6 +77,12 @@ bool BufferedOutput::Close() {
   StopWriter();
   if (!file_->Close()) failed_ = true;
   return !Failed();
+}
+
+// Bytes given after the file was closed can never reach it: the stream fails rather than
+// starting a writer for a file that is gone.
+void BufferedOutput::FailIfClosed() {
+  if (closed_) failed_.store(true, std::memory_order_release);
 }
 
 void BufferedOutput::SubmitBuffer() {

@@ -53,6 +53,7 @@ class BufferedOutput {
   int SystemError() const { return file_->SystemError(); }
 
  private:
+  void FailIfClosed();
   void SubmitBuffer();
   void Submit(const uint8_t* data, size_t count);
   void WaitIdle();

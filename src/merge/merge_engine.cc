@@ -187,7 +187,7 @@ void MergeRun::CompleteOutput() {
     throw EngineError::AboutOutput(kOutputFailsItsCheck + check.first_damage->message);
   }
   if (!output_.Complete()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
-  ThrowIfStopped();
+  // A stop from here on is too late: the file is whole, checked and on the disk.
   try {
     output_.Rename();
   } catch (const platform::FileError& error) {

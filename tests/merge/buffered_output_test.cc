@@ -114,6 +114,25 @@ TEST_P(BufferedOutputTest, AFailedWriteFailsTheStreamWithTheSystemsReason) {
   }
 }
 
+// A closed stream takes no more bytes: a write after Close fails the stream at once, and
+// neither writes to the file nor waits for a writer thread that has gone.
+TEST_P(BufferedOutputTest, WritesAfterCloseFailTheStream) {
+  constexpr size_t kCapacity = 64 << 10;
+  FakeFileSystem files;
+  BufferedOutput output(MemoryOutput(files, WriteBehind()), kCapacity);
+  const std::vector<uint8_t> block(kCapacity / 2, 0x5A);
+  output.Write(block.data(), block.size());
+  ASSERT_TRUE(output.Close());
+  for (int i = 0; i < 3; ++i) {
+    output.Write(block.data(), block.size());
+    output.WriteBorrowed(block.data(), block.size());
+    output.HandOver();
+  }
+  EXPECT_FALSE(output.Flush());
+  EXPECT_TRUE(output.Failed());
+  EXPECT_EQ(files.Size(kPath), block.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, BufferedOutputTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& param) {
                            return param.param ? "WriteBehind" : "Synchronous";

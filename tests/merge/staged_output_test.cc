@@ -191,5 +191,23 @@ TEST_F(StagedOutputTest, StoppedRunEndsAsAFailureWithItsReason) {
   }
 }
 
+// A stop that comes once the merged file is whole and closed is too late to take anything back:
+// the run finishes with the whole file under its name (it once wrote a trailer after the close
+// and waited for ever for a writer thread that had gone).
+TEST_F(StagedOutputTest, StopAfterTheOutputIsCompleteIsTooLate) {
+  files_.SetThreadedWrites(true);
+  StopRequest stop;
+  on_operation_ = [&](Operation operation, const std::string&) {
+    if (operation == Operation::kCloseOutput) stop.Request(StopReason::kStoppedByUser);
+  };
+
+  MergeResult result = Run(&stop);
+
+  EXPECT_TRUE(result.ok) << result.report.error_text;
+  EXPECT_TRUE(stop.Requested());
+  EXPECT_FALSE(files_.Holds(kStaged));
+  EXPECT_EQ(ToText(result.output).find("FATAL ERROR"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace merge_test

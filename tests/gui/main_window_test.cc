@@ -74,8 +74,8 @@ class MainWindowTest : public QObject {
   // A screen reader announces each control by a name, not by its kind.
   void everyControlHasAName() {
     auto window = Open({m_rec1, m_rec2});
-    for (const char* name :
-         {kRecordingList, kChannelList, kInfoText, kLog, kStatus, kProgress, kOutputFile})
+    for (const char* name : {kRecordingList, kChannelList, kCheckList, kInfoText, kLog, kStatus,
+                             kProgress, kOutputFile, kBrowseButton})
       QVERIFY2(!Control<QWidget>(*window, name)->accessibleName().isEmpty(), name);
     QCOMPARE(Control<QLabel>(*window, kOutputFileLabel)->buddy(),
              Control<QWidget>(*window, kOutputFile));

@@ -104,6 +104,13 @@ class RecordingSetChangesTest : public QObject {
     QVERIFY(Button(kRemoveButton)->isEnabled());
     QVERIFY(!Button(kMergeButton)->isEnabled());
     QVERIFY(Control<QLabel>(*m_window, kStatus)->text().startsWith("At least two recordings"));
+
+    // With the list empty, the details say what to do first, not to select from it.
+    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
+    QCOMPARE(Recordings()->count(), 0);
+    QCOMPARE(Details(),
+             "Add the recordings of one subject (Add...), or drop them on the list above.");
+    QVERIFY(!Button(kRemoveButton)->isEnabled());
   }
 
   void droppedFilesAreAdded() {

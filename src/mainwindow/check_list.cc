@@ -14,7 +14,7 @@
 namespace {
 
 // Beyond this many lines of text the list scrolls, so that the rest of the window keeps its room.
-constexpr int kMostLines = 5;
+constexpr int kMostLines = 6;
 
 // Checks that describe the recordings rather than warn of what the merge would do to them.
 bool IsNote(const std::string& kind) {

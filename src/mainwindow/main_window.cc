@@ -48,6 +48,7 @@ MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
       icon_(ProgramIcon()),
       dialogs_(dialogs),
       stop_(std::make_unique<StopRequest>()) {
+  for (std::string& path : *fileList_) path = AbsoluteFile(path);
   CreateControls();
   OnInitDialog();
 }
@@ -133,7 +134,7 @@ void MainWindow::OnAddRecordings() {
 
 void MainWindow::AddFiles(const std::vector<std::string>& paths) {
   std::vector<std::string> chosen = ChosenFiles();
-  for (const std::string& path : paths) AddDistinctFile(chosen, path);
+  for (const std::string& path : paths) AddDistinctFile(chosen, AbsoluteFile(path));
   *fileList_ = std::move(chosen);
   failures_.clear();
   LoadRecordings();

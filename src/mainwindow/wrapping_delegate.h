@@ -17,5 +17,5 @@ class WrappingDelegate : public QStyledItemDelegate {
   QAbstractItemView& view_;
 };
 
-// Makes `list` wrap its items' texts with a WrappingDelegate.
+// Makes `list` wrap its items' texts with a WrappingDelegate, with small marks beside them.
 void WrapItemTexts(QListView& list);

@@ -258,6 +258,8 @@ void MainWindow::OnMerge() {
   folderButton_->setEnabled(false);
   outputFile_->setEnabled(false);
   stopButton_->show();
+  // The focus leaves the controls the merge disables for the one that still acts.
+  stopButton_->setFocus();
   StartMerge(outputPath);
 }
 

@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "mainwindow/about_box.h"
+#include "mainwindow/channel_list.h"
+#include "mainwindow/check_list.h"
 #include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/dialogs.h"
@@ -26,6 +28,7 @@
 #include "mainwindow/progress_view.h"
 #include "mainwindow/recording_list.h"
 #include "mainwindow/selected_files.h"
+#include "mainwindow/status_line.h"
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_progress.h"
 #include "mainwindow/window_recordings.h"
@@ -39,27 +42,13 @@
 #include "recording/recording_details.h"
 #include "recording/recording_set.h"
 
-namespace {
-
-// Where a check-list item goes so that the list stays sorted like a sorted list box: without
-// regard to letter case, after the items that compare equal.
-int SortedPosition(const QListWidget& list, const QString& text) {
-  int position = 0;
-  while (position < list.count() &&
-         QString::compare(list.item(position)->text(), text, Qt::CaseInsensitive) <= 0) {
-    ++position;
-  }
-  return position;
-}
-
-}  // namespace
-
 MainWindow::MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs)
     : QDialog(nullptr),
       fileList_(fileList),
       icon_(ProgramIcon()),
       dialogs_(dialogs),
       stop_(std::make_unique<StopRequest>()) {
+  for (std::string& path : *fileList_) path = AbsoluteFile(path);
   CreateControls();
   OnInitDialog();
 }
@@ -85,6 +74,7 @@ void MainWindow::ReadWholePlanInTheBackground() {
     delete wholePlanThread_;
     wholePlanThread_ = nullptr;
     plan_ = std::move(*plan);
+    ShowPlan();
     CheckOutputFile();
   });
   wholePlanThread_->start();
@@ -117,7 +107,7 @@ void MainWindow::LoadRecordings() {
   channelSelection_ = std::move(loaded.selection);
   plan_ = std::move(loaded.plan);
 
-  ShowChannels();
+  ShowPlan();
   recordingList_->clear();
   fileList_->clear();
   for (const auto& recording : recordings_) {
@@ -144,7 +134,7 @@ void MainWindow::OnAddRecordings() {
 
 void MainWindow::AddFiles(const std::vector<std::string>& paths) {
   std::vector<std::string> chosen = ChosenFiles();
-  for (const std::string& path : paths) AddDistinctFile(chosen, path);
+  for (const std::string& path : paths) AddDistinctFile(chosen, AbsoluteFile(path));
   *fileList_ = std::move(chosen);
   failures_.clear();
   LoadRecordings();
@@ -169,17 +159,9 @@ std::string MainWindow::OutputPath() const {
                            recordings_.empty() ? std::string() : recordings_.front()->FilePath());
 }
 
-void MainWindow::ShowChannels() {
-  channelList_->setEnabled(false);
-  channelList_->clear();
-  for (const auto& [name, merged] : channelSelection_) {
-    const QString text = FromRecordingText(name);
-    auto* item = new QListWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(merged ? Qt::Checked : Qt::Unchecked);
-    item->setToolTip(ChannelReason(name));
-    channelList_->insertItem(SortedPosition(*channelList_, text), item);
-  }
+void MainWindow::ShowPlan() {
+  channelList_->Show(channelSelection_, plan_);
+  checkList_->ShowPlan(plan_);
 }
 
 QString MainWindow::ChannelReason(const std::string& name) const {
@@ -197,16 +179,12 @@ void MainWindow::CheckOutputFile() {
   const OutputVerdict verdict = CheckOutputName(output, *fileList_, platform::DefaultFileSystem());
   const bool allLoaded = failures_.empty();
   const bool enough = recordings_.size() >= kMinimumRecordings;
-  // What stands in the way first; else what a person should know before merging.
+  // What stands in the way; else where the merged recording goes. The checks have a list.
   const bool ready = allLoaded && enough && verdict.Usable();
-  const QString checks = ChecksStatusText(plan_);
-  status_->setText(!allLoaded          ? NotLoadedStatusText(failures_.size())
-                   : !enough           ? TooFewRecordingsText()
-                   : !ready            ? OutputStatusText(verdict)
-                   : !checks.isEmpty() ? checks
-                                       : OutputPlaceText(outputName_->Bytes(), output));
-  status_->setToolTip(ready ? (CheckLines(plan_) + DropLines(plan_)).join(QLatin1Char('\n'))
-                            : QString());
+  status_->Show(!allLoaded ? NotLoadedStatusText(failures_.size())
+                : !enough  ? TooFewRecordingsText()
+                : !ready   ? OutputStatusText(verdict)
+                           : OutputPlaceText(outputName_->Bytes(), output));
   mergeButton_->setEnabled(ready);
 }
 
@@ -263,7 +241,9 @@ void MainWindow::OnMerge() {
   browseButton_->setEnabled(false);
   channelList_->hide();
   infoText_->hide();
-  status_->setText(QString());
+  channelsHeading_->hide();
+  detailsHeading_->hide();
+  status_->Show(QString());
   status_->setToolTip(QString());
   status_->show();
   progress_->show();
@@ -278,6 +258,8 @@ void MainWindow::OnMerge() {
   folderButton_->setEnabled(false);
   outputFile_->setEnabled(false);
   stopButton_->show();
+  // The focus leaves the controls the merge disables for the one that still acts.
+  stopButton_->setFocus();
   StartMerge(outputPath);
 }
 
@@ -364,6 +346,8 @@ void MainWindow::OnTryAgain() {
   closeButton_->setText(QStringLiteral("&Close"));
   channelList_->show();
   infoText_->show();
+  channelsHeading_->show();
+  detailsHeading_->show();
   status_->setToolTip(QString());
   recordingList_->setEnabled(true);
   addButton_->setEnabled(true);

@@ -13,6 +13,8 @@
 #include "recording/channel_selection.h"
 #include "recording/recording_set.h"
 
+class ChannelList;
+class CheckList;
 class DetailsView;
 class MergeThread;
 class ProgressWidgets;
@@ -21,6 +23,7 @@ class LoadedRecording;
 class Dialogs;
 class OutputName;
 class RecordingList;
+class StatusLine;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -73,8 +76,8 @@ class MainWindow : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The channel selection in the check list, each channel with the reason it is left out.
-  void ShowChannels();
+  // What the plan says before the merge: the channels with their reasons, and the checks.
+  void ShowPlan();
   // Reads the plan of the loaded recordings whole on a thread of its own, then takes it in
   // place of the plan of their headers; a newer set of recordings stops the reading first.
   void ReadWholePlanInTheBackground();
@@ -135,13 +138,17 @@ class MainWindow : public QDialog {
   RecordingList* recordingList_;
   DetailsView* infoText_;
   QPlainTextEdit* log_;
-  QLabel* status_;
+  StatusLine* status_;
   QProgressBar* progress_;
   QLabel* progressFile_;  // beside the bar: which file of how many
   QPushButton* mergeButton_;
   QPushButton* closeButton_;
   QLineEdit* outputFile_;
-  QListWidget* channelList_;
+  ChannelList* channelList_;
+  CheckList* checkList_;
+  // Above the lists and the details; the log takes the place of the channels and details.
+  QLabel* channelsHeading_;
+  QLabel* detailsHeading_;
   QPushButton* browseButton_;
   QPushButton* stopButton_;
   QPushButton* addButton_;

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "mainwindow/channel_list.h"
+#include "mainwindow/check_list.h"
 #include "mainwindow/control_names.h"
 #include "mainwindow/details_view.h"
 #include "mainwindow/folder_view.h"
@@ -27,6 +29,13 @@ template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
+}
+
+// A heading above `control`, which a screen reader takes as its label.
+QLabel* Heading(const QString& text, const char* name, QWidget* control, QWidget* parent) {
+  auto* heading = Named(new QLabel(text, parent), name);
+  heading->setBuddy(control);
+  return heading;
 }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
@@ -77,12 +86,17 @@ void MainWindow::CreateControls() {
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  progress_->hide();
   progressFile_ = Named(new QLabel(this), kProgressFile);
   // Wide enough for any count, so that the bar does not jump from file to file.
   progressFile_->setMinimumWidth(
       fontMetrics().horizontalAdvance(QStringLiteral("File 999 of 999")));
-  progressFile_->hide();
+  // Their row keeps its room when they go, so that nothing above or below them moves.
+  for (QWidget* widget : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(progressFile_)}) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->hide();
+  }
 
   infoText_ = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
   infoText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -93,13 +107,20 @@ void MainWindow::CreateControls() {
 
   status_ = Named(new StatusLine(this), kStatus);
   status_->setTextFormat(Qt::PlainText);
+  status_->Show(QString());
+  checkList_ = Named(new CheckList(this), kCheckList);
 
   outputFile_ = Named(new QLineEdit(this), kOutputFile);
   outputName_ = std::make_unique<OutputName>(*outputFile_);
 
-  channelList_ = Named(new QListWidget(this), kChannelList);
-  channelList_->setSelectionMode(QAbstractItemView::NoSelection);
-  channelList_->setFixedWidth(17 * character);
+  channelList_ = Named(new ChannelList(this), kChannelList);
+  // Room for a name and a short reason; a longer reason wraps.
+  channelList_->setFixedWidth(26 * character);
+  auto* recordingsHeading = Heading(QStringLiteral("Recordings, oldest first:"), kRecordingsHeading,
+                                    recordingList_, this);
+  channelsHeading_ = Heading(QStringLiteral("Channels:"), kChannelsHeading, channelList_, this);
+  detailsHeading_ =
+      Heading(QStringLiteral("Selected recording:"), kDetailsHeading, infoText_, this);
 
   auto* outputLabel = Named(new QLabel(QStringLiteral("&Output file:"), this), kOutputFileLabel);
   outputLabel->setBuddy(outputFile_);
@@ -108,6 +129,7 @@ void MainWindow::CreateControls() {
 
   // Growing where the content is: the recording list, the check list and details, the log.
   auto* window = new QVBoxLayout(this);
+  window->addWidget(recordingsHeading);
   auto* recordings = new QHBoxLayout;
   recordings->addWidget(recordingList_, 1);
   auto* setButtons = new QVBoxLayout;
@@ -119,11 +141,15 @@ void MainWindow::CreateControls() {
   window->addLayout(recordings, 1);
 
   auto* middle = new QGridLayout;
-  middle->addWidget(channelList_, 0, 0);
-  middle->addWidget(infoText_, 0, 1);
-  middle->addWidget(log_, 0, 0, 1, 2);
+  middle->addWidget(channelsHeading_, 0, 0);
+  middle->addWidget(detailsHeading_, 0, 1);
+  middle->addWidget(channelList_, 1, 0);
+  middle->addWidget(infoText_, 1, 1);
+  middle->addWidget(log_, 0, 0, 2, 2);
   middle->setColumnStretch(1, 1);
+  middle->setRowStretch(1, 1);
   window->addLayout(middle, 3);
+  window->addWidget(checkList_);
   auto* progressRow = new QHBoxLayout;
   progressRow->addWidget(progress_, 1);
   progressRow->addWidget(progressFile_);
@@ -186,17 +212,20 @@ void MainWindow::CreateControls() {
   recordingList_->setAccessibleDescription(
       QStringLiteral("The recordings to merge, oldest first; files that did not load are marked"));
   channelList_->setAccessibleName(QStringLiteral("Channels"));
-  channelList_->setAccessibleDescription(QStringLiteral("Checked channels are merged"));
+  channelList_->setAccessibleDescription(
+      QStringLiteral("The channels of the recordings: merged, or why not"));
   infoText_->setAccessibleName(QStringLiteral("Details of the selected recording"));
   log_->setAccessibleName(QStringLiteral("Activity log"));
-  status_->setAccessibleName(QStringLiteral("Status"));
   progress_->setAccessibleName(QStringLiteral("Merge progress"));
   outputFile_->setAccessibleName(QStringLiteral("Output file"));
+  browseButton_->setAccessibleName(QStringLiteral("Choose the output file"));
+  progressFile_->setAccessibleDescription(QStringLiteral("Which file of how many is merged"));
 
   // Tab goes as a person reads the window: top to bottom, left to right.
-  const QList<QWidget*> order = {recordingList_,  addButton_,  removeButton_, folderButton_,
-                                 channelList_,    outputFile_, browseButton_, deletePartialButton_,
-                                 tryAgainButton_, stopButton_, closeButton_,  mergeButton_};
+  const QList<QWidget*> order = {
+      recordingList_, addButton_,   removeButton_, folderButton_,        channelList_,
+      checkList_,     outputFile_,  browseButton_, deletePartialButton_, tryAgainButton_,
+      stopButton_,    closeButton_, mergeButton_};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   recordingList_->setFocus();
 

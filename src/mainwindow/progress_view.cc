@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextCursor>
 
+#include "mainwindow/status_line.h"
+
 void ProgressWidgets::AddLogLine(const QString& line) {
   // A cursor of its own at the end: a click or a selection in the log never moves where the
   // next line goes.
@@ -22,7 +24,7 @@ void ProgressWidgets::AddLogLine(const QString& line) {
 }
 
 void ProgressWidgets::SetStatus(const QString& text) {
-  status_.setText(text);
+  status_.Show(text);
 }
 
 void ProgressWidgets::SetProgress(int position) {

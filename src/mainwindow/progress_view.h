@@ -4,6 +4,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QString;
+class StatusLine;
 
 // What the progress of a merge drives in the window: the activity log, the status line and the
 // progress bar, and nothing else of it.
@@ -24,7 +25,7 @@ class ProgressView {
 // The view on the window's own log, status line and progress bar.
 class ProgressWidgets final : public ProgressView {
  public:
-  ProgressWidgets(QPlainTextEdit& log, QLabel& status, QProgressBar& progress, QLabel& file)
+  ProgressWidgets(QPlainTextEdit& log, StatusLine& status, QProgressBar& progress, QLabel& file)
       : log_(log), status_(status), progress_(progress), file_(file) {}
 
   void AddLogLine(const QString& line) override;
@@ -34,7 +35,7 @@ class ProgressWidgets final : public ProgressView {
 
  private:
   QPlainTextEdit& log_;
-  QLabel& status_;
+  StatusLine& status_;
   QProgressBar& progress_;
   QLabel& file_;
 };

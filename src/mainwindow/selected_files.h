@@ -9,3 +9,7 @@
 // their case.
 void AddDistinctFile(std::vector<std::string>& files, const std::string& path,
                      platform::FileSystem& file_system = platform::DefaultFileSystem());
+
+// `path` as the working folder names it now: a relative name would otherwise be read later
+// beside the recordings (the rule of the output name), and name another file.
+std::string AbsoluteFile(const std::string& path);

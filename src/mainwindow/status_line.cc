@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "mainwindow/readable_text.h"
+
 namespace {
 
 QString OneLine(QString text) {
@@ -13,6 +15,15 @@ QString OneLine(QString text) {
 }
 
 }  // namespace
+
+void StatusLine::Show(const QString& text) {
+  setText(text);
+  // A label with a name of its own is read by that name: the text goes into it. A new name is
+  // announced (Qt sends NameChanged).
+  const QString name =
+      text.isEmpty() ? QStringLiteral("Status") : QStringLiteral("Status: %1").arg(OneLine(text));
+  if (name != accessibleName()) setAccessibleName(name);
+}
 
 QSize StatusLine::sizeHint() const {
   return minimumSizeHint();
@@ -29,8 +40,8 @@ QString StatusLine::ShownText() const {
 bool StatusLine::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QLabel::event(event);
   // An explicit tool tip says more than the text; otherwise the text, when it is cut.
-  QString tip = toolTip();
-  if (tip.isEmpty() && ShownText() != OneLine(text())) tip = text();
+  QString tip = WrappedText(toolTip());
+  if (tip.isEmpty() && ShownText() != OneLine(text())) tip = WrappedText(text());
   if (tip.isEmpty()) {
     QToolTip::hideText();
     event->ignore();

@@ -134,13 +134,6 @@ QStringList DropLines(const MergePlan& plan) {
   return lines;
 }
 
-QString ChecksStatusText(const MergePlan& plan) {
-  const QStringList lines = CheckLines(plan);
-  if (lines.isEmpty()) return {};
-  if (lines.size() == 1) return lines.front();
-  return QStringLiteral("%1 (and %2 more)").arg(lines.front()).arg(lines.size() - 1);
-}
-
 QString LoadFailureText(const std::vector<LoadFailure>& failures, size_t recordingCount) {
   if (failures.empty() && recordingCount == 0) {
     return QStringLiteral(

@@ -35,12 +35,10 @@ QString DeletePartialQuestion(const std::string& path);
 QString DeletedText(const std::string& path);
 QString NotDeletedText(const std::string& path, int systemError);
 
-// The plan's checks: the first in the status line, with how many more; all of them on hover
-// and in the log.
-QString ChecksStatusText(const MergePlan& plan);
+// The plan's checks as lines of the log.
 QStringList CheckLines(const MergePlan& plan);
 QStringList CheckLines(const std::vector<PlanCheck>& checks);
-// Per file, the packets the merge drops and why, for the same hover.
+// Per file, the packets the merge drops and why.
 QStringList DropLines(const MergePlan& plan);
 
 // The details view before a selection: the files that failed to load, each with the reader's

@@ -86,7 +86,7 @@ class DetailsViewTest : public QObject {
     QCOMPARE(Details(), expected.arg(size));
     // A selection changes nothing else.
     QCOMPARE(Channels(), channelsBefore);
-    QVERIFY(!ChannelList()->isEnabled());
+    QVERIFY(ChannelList()->isEnabled());
   }
 
   void noSelectionShowsThePrompt() {

@@ -63,10 +63,21 @@ inline QStringList ItemTexts(const QListWidget& list) {
   return texts;
 }
 
-inline QStringList CheckedItems(const QListWidget& list) {
-  QStringList texts;
+// A text with its spaces and line breaks taken out: a wrapped text reads the same as the
+// text it wraps.
+inline QString WithoutSpaces(QString text) {
+  text.remove(QLatin1Char(' '));
+  text.remove(QLatin1Char('\n'));
+  return text;
+}
+
+// The channels that the channel list says are merged: the rows that name a channel and nothing
+// else (a channel left out reads "NAME — not merged: why").
+inline QStringList MergedChannels(const QListWidget& list) {
+  QStringList names;
   for (int row = 0; row < list.count(); ++row) {
-    if (list.item(row)->checkState() == Qt::Checked) texts << list.item(row)->text();
+    if (!list.item(row)->text().contains(QStringLiteral(" — not merged")))
+      names << list.item(row)->text();
   }
-  return texts;
+  return names;
 }

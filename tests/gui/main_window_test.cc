@@ -50,7 +50,8 @@ class MainWindowTest : public QObject {
         {kProgress, "", true, true},
         {kStatus, "", false, true},
         {kOutputFile, nullptr, false, true},
-        {kChannelList, nullptr, false, false},
+        {kChannelList, nullptr, false, true},
+        {kCheckList, nullptr, true, true},  // nothing to say of these recordings
         {kOutputFileLabel, "&Output file:", false, true},
         {kBrowseButton, "...", false, true},
     };
@@ -73,8 +74,8 @@ class MainWindowTest : public QObject {
   // A screen reader announces each control by a name, not by its kind.
   void everyControlHasAName() {
     auto window = Open({m_rec1, m_rec2});
-    for (const char* name :
-         {kRecordingList, kChannelList, kInfoText, kLog, kStatus, kProgress, kOutputFile})
+    for (const char* name : {kRecordingList, kChannelList, kCheckList, kInfoText, kLog, kStatus,
+                             kProgress, kOutputFile, kBrowseButton})
       QVERIFY2(!Control<QWidget>(*window, name)->accessibleName().isEmpty(), name);
     QCOMPARE(Control<QLabel>(*window, kOutputFileLabel)->buddy(),
              Control<QWidget>(*window, kOutputFile));
@@ -91,9 +92,10 @@ class MainWindowTest : public QObject {
         order << widget->objectName();
     }
     QStringList expected;
-    for (const char* name : {kRecordingList, kAddButton, kRemoveButton, kMergeFolderButton,
-                             kChannelList, kOutputFile, kBrowseButton, kDeletePartialButton,
-                             kTryAgainButton, kStopButton, kCloseButton, kMergeButton})
+    for (const char* name :
+         {kRecordingList, kAddButton, kRemoveButton, kMergeFolderButton, kChannelList, kCheckList,
+          kOutputFile, kBrowseButton, kDeletePartialButton, kTryAgainButton, kStopButton,
+          kCloseButton, kMergeButton})
       expected << name;
     QCOMPARE(order, expected);
   }
@@ -182,9 +184,9 @@ class MainWindowTest : public QObject {
              m_dir->filePath(QStringLiteral("b_merged.tsd")));
   }
 
-  // The earliest recording decides; the list sorts without regard to case, and each item keeps
-  // the state of its own name.
-  void channelCheckList() {
+  // The earliest recording decides; the list sorts without regard to case, each row says
+  // whether its channel is merged, and why not, in words the keyboard reaches.
+  void channelList() {
     using Fields = RecordingBuilder::ChannelFields;
     const QString first = WriteRecording(
         *m_dir, QStringLiteral("first.tsd"), 8, 0,
@@ -202,9 +204,19 @@ class MainWindowTest : public QObject {
         {"Alpha", false}, {"EMG", true}, {"Resp", false}, {"Zeta", true}, {"eeg", false}};
     QCOMPARE(window->Selection(), derived);
     QListWidget* channels = Control<QListWidget>(*window, kChannelList);
-    QCOMPARE(ItemTexts(*channels), (QStringList{"Alpha", "eeg", "EMG", "Resp", "Zeta"}));
-    QCOMPARE(CheckedItems(*channels), (QStringList{"EMG", "Zeta"}));
-    QVERIFY(!channels->isEnabled());
+    const QString notMerged = QStringLiteral(" \u2014 not merged: ");
+    QCOMPARE(
+        ItemTexts(*channels),
+        (QStringList{"Alpha" + notMerged + "only in " + second + ", not in the earliest recording",
+                     "eeg" + notMerged + "sample interval 8 ms in " + second +
+                         ", 4 ms in the earliest recording",
+                     "EMG", "Resp" + notMerged + "not active in the earliest recording", "Zeta"}));
+    QCOMPARE(MergedChannels(*channels), (QStringList{"EMG", "Zeta"}));
+    // Not check boxes that cannot be clicked: rows to read, one after the other.
+    QVERIFY(channels->isEnabled());
+    QVERIFY(channels->focusPolicy() & Qt::TabFocus);
+    for (int row = 0; row < channels->count(); ++row)
+      QVERIFY(!(channels->item(row)->flags() & Qt::ItemIsUserCheckable));
   }
 
   // Enter presses the button that has the focus, Merge when no button has it; after a merge

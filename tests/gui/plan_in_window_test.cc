@@ -42,7 +42,9 @@ class PlanInWindowTest : public QObject {
     m_dialogs = std::make_unique<ScriptedDialogs>();
   }
 
-  void channelReasonsOnTheCheckListAndTheDetailsLines() {
+  // A channel's reason is read on its row of the channel list, without the mouse, and on hover
+  // over its line in the details.
+  void channelReasonsOnTheChannelListAndTheDetailsLines() {
     const QString first =
         WriteRecording(*m_dir, "first.tsd", 9, 0,
                        {Fields{.name = "EEG", .sampleInterval = 4, .index = 0x8000},
@@ -55,15 +57,20 @@ class PlanInWindowTest : public QObject {
                         Fields{.name = "POS", .index = 0x8002}});
     auto window = Open({second, first});
 
+    // By channel name: the reason as the row shows it.
     QMap<QString, QString> tips;
     const QListWidget* channels = Control<QListWidget>(*window, kChannelList);
-    for (int row = 0; row < channels->count(); ++row)
-      tips[channels->item(row)->text()] = channels->item(row)->toolTip();
+    for (int row = 0; row < channels->count(); ++row) {
+      const QStringList parts = channels->item(row)->text().split(" \u2014 not merged: ");
+      tips[parts.front()] = parts.size() > 1 ? parts.back() : QString();
+      QCOMPARE(WithoutSpaces(channels->item(row)->toolTip()),
+               WithoutSpaces(channels->item(row)->text()));
+    }
     QCOMPARE(tips.keys(), (QStringList{"EEG", "EMG", "POS", "RESP"}));
     QCOMPARE(tips["EEG"], QString());  // merged
-    QVERIFY2(tips["EMG"].contains("sample interval 2 ms in " + second), qPrintable(tips["EMG"]));
-    QVERIFY2(tips["POS"].contains("only in " + second), qPrintable(tips["POS"]));
-    QVERIFY2(tips["RESP"].contains("not active"), qPrintable(tips["RESP"]));
+    QCOMPARE(tips["EMG"], "sample interval 2 ms in " + second + ", 8 ms in the earliest recording");
+    QCOMPARE(tips["POS"], "only in " + second + ", not in the earliest recording");
+    QCOMPARE(tips["RESP"], "not active in the earliest recording");
 
     // The details of the later recording: its lines of EMG and POS carry their reasons.
     window->show();
@@ -75,9 +82,9 @@ class PlanInWindowTest : public QObject {
     QCOMPARE(DetailsTips(*details), QStringList());
   }
 
-  // Each row: how the second recording differs from the first, and what the status line says.
-  // The checks warn; they do not stand in the way of the merge.
-  void checksInTheStatusLineAndTheLog_data() {
+  // Each row: how the second recording differs from the first, and one of the checks that the
+  // check list shows. The checks warn; they do not stand in the way of the merge.
+  void checksInTheirListAndTheLog_data() {
     QTest::addColumn<int>("startHour");
     QTest::addColumn<int>("startMinute");
     QTest::addColumn<bool>("otherChannels");
@@ -85,16 +92,15 @@ class PlanInWindowTest : public QObject {
     QTest::addColumn<QString>("check");  // one of the checks; %1: first, %2: second
 
     QTest::newRow("overlap") << 9 << 0 << false << false
-                             << "WARNING: %2 starts 60 s before %1 stops: the recordings overlap";
+                             << "%2 starts 60 s before %1 stops: the recordings overlap";
     QTest::newRow("duplicate") << 9 << 30 << false << true
-                               << "WARNING: %2 is the same recording as %1 (same header, size "
-                                  "and summary)";
+                               << "%2 is the same recording as %1 (same header, size and summary)";
     QTest::newRow("all data dropped")
         << 9 << 30 << true << false
-        << "WARNING: no channel of %2 would be merged: all its data would be dropped";
+        << "no channel of %2 would be merged: all its data would be dropped";
   }
 
-  void checksInTheStatusLineAndTheLog() {
+  void checksInTheirListAndTheLog() {
     QFETCH(int, startHour);
     QFETCH(int, startMinute);
     QFETCH(bool, otherChannels);
@@ -110,21 +116,20 @@ class PlanInWindowTest : public QObject {
           otherChannels ? std::vector<Fields>{{.name = "X", .index = 0x8000}} : TwoChannels());
     }
     auto window = Open({first, second});
-    // The first check in the status line with how many more; all of them on hover, then the
-    // packets the merge will drop, once the recordings have been read whole.
+    // The checks, then the packets the merge will drop, once the recordings have been read
+    // whole: one row each, the whole text on hover.
     QTRY_VERIFY(!window->IsReadingWholePlan());
-    const auto* line = Control<QLabel>(*window, kStatus);
+    const auto* list = Control<QListWidget>(*window, kCheckList);
+    QVERIFY(!list->isHidden());
     QStringList checks, drops;
-    for (const QString& tip : line->toolTip().split('\n'))
-      (tip.startsWith("WARNING: ") ? checks : drops) << tip;
-    QCOMPARE(drops.filter(" the merge drops ").size(), drops.size());
+    for (const QString& row : ItemTexts(*list))
+      (row.contains(" the merge drops ") ? drops : checks) << row;
     QCOMPARE(drops.filter("channel-not-merged").isEmpty(), !otherChannels);
     QVERIFY2(checks.contains(QString(check).replace("%1", first).replace("%2", second)),
              qPrintable(checks.join('\n')));
-    QCOMPARE(line->text(),
-             checks.size() == 1
-                 ? checks.front()
-                 : QString("%1 (and %2 more)").arg(checks.front()).arg(checks.size() - 1));
+    // The status line holds the status only.
+    const QString status = Control<QLabel>(*window, kStatus)->text();
+    for (const QString& row : checks) QVERIFY2(!status.contains(row), qPrintable(status));
     QVERIFY(Control<QPushButton>(*window, kMergeButton)->isEnabled());
 
     // The log keeps them, ahead of the run (an overlap is merged only after a Yes).
@@ -133,7 +138,9 @@ class PlanInWindowTest : public QObject {
     QVERIFY(MergeEnds(*window));
     const QStringList log =
         Control<QPlainTextEdit>(*window, kLog)->toPlainText().split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(log.mid(0, checks.size()), checks);
+    QStringList logged;
+    for (const QString& row : checks) logged << "WARNING: " + row;
+    QCOMPARE(log.mid(0, checks.size()), logged);
   }
 
   // Several subjects: asked first, No the default; No leaves the window as it was.
@@ -149,8 +156,9 @@ class PlanInWindowTest : public QObject {
     const QString b = WriteRecording(*m_dir, "b.tsd", 10, 0, TwoChannels(), "BOB");
     const QString c = WriteRecording(*m_dir, "c.tsd", 11, 0, TwoChannels(), "ALICE");
     auto window = Open({a, b, c});
-    QVERIFY(
-        Control<QLabel>(*window, kStatus)->text().startsWith("WARNING: recordings of 2 subjects"));
+    QVERIFY(ItemTexts(*Control<QListWidget>(*window, kCheckList))
+                .front()
+                .startsWith("recordings of 2 subjects"));
     m_dialogs->yesNoAnswers = {answer};
     QTest::mouseClick(Control<QPushButton>(*window, kMergeButton), Qt::LeftButton);
     QVERIFY(MergeEnds(*window));

@@ -16,6 +16,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/merge_thread.h"
 #include "mainwindow/progress_view.h"
+#include "mainwindow/status_line.h"
 #include "mainwindow/window_progress.h"
 #include "merge/merge_engine.h"
 #include "merge/stop_request.h"
@@ -35,7 +36,7 @@ class ProgressTest : public QObject {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The window's controls, as the Merge command hands them to its progress.
-    m_view = std::make_unique<ProgressWidgets>(*log, *Control<QLabel>(*m_window, kStatus),
+    m_view = std::make_unique<ProgressWidgets>(*log, *Control<StatusLine>(*m_window, kStatus),
                                                *Control<QProgressBar>(*m_window, kProgress),
                                                *Control<QLabel>(*m_window, kProgressFile));
   }

@@ -53,7 +53,7 @@ class RecordingSetChangesTest : public QObject {
   }
 
   void addedRecordingsAreLoadedAndOrderedAgain() {
-    QCOMPARE(CheckedItems(*Channels()), (QStringList{"EEG", "EMG"}));
+    QCOMPARE(MergedChannels(*Channels()), (QStringList{"EEG", "EMG"}));
     // rec3 once more counts once; a file that does not load is listed with its reason.
     m_dialogs->fileChoices = {Chosen({m_rec3, m_rec1, m_dir->filePath("missing.tsd")})};
     QTest::mouseClick(Button(kAddButton), Qt::LeftButton);
@@ -66,7 +66,7 @@ class RecordingSetChangesTest : public QObject {
     QCOMPARE(m_window->Files().size(), size_t{3});
     QCOMPARE(m_window->Recordings().size(), size_t{3});
     // The earliest is now rec1: it decides the channels and the proposed name.
-    QCOMPARE(CheckedItems(*Channels()), QStringList{"EEG"});
+    QCOMPARE(MergedChannels(*Channels()), QStringList{"EEG"});
     QCOMPARE(Output()->text(), m_dir->filePath("rec1_merged.tsd"));
     QCOMPARE(Details(), "The following file(s) failed to load:\n\r" +
                             m_dir->filePath("missing.tsd") + " was not found.\n\r");
@@ -104,6 +104,13 @@ class RecordingSetChangesTest : public QObject {
     QVERIFY(Button(kRemoveButton)->isEnabled());
     QVERIFY(!Button(kMergeButton)->isEnabled());
     QVERIFY(Control<QLabel>(*m_window, kStatus)->text().startsWith("At least two recordings"));
+
+    // With the list empty, the details say what to do first, not to select from it.
+    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
+    QCOMPARE(Recordings()->count(), 0);
+    QCOMPARE(Details(),
+             "Add the recordings of one subject (Add...), or drop them on the list above.");
+    QVERIFY(!Button(kRemoveButton)->isEnabled());
   }
 
   void droppedFilesAreAdded() {

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
@@ -142,6 +146,31 @@ class StartUpTest : public QObject {
     RunKorMerge(Paths({m_dir.filePath("rec2.tsd"), m_dir.filePath("Rec1.TSD")}), dialogs);
     QCOMPARE(dialogs.filesDialogShown, 0);
     QCOMPARE(shown, (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
+  }
+
+  // Names relative to the folder the program starts in are read there, once: the window lists
+  // them whole and proposes the output beside them (not a folder below them named again).
+  void relativeFilesAreReadInTheStartingFolder() {
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFileInfo(m_dir.path()).path()));
+    const QString folder = QFileInfo(m_dir.path()).fileName();
+    ScriptedDialogs dialogs;
+    QStringList shown;
+    QString output;
+    bool mergeable = false;
+    dialogs.onModal = [&](QDialog& dialog) {
+      if (auto* window = qobject_cast<MainWindow*>(&dialog)) {
+        shown = ToQStrings(window->Files());
+        output = Control<QLineEdit>(*window, kOutputFile)->text();
+        mergeable = Control<QPushButton>(*window, kMergeButton)->isEnabled();
+      }
+      return int(QDialog::Rejected);
+    };
+    RunKorMerge(Paths({folder + "/rec2.tsd", folder + "/Rec1.TSD"}), dialogs);
+    QVERIFY(QDir::setCurrent(started));
+    QCOMPARE(shown, (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
+    QCOMPARE(output, m_dir.filePath("Rec1_merged.TSD"));
+    QVERIFY(mergeable);
   }
 
  private:

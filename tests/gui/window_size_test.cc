@@ -1,7 +1,9 @@
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +48,33 @@ QStringList LayoutFaults(const QWidget& window) {
     }
   }
   return faults;
+}
+
+// Where the controls that must not move are, and the middle: the channels and the details with
+// their headings, or the log in their place.
+QMap<QString, QRect> Places(const QWidget& window) {
+  QMap<QString, QRect> places;
+  for (const char* id : {kRecordingsHeading, kRecordingList, kAddButton, kStatus, kOutputFile,
+                         kBrowseButton, kCloseButton, kMergeButton})
+    places[id] = Control<QWidget>(window, id)->geometry();
+  for (const char* id : {kChannelsHeading, kDetailsHeading, kChannelList, kInfoText, kLog}) {
+    const QWidget* widget = Control<QWidget>(window, id);
+    if (!widget->isHidden()) places["middle"] |= widget->geometry();
+  }
+  return places;
+}
+
+// The names of the places that differ, with both places.
+QStringList Moved(const QMap<QString, QRect>& before, const QMap<QString, QRect>& after) {
+  QStringList moved;
+  const auto text = [](const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  for (auto place = before.begin(); place != before.end(); ++place) {
+    if (after.value(place.key()) != place.value())
+      moved << place.key() + ": " + text(place.value()) + " -> " + text(after.value(place.key()));
+  }
+  return moved;
 }
 
 }  // namespace
@@ -105,6 +134,31 @@ class WindowSizeTest : public QObject {
     QVERIFY(seen);
     QCOMPARE(during, QStringList());
     QCOMPARE(LayoutFaults(*m_window), QStringList());
+  }
+
+  // The lists, the output and the buttons stay where they are when the progress bar and the
+  // status come and go: before, during and after a merge the same places, and the log takes
+  // exactly the place of the channels and the details with their headings.
+  void theLayoutStaysWhileTheProgressComesAndGoes() {
+    Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
+    QTest::qWait(0);
+    const QMap<QString, QRect> before = Places(*m_window);
+    QMap<QString, QRect> during;
+    connect(Control<QProgressBar>(*m_window, kProgress), &QProgressBar::valueChanged, this, [&] {
+      if (!during.isEmpty()) return;
+      // As the screen shows it once the window has laid out what changed.
+      m_window->layout()->activate();
+      QVERIFY(Control<QWidget>(*m_window, kProgress)->isVisible());
+      during = Places(*m_window);
+    });
+    m_window->OnMerge();
+    QVERIFY(MergeEnds(*m_window));
+    QTest::qWait(0);
+    m_window->layout()->activate();
+    QVERIFY(Control<QWidget>(*m_window, kProgress)->isHidden());
+    QVERIFY(!Control<QLabel>(*m_window, kStatus)->text().isEmpty());
+    QCOMPARE(Moved(before, during), QStringList());
+    QCOMPARE(Moved(before, Places(*m_window)), QStringList());
   }
 
   void resizingGrowsTheListsDetailsAndLog() {

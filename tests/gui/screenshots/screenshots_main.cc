@@ -97,14 +97,13 @@ class PhotographingDialogs : public QtDialogs {
   }
 };
 
-// Hovers over the check-list item `name`: the plan's reason shows.
-void HoverOverChannel(MainWindow& window, const QString& name) {
-  QListWidget* channels = Control<QListWidget>(window, kChannelList);
-  const QList<QListWidgetItem*> items = channels->findItems(name, Qt::MatchExactly);
-  if (items.isEmpty()) return;
-  const QPoint at = channels->visualItemRect(items.front()).center();
-  QHelpEvent hover(QEvent::ToolTip, at, channels->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(channels->viewport(), &hover);
+// Hovers over the first row of the check list: its whole text shows in readable lines.
+void HoverOverTheFirstCheck(MainWindow& window) {
+  QListWidget* checks = Control<QListWidget>(window, kCheckList);
+  if (checks->count() == 0) return;
+  const QPoint at = checks->visualItemRect(checks->item(0)).center();
+  QHelpEvent hover(QEvent::ToolTip, at, checks->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(checks->viewport(), &hover);
 }
 
 const QWidget* ShownToolTip() {
@@ -169,7 +168,36 @@ void WithLongPaths(const QDir& samples) {
   Photograph({&window}, QStringLiteral("kormerge-long-paths.png"));
 }
 
-// Before, during and after a merge, with a reason on hover, the stop question and the about box.
+// Recordings of two subjects, which start together and overlap: the checks in their list, the
+// first one's whole text on hover.
+void WithTwoSubjects(const QDir& samples, const std::vector<std::string>& files) {
+  SampleOptions options;
+  options.subject = "subject02";
+  options.files = 1;
+  options.minutes = 2;
+  const QString folder = samples.filePath("subject02");
+  std::vector<std::string> mixed = {files[2], files[1]};
+  for (const WrittenSample& sample :
+       WriteSampleRecordings(QFile::encodeName(folder).toStdString(), options))
+    mixed.push_back(sample.path);
+  QtDialogs dialogs;
+  MainWindow window(&mixed, dialogs);
+  Place(window);
+  // The whole plan (what the merge drops) is read on a thread of its own.
+  QElapsedTimer timer;
+  timer.start();
+  while (window.IsReadingWholePlan() && timer.elapsed() < 30000) Settle(100);
+  HoverOverTheFirstCheck(window);
+  Settle(300);
+  if (const QWidget* tip = ShownToolTip()) {
+    Photograph({&window, tip}, QStringLiteral("kormerge-checks.png"));
+  } else {
+    std::fprintf(stderr, "gui_screenshots: no tool tip on the check list\n");
+    g_ok = false;
+  }
+}
+
+// Before, during and after a merge, with the stop question and the about box.
 void Merge(std::vector<std::string> files) {
   PhotographingDialogs dialogs;
   MainWindow merging(&files, dialogs);
@@ -178,15 +206,6 @@ void Merge(std::vector<std::string> files) {
   Place(*window);
   Control<QListWidget>(*window, kRecordingList)->setCurrentRow(0);
   Photograph({window}, QStringLiteral("kormerge-window.png"));
-
-  HoverOverChannel(*window, QStringLiteral("SPARE"));
-  Settle(300);
-  if (const QWidget* tip = ShownToolTip()) {
-    Photograph({window, tip}, QStringLiteral("kormerge-channel-reason.png"));
-  } else {
-    std::fprintf(stderr, "gui_screenshots: no tool tip on the check list\n");
-    g_ok = false;
-  }
 
   bool during = false;
   QObject::connect(Control<QProgressBar>(*window, kProgress), &QProgressBar::valueChanged, window,
@@ -277,6 +296,7 @@ int main(int argc, char* argv[]) {
     WithALoadFailure(samples, files);
     WithTheOutputTaken(samples, files);
     WithLongPaths(samples);
+    WithTwoSubjects(samples, files);
     AfterAStop(files, samples);
     Merge(files);
     MergeAFolder(samples);

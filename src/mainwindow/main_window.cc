@@ -25,6 +25,7 @@
 #include "mainwindow/program_icon.h"
 #include "mainwindow/progress_view.h"
 #include "mainwindow/recording_list.h"
+#include "mainwindow/repair_texts.h"
 #include "mainwindow/selected_files.h"
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_progress.h"
@@ -131,6 +132,8 @@ void MainWindow::LoadRecordings() {
   infoText_->setText(LoadFailureText(loaded.failures, recordings_.size()));
   infoText_->SetLineTips({});
   ReadWholePlanInTheBackground();
+  PlanRepairsInTheBackground();
+  UpdateRepairButton();
 }
 
 void MainWindow::OnAddRecordings() {
@@ -200,7 +203,8 @@ void MainWindow::CheckOutputFile() {
   // What stands in the way first; else what a person should know before merging.
   const bool ready = allLoaded && enough && verdict.Usable();
   const QString checks = ChecksStatusText(plan_);
-  status_->setText(!allLoaded          ? NotLoadedStatusText(failures_.size())
+  status_->setText(IsRepairing()       ? RepairingStatusText(repairingPath_)
+                   : !allLoaded        ? NotLoadedStatusText(failures_.size())
                    : !enough           ? TooFewRecordingsText()
                    : !ready            ? OutputStatusText(verdict)
                    : !checks.isEmpty() ? checks
@@ -214,6 +218,7 @@ void MainWindow::OnRecordingSelChange() {
   infoText_->SetLineTips({});
   const QList<QListWidgetItem*> selected = recordingList_->selectedItems();
   removeButton_->setEnabled(!selected.isEmpty() && stage_ == Stage::kChoosing);
+  UpdateRepairButton();
   if (selected.isEmpty()) {
     infoText_->setText(
         QStringLiteral("Select one of the files in the list above to display recording info"));
@@ -221,7 +226,12 @@ void MainWindow::OnRecordingSelChange() {
   }
   const size_t row = size_t(recordingList_->row(selected.front()));
   if (row >= recordings_.size()) {
-    infoText_->setText(NotLoadedDetailsText(failures_.at(row - recordings_.size())));
+    const LoadFailure& failure = failures_.at(row - recordings_.size());
+    const RepairPlan* repair = RepairableAt(int(row));
+    infoText_->setText(
+        repair ? NotLoadedDetailsText(failure,
+                                      CutShortExplanation(*repair, RepairedCopyPath(failure.path)))
+               : NotLoadedDetailsText(failure));
     return;
   }
   const LoadedRecording& recording = *recordings_.at(row);
@@ -276,6 +286,7 @@ void MainWindow::OnMerge() {
   addButton_->setEnabled(false);
   removeButton_->setEnabled(false);
   folderButton_->setEnabled(false);
+  repairButton_->hide();
   outputFile_->setEnabled(false);
   stopButton_->show();
   StartMerge(outputPath);
@@ -400,6 +411,9 @@ void MainWindow::AskToStopMerge(bool thenClose) {
 void MainWindow::done(int result) {
   // The window stays while its merge runs: Escape and Close ask to stop it instead.
   if (stage_ == Stage::kMerging) return AskToStopMerge();
+  // A repair is not finished for a window that has gone: what it staged is removed.
+  repairing_.Stop();
+  repairPlanning_.Stop();
   QDialog::done(result);
   // What the window loaded goes with it.
   recordings_.clear();

@@ -91,9 +91,10 @@ class MainWindowTest : public QObject {
         order << widget->objectName();
     }
     QStringList expected;
-    for (const char* name : {kRecordingList, kAddButton, kRemoveButton, kMergeFolderButton,
-                             kChannelList, kOutputFile, kBrowseButton, kDeletePartialButton,
-                             kTryAgainButton, kStopButton, kCloseButton, kMergeButton})
+    for (const char* name :
+         {kRecordingList, kAddButton, kRemoveButton, kRepairButton, kMergeFolderButton,
+          kChannelList, kOutputFile, kBrowseButton, kDeletePartialButton, kTryAgainButton,
+          kStopButton, kCloseButton, kMergeButton})
       expected << name;
     QCOMPARE(order, expected);
   }

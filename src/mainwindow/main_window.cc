@@ -115,6 +115,7 @@ void MainWindow::LoadRecordings() {
   WindowRecordings loaded = LoadForWindow(ChosenFiles());
   recordings_ = std::move(loaded.recordings);
   failures_ = loaded.failures;
+  repairPlans_.clear();  // read again for these failures
   channelSelection_ = std::move(loaded.selection);
   plan_ = std::move(loaded.plan);
 
@@ -203,7 +204,11 @@ void MainWindow::CheckOutputFile() {
   // What stands in the way first; else what a person should know before merging.
   const bool ready = allLoaded && enough && verdict.Usable();
   const QString checks = ChecksStatusText(plan_);
+  const auto cutShort =
+      size_t(std::count_if(repairPlans_.begin(), repairPlans_.end(),
+                           [](const RepairPlan& plan) { return plan.Repairable(); }));
   status_->setText(IsRepairing()       ? RepairingStatusText(repairingPath_)
+                   : cutShort > 0      ? CutShortStatusText(failures_.size(), cutShort)
                    : !allLoaded        ? NotLoadedStatusText(failures_.size())
                    : !enough           ? TooFewRecordingsText()
                    : !ready            ? OutputStatusText(verdict)

@@ -119,6 +119,7 @@ class MainWindow : public QDialog {
   void OnRepairCopy();
   void OnRepairEnded(const std::string& path, const std::string& output,
                      const RepairResult& result);
+  void AddLogLine(const QString& line);
   // The chosen files as the list shows them: the loaded recordings in merge order, then the
   // files that did not load.
   std::vector<std::string> ChosenFiles() const;

@@ -10,6 +10,7 @@
 #include "mainwindow/dialogs.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/path_bytes.h"
+#include "mainwindow/progress_view.h"
 #include "mainwindow/recording_list.h"
 #include "mainwindow/repair_texts.h"
 #include "mainwindow/text_conversion.h"
@@ -24,6 +25,11 @@ void Tell(Dialogs& dialogs, QWidget* parent, QMessageBox::Icon icon, const QStri
 }
 
 }  // namespace
+
+// As the merge adds its lines, so that a merge after the repair goes on from a line of its own.
+void MainWindow::AddLogLine(const QString& line) {
+  ProgressWidgets(*log_, *status_, *progress_, *progressFile_).AddLogLine(line);
+}
 
 void MainWindow::PlanRepairsInTheBackground() {
   repairPlans_.clear();
@@ -49,10 +55,12 @@ void MainWindow::ShowRepairOffers() {
     const LoadFailure& failure = failures_[i];
     recordingList_->OfferOnFailure(
         int(recordings_.size() + i), FromPath(failure.path), FromPath(failure.error_text),
-        CutShortRowText(), CutShortExplanation(repairPlans_[i], RepairedCopyPath(failure.path)));
+        CutShortRowText(failure.path),
+        CutShortExplanation(repairPlans_[i], RepairedCopyPath(failure.path)));
   }
   // The details of a selected row that turned out to be cut short say so now; without a
   // selection they keep the list of the files that failed.
+  CheckOutputFile();
   if (recordingList_->selectedItems().isEmpty()) return UpdateRepairButton();
   OnRecordingSelChange();
 }
@@ -65,10 +73,9 @@ const RepairPlan* MainWindow::RepairableAt(int row) const {
 }
 
 void MainWindow::UpdateRepairButton() {
-  const bool offered = IsRepairing() || std::any_of(repairPlans_.begin(), repairPlans_.end(),
-                                                    [](const RepairPlan& plan) {
-                                                      return plan.Repairable();
-                                                    });
+  const bool offered =
+      IsRepairing() || std::any_of(repairPlans_.begin(), repairPlans_.end(),
+                                   [](const RepairPlan& plan) { return plan.Repairable(); });
   repairButton_->setVisible(offered && stage_ == Stage::kChoosing);
   repairButton_->setEnabled(stage_ == Stage::kChoosing && !IsRepairing() &&
                             RepairableAt(recordingList_->currentRow()) != nullptr);
@@ -90,7 +97,7 @@ void MainWindow::OnRepairCopy() {
     output = PathBytes(*chosen);
   }
   repairingPath_ = path;
-  log_->appendPlainText(RepairingStatusText(path));
+  AddLogLine(RepairingStatusText(path));
   auto result = std::make_shared<RepairResult>();
   repairing_.Start(
       [path, output, result](const StopRequest& stop) {
@@ -106,13 +113,13 @@ void MainWindow::OnRepairEnded(const std::string& path, const std::string& outpu
   repairingPath_.clear();
   if (!result.written) {
     const QString text = RepairFailedText(path, output, result);
-    log_->appendPlainText(text);
+    AddLogLine(text);
     UpdateRepairButton();
     CheckOutputFile();
     return Tell(dialogs_, this, QMessageBox::Warning, text);
   }
   const QStringList lines = RepairedLines(path, output, result);
-  for (const QString& line : lines) log_->appendPlainText(line);
+  for (const QString& line : lines) AddLogLine(line);
   // The repaired copy takes the failed file's place, loaded as any chosen file; unless the file
   // was removed meanwhile, or a merge has begun.
   std::vector<std::string> chosen = ChosenFiles();

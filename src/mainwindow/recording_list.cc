@@ -58,7 +58,7 @@ void RecordingList::OfferOnFailure(int row, const QString& path, const QString& 
 
 void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason,
                    const QString& offer, const QString& explanation) {
-  item.setText(QStringLiteral("NOT LOADED: %1 (%2)").arg(path, offer.isEmpty() ? reason : offer));
+  item.setText(offer.isEmpty() ? QStringLiteral("NOT LOADED: %1 (%2)").arg(path, reason) : offer);
   if (const QListWidget* list = item.listWidget())
     item.setIcon(list->style()->standardIcon(QStyle::SP_MessageBoxCritical));
   item.setForeground(QColor(0xb0, 0x00, 0x20));

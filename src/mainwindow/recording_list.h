@@ -8,7 +8,7 @@ class QListWidgetItem;
 
 // Shows `item` as the row of a file that did not load: a mark that is not only a colour (icon and
 // words), the reason on the row, everything on hover. A row that offers a way out (a repair)
-// shows `offer` in place of the reason, and `explanation` after the reason on hover.
+// reads `offer` instead, and shows `explanation` after the reason on hover.
 void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason,
                    const QString& offer = {}, const QString& explanation = {});
 

@@ -41,8 +41,16 @@ std::string RepairedCopyPath(const std::string& path) {
   return PathWithNameSuffix(path, "_repaired");
 }
 
-QString CutShortRowText() {
-  return QStringLiteral("cut short \u2014 Repair a copy...");
+QString CutShortRowText(const std::string& path) {
+  return QStringLiteral("CUT SHORT: %1 \u2014 Repair a copy...").arg(FromPath(path));
+}
+
+QString CutShortStatusText(size_t failed, size_t cutShort) {
+  // Short enough for the status line of the window at its starting size.
+  if (failed == 1 && cutShort == 1)
+    return QStringLiteral("A file was cut short: repair a copy (Alt+P) or remove it (Delete).");
+  return QStringLiteral("%1 chosen files did not load: repair (Alt+P) or remove them (Delete).")
+      .arg(failed);
 }
 
 QString CutShortExplanation(const RepairPlan& plan, const std::string& output) {
@@ -53,8 +61,9 @@ QString CutShortExplanation(const RepairPlan& plan, const std::string& output) {
 }
 
 QString RepairQuestion(const std::string& path, const std::string& output, const RepairPlan& plan) {
-  QString text = QStringLiteral("Repair a copy of %1?\n\nThe copy, %2, keeps the first %3: the "
-                                "recording up to its last whole packet.")
+  QString text = QStringLiteral(
+                     "Repair a copy of %1?\n\nThe copy, %2, keeps the first %3: the "
+                     "recording up to its last whole packet.")
                      .arg(FromPath(path), FromPath(output), Kept(plan));
   if (plan.closed) {
     text += QStringLiteral(" A summary packet is added to close %1; %2.")
@@ -70,12 +79,11 @@ QString RepairingStatusText(const std::string& path) {
 QStringList RepairedLines(const std::string& path, const std::string& output,
                           const RepairResult& result) {
   const RepairPlan& plan = result.plan;
-  QStringList lines{
-      QStringLiteral("Repaired %1 into %2, %3 bytes, checked and on disk.")
-          .arg(FromPath(path), FromPath(output), Bytes(plan.OutputSize())),
-      QStringLiteral("Kept: %1, up to the end of the last whole packet (%2).")
-          .arg(Kept(plan), FromPath(plan.reason)),
-      QStringLiteral("Segments kept whole: %1.").arg(plan.whole_segments)};
+  QStringList lines{QStringLiteral("Repaired %1 into %2, %3 bytes, checked and on disk.")
+                        .arg(FromPath(path), FromPath(output), Bytes(plan.OutputSize())),
+                    QStringLiteral("Kept: %1, up to the end of the last whole packet (%2).")
+                        .arg(Kept(plan), FromPath(plan.reason)),
+                    QStringLiteral("Segments kept whole: %1.").arg(plan.whole_segments)};
   lines << (plan.closed ? QStringLiteral("Closed by the repair: %1; %2.")
                               .arg(ClosedSegmentText(plan), kCountsLost)
                         : QStringLiteral("Closed by the repair: none: the kept part ends with its "

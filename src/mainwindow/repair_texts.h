@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <string>
 
 struct RepairPlan;
@@ -14,8 +15,10 @@ struct RepairResult;
 // `kormerge-cli check` proposes.
 std::string RepairedCopyPath(const std::string& path);
 
-// On the row of a file cut short, in place of the reader's reason.
-QString CutShortRowText();
+// The row of a file cut short: its path in the middle, where a long one is shortened.
+QString CutShortRowText(const std::string& path);
+// The status line while chosen files did not load, `cutShort` (at least one) of them cut short.
+QString CutShortStatusText(size_t failed, size_t cutShort);
 // On hover over that row, and in the details when it is selected: how the file ends, what the
 // repair keeps, where it writes.
 QString CutShortExplanation(const RepairPlan& plan, const std::string& output);

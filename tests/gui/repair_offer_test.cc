@@ -73,7 +73,9 @@ class RepairOfferTest : public QObject {
     QPushButton* merge = Control<QPushButton>(*window, kMergeButton);
     QCOMPARE(ItemTexts(*list),
              (QStringList{m_rec1, m_rec2,
-                          "NOT LOADED: " + m_cut + QStringLiteral(" (cut short \u2014 Repair a copy...)")}));
+                          "CUT SHORT: " + m_cut + QStringLiteral(" \u2014 Repair a copy...")}));
+    QCOMPARE(Control<QLabel>(*window, kStatus)->text(),
+             QStringLiteral("A file was cut short: repair a copy (Alt+P) or remove it (Delete)."));
     QVERIFY(list->item(2)->toolTip().contains("Failed to read Summary information at end of file"));
     QVERIFY(repair->isVisible());
     QVERIFY(!repair->isEnabled());  // until its row is selected
@@ -112,12 +114,14 @@ class RepairOfferTest : public QObject {
     QVERIFY(merge->isEnabled());
     QVERIFY(!repair->isVisible());
     // What was kept and what was lost, told and in the log.
-    for (const QString& part : {"Repaired " + m_cut + " into " + m_repaired, "Kept: " + kept,
-                                QStringLiteral("Closed by the repair: segment 1"),
-                                QStringLiteral("counts are 0")}) {
+    for (const QString& part :
+         {"Repaired " + m_cut + " into " + m_repaired, "Kept: " + kept,
+          QStringLiteral("Closed by the repair: segment 1"), QStringLiteral("counts are 0")}) {
       QVERIFY2(told.contains(part), qPrintable(told));
       QVERIFY(Control<QPlainTextEdit>(*window, kLog)->toPlainText().contains(part));
     }
+    // Whole lines, so that the merge's first line starts on a line of its own.
+    QVERIFY(Control<QPlainTextEdit>(*window, kLog)->toPlainText().endsWith("is not changed.\n"));
   }
 
   // When <name>_repaired.tsd is taken the window asks where, starting there; the file there
@@ -191,7 +195,7 @@ class RepairOfferTest : public QObject {
     auto window = OpenAndLookForRepairs({m_rec1, path});
     QListWidget* list = Control<QListWidget>(*window, kRecordingList);
     QVERIFY(list->item(1)->text().startsWith("NOT LOADED: " + path + " ("));
-    QVERIFY(!list->item(1)->text().contains("cut short"));
+    QVERIFY(!list->item(1)->text().contains("CUT SHORT"));
     list->setCurrentRow(1);
     QVERIFY(!Control<QPushButton>(*window, kRepairButton)->isVisible());
     DoubleClick(*list, 1);

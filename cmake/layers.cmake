@@ -11,7 +11,7 @@ set(kormerge_layers
   "repair:platform,recording,check,merge,repair"
   "samples:platform,recording,check,samples"
   "cli:platform,recording,check,merge,plan,batch,repair,cli,version"
-  "mainwindow:platform,recording,check,merge,plan,batch,mainwindow,version"
+  "mainwindow:platform,recording,check,merge,plan,batch,repair,mainwindow,version"
   "app:platform,recording,check,merge,plan,mainwindow,app,version")
 
 function(kormerge_check_layers source_root)

@@ -11,6 +11,7 @@ inline constexpr char kStopButton[] = "stop";
 inline constexpr char kRecordingList[] = "recordings";
 inline constexpr char kAddButton[] = "add";
 inline constexpr char kRemoveButton[] = "remove";
+inline constexpr char kRepairButton[] = "repairCopy";
 inline constexpr char kMergeFolderButton[] = "mergeFolder";
 inline constexpr char kChannelList[] = "channels";
 inline constexpr char kCheckList[] = "checks";

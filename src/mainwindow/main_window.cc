@@ -27,6 +27,7 @@
 #include "mainwindow/program_icon.h"
 #include "mainwindow/progress_view.h"
 #include "mainwindow/recording_list.h"
+#include "mainwindow/repair_texts.h"
 #include "mainwindow/selected_files.h"
 #include "mainwindow/status_line.h"
 #include "mainwindow/text_conversion.h"
@@ -104,6 +105,7 @@ void MainWindow::LoadRecordings() {
   WindowRecordings loaded = LoadForWindow(ChosenFiles());
   recordings_ = std::move(loaded.recordings);
   failures_ = loaded.failures;
+  repairPlans_.clear();  // read again for these failures
   channelSelection_ = std::move(loaded.selection);
   plan_ = std::move(loaded.plan);
 
@@ -121,6 +123,8 @@ void MainWindow::LoadRecordings() {
   infoText_->setText(LoadFailureText(loaded.failures, recordings_.size()));
   infoText_->SetLineTips({});
   ReadWholePlanInTheBackground();
+  PlanRepairsInTheBackground();
+  UpdateRepairButton();
 }
 
 void MainWindow::OnAddRecordings() {
@@ -181,10 +185,15 @@ void MainWindow::CheckOutputFile() {
   const bool enough = recordings_.size() >= kMinimumRecordings;
   // What stands in the way; else where the merged recording goes. The checks have a list.
   const bool ready = allLoaded && enough && verdict.Usable();
-  status_->Show(!allLoaded ? NotLoadedStatusText(failures_.size())
-                : !enough  ? TooFewRecordingsText()
-                : !ready   ? OutputStatusText(verdict)
-                           : OutputPlaceText(outputName_->Bytes(), output));
+  const auto cutShort =
+      size_t(std::count_if(repairPlans_.begin(), repairPlans_.end(),
+                           [](const RepairPlan& plan) { return plan.Repairable(); }));
+  status_->Show(IsRepairing()  ? RepairingStatusText(repairingPath_)
+                : cutShort > 0 ? CutShortStatusText(failures_.size(), cutShort)
+                : !allLoaded   ? NotLoadedStatusText(failures_.size())
+                : !enough      ? TooFewRecordingsText()
+                : !ready       ? OutputStatusText(verdict)
+                               : OutputPlaceText(outputName_->Bytes(), output));
   mergeButton_->setEnabled(ready);
 }
 
@@ -192,6 +201,7 @@ void MainWindow::OnRecordingSelChange() {
   infoText_->SetLineTips({});
   const QList<QListWidgetItem*> selected = recordingList_->selectedItems();
   removeButton_->setEnabled(!selected.isEmpty() && stage_ == Stage::kChoosing);
+  UpdateRepairButton();
   if (selected.isEmpty()) {
     infoText_->setText(
         QStringLiteral("Select one of the files in the list above to display recording info"));
@@ -199,7 +209,12 @@ void MainWindow::OnRecordingSelChange() {
   }
   const size_t row = size_t(recordingList_->row(selected.front()));
   if (row >= recordings_.size()) {
-    infoText_->setText(NotLoadedDetailsText(failures_.at(row - recordings_.size())));
+    const LoadFailure& failure = failures_.at(row - recordings_.size());
+    const RepairPlan* repair = RepairableAt(int(row));
+    infoText_->setText(
+        repair ? NotLoadedDetailsText(failure,
+                                      CutShortExplanation(*repair, RepairedCopyPath(failure.path)))
+               : NotLoadedDetailsText(failure));
     return;
   }
   const LoadedRecording& recording = *recordings_.at(row);
@@ -256,6 +271,7 @@ void MainWindow::OnMerge() {
   addButton_->setEnabled(false);
   removeButton_->setEnabled(false);
   folderButton_->setEnabled(false);
+  repairButton_->hide();
   outputFile_->setEnabled(false);
   stopButton_->show();
   // The focus leaves the controls the merge disables for the one that still acts.
@@ -384,6 +400,9 @@ void MainWindow::AskToStopMerge(bool thenClose) {
 void MainWindow::done(int result) {
   // The window stays while its merge runs: Escape and Close ask to stop it instead.
   if (stage_ == Stage::kMerging) return AskToStopMerge();
+  // A repair is not finished for a window that has gone: what it staged is removed.
+  repairing_.Stop();
+  repairPlanning_.Stop();
   QDialog::done(result);
   // What the window loaded goes with it.
   recordings_.clear();

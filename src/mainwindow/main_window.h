@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/background_task.h"
 #include "merge/merge_engine.h"
 #include "merge/stop_request.h"
 #include "plan/merge_plan.h"
 #include "recording/channel_selection.h"
 #include "recording/recording_set.h"
+#include "repair/repair.h"
 
 class ChannelList;
 class CheckList;
@@ -63,6 +65,10 @@ class MainWindow : public QDialog {
   // Whether the plan of the recordings is still being read whole (what the merge will drop, the
   // damage in the inputs), off the window's thread; until then the plan is of their headers.
   bool IsReadingWholePlan() const { return wholePlanThread_ != nullptr; }
+  // Whether the files that did not load are being read whole to find those cut short, and
+  // whether a repaired copy of one is being written; both off the window's thread.
+  bool IsLookingForRepairs() const { return repairPlanning_.IsRunning(); }
+  bool IsRepairing() const { return repairing_.IsRunning(); }
 
  signals:
   // The merge has ended and the window shows how.
@@ -105,6 +111,18 @@ class MainWindow : public QDialog {
   void ShowWhatWasLeft();
   void OnDeletePartialOutput();
   void OnTryAgain();
+  // The offer to repair a file that did not load because it was cut short
+  // (main_window_repair.cc): found by reading the failed files whole off the window's thread,
+  // shown on their rows, and carried out on a thread of its own.
+  void PlanRepairsInTheBackground();
+  void ShowRepairOffers();
+  void UpdateRepairButton();
+  // The repair plan of the failed file on `row` when it can be repaired, else null.
+  const RepairPlan* RepairableAt(int row) const;
+  void OnRepairCopy();
+  void OnRepairEnded(const std::string& path, const std::string& output,
+                     const RepairResult& result);
+  void AddLogLine(const QString& line);
   // The chosen files as the list shows them: the loaded recordings in merge order, then the
   // files that did not load.
   std::vector<std::string> ChosenFiles() const;
@@ -121,6 +139,10 @@ class MainWindow : public QDialog {
   QThread* wholePlanThread_ = nullptr;
   uint64_t wholePlanReadings_ = 0;  // tells the reading that ended from one stopped before
   std::unique_ptr<StopRequest> wholePlanStop_;
+  std::vector<RepairPlan> repairPlans_;  // of failures_, one each, once read; else empty
+  BackgroundTask repairPlanning_{*this};
+  BackgroundTask repairing_{*this};
+  std::string repairingPath_;  // the failed file whose repaired copy is being written
   // A window merges once.
   enum class Stage { kChoosing, kMerging, kFinished };
   Stage stage_ = Stage::kChoosing;
@@ -153,6 +175,7 @@ class MainWindow : public QDialog {
   QPushButton* stopButton_;
   QPushButton* addButton_;
   QPushButton* removeButton_;
+  QPushButton* repairButton_;
   QPushButton* deletePartialButton_;
   QPushButton* tryAgainButton_;
   QPushButton* folderButton_;

@@ -72,6 +72,9 @@ void MainWindow::CreateControls() {
   addButton_ = Button(QStringLiteral("&Add..."), kAddButton, this);
   removeButton_ = Button(QStringLiteral("&Remove"), kRemoveButton, this);
   removeButton_->setEnabled(false);
+  // Shown while a file cut short is listed; pressed with that file's row selected.
+  repairButton_ = Button(QStringLiteral("Re&pair a copy..."), kRepairButton, this);
+  repairButton_->hide();
   folderButton_ = Button(QStringLiteral("Merge a &folder..."), kMergeFolderButton, this);
 
   log_ = Named(new QPlainTextEdit(this), kLog);
@@ -135,6 +138,7 @@ void MainWindow::CreateControls() {
   auto* setButtons = new QVBoxLayout;
   setButtons->addWidget(addButton_);
   setButtons->addWidget(removeButton_);
+  setButtons->addWidget(repairButton_);
   setButtons->addWidget(folderButton_);
   setButtons->addStretch(1);
   recordings->addLayout(setButtons);
@@ -190,6 +194,9 @@ void MainWindow::CreateControls() {
   connect(stopButton_, &QPushButton::clicked, this, [this] { AskToStopMerge(); });
   connect(addButton_, &QPushButton::clicked, this, &MainWindow::OnAddRecordings);
   connect(removeButton_, &QPushButton::clicked, this, &MainWindow::OnRemoveRecording);
+  connect(repairButton_, &QPushButton::clicked, this, &MainWindow::OnRepairCopy);
+  // Double-click on a row cut short repairs it, as the button does (Enter stays the Merge key).
+  connect(recordingList_, &QListWidget::itemDoubleClicked, this, [this] { OnRepairCopy(); });
   connect(deletePartialButton_, &QPushButton::clicked, this, &MainWindow::OnDeletePartialOutput);
   connect(tryAgainButton_, &QPushButton::clicked, this, &MainWindow::OnTryAgain);
   // Delete removes the selected recording, as Remove does.
@@ -223,9 +230,9 @@ void MainWindow::CreateControls() {
 
   // Tab goes as a person reads the window: top to bottom, left to right.
   const QList<QWidget*> order = {
-      recordingList_, addButton_,   removeButton_, folderButton_,        channelList_,
-      checkList_,     outputFile_,  browseButton_, deletePartialButton_, tryAgainButton_,
-      stopButton_,    closeButton_, mergeButton_};
+      recordingList_,  addButton_,  removeButton_, repairButton_, folderButton_,
+      channelList_,    checkList_,  outputFile_,   browseButton_, deletePartialButton_,
+      tryAgainButton_, stopButton_, closeButton_,  mergeButton_};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   recordingList_->setFocus();
 

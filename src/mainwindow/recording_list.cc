@@ -51,14 +51,23 @@ void RecordingList::AddFailure(const QString& path, const QString& reason) {
   ShowFailedRow(*new QListWidgetItem(this), path, reason);
 }
 
-void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason) {
-  item.setText(QStringLiteral("NOT LOADED: %1 (%2)").arg(path, reason));
+void RecordingList::OfferOnFailure(int row, const QString& path, const QString& reason,
+                                   const QString& offer, const QString& explanation) {
+  if (QListWidgetItem* failed = item(row)) ShowFailedRow(*failed, path, reason, offer, explanation);
+}
+
+void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason,
+                   const QString& offer, const QString& explanation) {
+  item.setText(offer.isEmpty() ? QStringLiteral("NOT LOADED: %1 (%2)").arg(path, reason) : offer);
   if (const QListWidget* list = item.listWidget())
     item.setIcon(list->style()->standardIcon(QStyle::SP_MessageBoxCritical));
   item.setForeground(QColor(0xb0, 0x00, 0x20));
-  item.setToolTip(QStringLiteral("<p>%1</p><p>Not loaded: %2</p><p>It blocks the merge until it is "
-                                 "removed (Remove or Delete).</p>")
-                      .arg(path.toHtmlEscaped(), reason.toHtmlEscaped()));
+  QString tip = QStringLiteral("<p>%1</p><p>Not loaded: %2</p>")
+                    .arg(path.toHtmlEscaped(), reason.toHtmlEscaped());
+  for (const QString& paragraph : explanation.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+    tip += QStringLiteral("<p>%1</p>").arg(paragraph.toHtmlEscaped());
+  item.setToolTip(tip + QStringLiteral("<p>It blocks the merge until it is removed (Remove or "
+                                       "Delete).</p>"));
 }
 
 void RecordingList::dragEnterEvent(QDragEnterEvent* event) {

@@ -7,8 +7,10 @@
 class QListWidgetItem;
 
 // Shows `item` as the row of a file that did not load: a mark that is not only a colour (icon and
-// words), the reason on the row, everything on hover. What such a row offers goes here.
-void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason);
+// words), the reason on the row, everything on hover. A row that offers a way out (a repair)
+// reads `offer` instead, and shows `explanation` after the reason on hover.
+void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason,
+                   const QString& offer = {}, const QString& explanation = {});
 
 // The list of recordings: one path per item, its middle left out when the path is too long to
 // be read whole, and the whole path on hover. Files dropped on it are offered to the window.
@@ -21,6 +23,9 @@ class RecordingList : public QListWidget {
   void AddPath(const QString& path);
   // A chosen file that did not load, after the recordings: marked on its row with `reason`.
   void AddFailure(const QString& path, const QString& reason);
+  // The failed row `row` offers a way out, as ShowFailedRow shows it.
+  void OfferOnFailure(int row, const QString& path, const QString& reason, const QString& offer,
+                      const QString& explanation);
 
  signals:
   // Local files dropped on the list, as bytes.

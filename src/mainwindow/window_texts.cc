@@ -67,6 +67,13 @@ QString NotLoadedDetailsText(const LoadFailure& failure) {
       .arg(FromPath(failure.error_text));
 }
 
+QString NotLoadedDetailsText(const LoadFailure& failure, const QString& offer) {
+  return QStringLiteral(
+             "This file did not load, and nothing can be merged while it is listed:\n\n"
+             "%1\n\n%2\n\nOr remove it (Remove or Delete) to merge the other recordings.")
+      .arg(FromPath(failure.error_text), offer);
+}
+
 QString OutputPlaceText(const std::string& typed, const std::string& output) {
   if (typed.empty() || typed.front() == '/') return {};
   return QStringLiteral("The merged recording goes beside the earliest recording: %1")

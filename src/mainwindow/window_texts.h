@@ -23,6 +23,8 @@ QString TooFewRecordingsText();
 QString NotLoadedStatusText(size_t count);
 // The details of a chosen file that did not load: the reader's words, and what to do.
 QString NotLoadedDetailsText(const LoadFailure& failure);
+// The same for a file that offers a way out (a repair), explained in `offer`.
+QString NotLoadedDetailsText(const LoadFailure& failure, const QString& offer);
 // Where a relative output name puts the merged recording; empty when the name is absolute.
 QString OutputPlaceText(const std::string& typed, const std::string& output);
 // Before merging recordings that overlap or repeat one another: the plan's words, and a

@@ -180,7 +180,7 @@ RepairResult Repair(const std::string& path, const std::string& output,
   // Before anything is read: a name that cannot be created fails at once.
   result.error = OutputNameProblem(path, output, file_system, result.usage);
   if (!result.error.empty()) return result;
-  result.plan = PlanRepair(path, file_system);
+  result.plan = PlanRepair(path, file_system, options.stop);
   if (result.plan.verdict == RepairVerdict::kNothingToRepair) return result;
   if (!result.plan.Repairable()) {
     result.error = result.plan.reason;

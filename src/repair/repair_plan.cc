@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "check/check_rules.h"
+#include "merge/merge_messages.h"
+#include "merge/stop_request.h"
 #include "platform/file_error.h"
 #include "platform/page_aligned_buffer.h"
 #include "repair/closing_summary.h"
@@ -54,7 +56,13 @@ struct FileRead {
   platform::FileIdentity identity{};
 };
 
-FileRead ReadWhole(const std::string& path, platform::FileSystem& file_system) {
+// A read ended by a stop request, before the end of the file.
+struct ReadStopped {
+  StopReason reason;
+};
+
+FileRead ReadWhole(const std::string& path, platform::FileSystem& file_system,
+                   const StopRequest* stop) {
   RecordingChecker checker;
   SalvageScan scan;
   checker.Listen(&scan);
@@ -63,6 +71,7 @@ FileRead ReadWhole(const std::string& path, platform::FileSystem& file_system) {
   const std::unique_ptr<platform::InputFile> file = file_system.OpenInput(path);
   platform::PageAlignedBuffer buffer(kBufferSize);
   while (const size_t count = file->Read(buffer.data(), buffer.size())) {
+    if (stop != nullptr && stop->Requested()) throw ReadStopped{stop->Reason()};
     checker.Feed(buffer.data(), count);
     // Usually the last byte of a piece; a run of zeros is looked through once.
     for (size_t i = count; i > 0; --i) {
@@ -158,14 +167,19 @@ void Decide(const FileRead& read, RepairPlan& plan) {
 
 }  // namespace
 
-RepairPlan PlanRepair(const std::string& path, platform::FileSystem& file_system) {
+RepairPlan PlanRepair(const std::string& path, platform::FileSystem& file_system,
+                      const StopRequest* stop) {
   RepairPlan plan;
   FileRead read;
   try {
-    read = ReadWhole(path, file_system);
+    read = ReadWhole(path, file_system, stop);
   } catch (const platform::FileError& error) {
     plan.verdict = RepairVerdict::kUnreadable;
     plan.reason = error.Text();
+    return plan;
+  } catch (const ReadStopped& stopped) {
+    plan.verdict = RepairVerdict::kUnreadable;
+    plan.reason = StopMessage(stopped.reason);
     return plan;
   }
   plan.file_size = read.report.file_size;

@@ -7,6 +7,8 @@
 #include "platform/file_system.h"
 #include "recording/records.h"
 
+class StopRequest;
+
 // What a repair of a recording cut short would do (PlanRepair), decided from one read of the
 // whole file with the checker's rules; the window and the command-line tool both show it.
 enum class RepairVerdict {
@@ -47,5 +49,7 @@ struct RepairPlan {
   uint64_t CutBytes() const { return file_size - salvage_point; }
 };
 
-// Reads the file at `path` once, front to back in constant memory, and decides.
-RepairPlan PlanRepair(const std::string& path, platform::FileSystem& file_system);
+// Reads the file at `path` once, front to back in constant memory, and decides. A `stop` that is
+// asked ends the read early: the file is then unreadable, with the stop's words as the reason.
+RepairPlan PlanRepair(const std::string& path, platform::FileSystem& file_system,
+                      const StopRequest* stop = nullptr);

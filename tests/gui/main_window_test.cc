@@ -93,9 +93,9 @@ class MainWindowTest : public QObject {
     }
     QStringList expected;
     for (const char* name :
-         {kRecordingList, kAddButton, kRemoveButton, kMergeFolderButton, kChannelList, kCheckList,
-          kOutputFile, kBrowseButton, kDeletePartialButton, kTryAgainButton, kStopButton,
-          kCloseButton, kMergeButton})
+         {kRecordingList, kAddButton, kRemoveButton, kRepairButton, kMergeFolderButton,
+          kChannelList, kCheckList, kOutputFile, kBrowseButton, kDeletePartialButton,
+          kTryAgainButton, kStopButton, kCloseButton, kMergeButton})
       expected << name;
     QCOMPARE(order, expected);
   }

@@ -157,4 +157,14 @@ TEST_F(RepairWriteTest, AStopRequestEndsItWithNothingLeft) {
   ExpectNothingStaged();
 }
 
+// The window plans a file it lists off its own thread and must be able to end that read.
+TEST_F(RepairWriteTest, AStopRequestEndsThePlanBeforeTheFileIsReadWhole) {
+  StopRequest stop;
+  stop.Request(StopReason::kStoppedByUser);
+  const RepairPlan plan = PlanRepair("/cut.tsd", files_, &stop);
+  EXPECT_EQ(plan.verdict, RepairVerdict::kUnreadable);
+  EXPECT_THAT(plan.reason, HasSubstr("stopped by the user"));
+  EXPECT_TRUE(PlanRepair("/cut.tsd", files_).Repairable());
+}
+
 }  // namespace

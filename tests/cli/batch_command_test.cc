@@ -187,7 +187,8 @@ TEST_F(BatchCommandTest, DryRunThenRunIntoAFolderWithTwoJobs) {
   const test_support::ProcessResult shared =
       RunCli({"batch", "--json", "-o", outputs, archive_.Root()});
   EXPECT_EQ(shared.exit_code, 1);
-  for (const json& group : Report(shared)["groups"]) {
+  const json shared_report = Report(shared);  // kept: the loop reads into it
+  for (const json& group : shared_report["groups"]) {
     EXPECT_EQ(group["state"], "refused");
     EXPECT_THAT(group["reason"].get<std::string>(), HasSubstr("the same name"));
   }

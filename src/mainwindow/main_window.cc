@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -58,36 +57,19 @@ MainWindow::~MainWindow() {
   // A window that goes while its merge runs (the program is ending) stops it and waits.
   if (mergeThread_ && mergeThread_->IsRunning()) stop_->Request(StopReason::kStoppedByUser);
   mergeThread_.reset();
-  StopReadingWholePlan();
 }
 
 void MainWindow::ReadWholePlanInTheBackground() {
-  StopReadingWholePlan();
+  wholePlanReading_.Stop();
   if (recordings_.size() < kMinimumRecordings) return;
-  wholePlanStop_ = std::make_unique<StopRequest>();
-  const StopRequest* stop = wholePlanStop_.get();
   auto plan = std::make_shared<MergePlan>();
-  wholePlanThread_ =
-      QThread::create([paths = *fileList_, stop, plan] { *plan = ReadWholePlan(paths, *stop); });
-  const uint64_t reading = ++wholePlanReadings_;
-  connect(wholePlanThread_, &QThread::finished, this, [this, reading, plan] {
-    if (reading != wholePlanReadings_ || wholePlanThread_ == nullptr) return;  // stopped since
-    delete wholePlanThread_;
-    wholePlanThread_ = nullptr;
-    plan_ = std::move(*plan);
-    ShowPlan();
-    CheckOutputFile();
-  });
-  wholePlanThread_->start();
-}
-
-// Waits for the reading to end: it ends at its next packet once asked.
-void MainWindow::StopReadingWholePlan() {
-  if (wholePlanThread_ == nullptr) return;
-  wholePlanStop_->Request(StopReason::kStoppedByUser);
-  wholePlanThread_->wait();
-  delete wholePlanThread_;
-  wholePlanThread_ = nullptr;
+  wholePlanReading_.Start(
+      [paths = *fileList_, plan](const StopRequest& stop) { *plan = ReadWholePlan(paths, stop); },
+      [this, plan] {
+        plan_ = std::move(*plan);
+        ShowPlan();
+        CheckOutputFile();
+      });
 }
 
 void MainWindow::OnInitDialog() {
@@ -251,7 +233,7 @@ void MainWindow::OnMerge() {
     return;
   }
   // The merge reads every byte itself, and says what the whole plan would have said.
-  StopReadingWholePlan();
+  wholePlanReading_.Stop();
   const std::string outputPath = OutputPath();
   browseButton_->setEnabled(false);
   channelList_->hide();

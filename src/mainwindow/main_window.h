@@ -36,7 +36,6 @@ class QPushButton;
 // The main window: lists the chosen recordings in merge order, shows the details of the
 // selected one and the channels that will be merged, holds the output file name, and runs the
 // one merge a window performs, with its progress and activity log.
-class QThread;
 
 class MainWindow : public QDialog {
   Q_OBJECT
@@ -64,7 +63,7 @@ class MainWindow : public QDialog {
   const ChannelSelection& Selection() const { return channelSelection_; }
   // Whether the plan of the recordings is still being read whole (what the merge will drop, the
   // damage in the inputs), off the window's thread; until then the plan is of their headers.
-  bool IsReadingWholePlan() const { return wholePlanThread_ != nullptr; }
+  bool IsReadingWholePlan() const { return wholePlanReading_.IsRunning(); }
   // Whether the files that did not load are being read whole to find those cut short, and
   // whether a repaired copy of one is being written; both off the window's thread.
   bool IsLookingForRepairs() const { return repairPlanning_.IsRunning(); }
@@ -87,7 +86,6 @@ class MainWindow : public QDialog {
   // Reads the plan of the loaded recordings whole on a thread of its own, then takes it in
   // place of the plan of their headers; a newer set of recordings stops the reading first.
   void ReadWholePlanInTheBackground();
-  void StopReadingWholePlan();
   // The controls and their layout (main_window_controls.cc).
   void CreateControls();
   // The laid-out size as the starting size, as far as the screen has room.
@@ -135,11 +133,9 @@ class MainWindow : public QDialog {
   std::vector<LoadFailure> failures_;  // chosen files that did not load; they block the merge
   QIcon icon_;
   Dialogs& dialogs_;
-  MergePlan plan_;  // of the loaded recordings: channel reasons and checks
-  QThread* wholePlanThread_ = nullptr;
-  uint64_t wholePlanReadings_ = 0;  // tells the reading that ended from one stopped before
-  std::unique_ptr<StopRequest> wholePlanStop_;
-  std::vector<RepairPlan> repairPlans_;  // of failures_, one each, once read; else empty
+  MergePlan plan_;                          // of the loaded recordings: channel reasons and checks
+  BackgroundTask wholePlanReading_{*this};  // drops and damage: a read of every byte
+  std::vector<RepairPlan> repairPlans_;     // of failures_, one each, once read; else empty
   BackgroundTask repairPlanning_{*this};
   BackgroundTask repairing_{*this};
   std::string repairingPath_;  // the failed file whose repaired copy is being written

@@ -76,6 +76,13 @@ QString RepairingStatusText(const std::string& path) {
   return QStringLiteral("Writing a repaired copy of %1...").arg(FileName(path));
 }
 
+QString StopRepairQuestion(const std::string& path) {
+  return QStringLiteral(
+             "Stop the repair and close the window?\n\nThe repaired copy of %1 is then not "
+             "written; the original is not changed.")
+      .arg(FromPath(path));
+}
+
 QStringList RepairedLines(const std::string& path, const std::string& output,
                           const RepairResult& result) {
   const RepairPlan& plan = result.plan;

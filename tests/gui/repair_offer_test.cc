@@ -1,4 +1,5 @@
 // The window's offer to repair a chosen file that did not load because it was cut short.
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
@@ -173,6 +174,38 @@ class RepairOfferTest : public QObject {
     QCOMPARE(ItemTexts(*list), before);
     QVERIFY(Control<QPushButton>(*window, kRepairButton)->isEnabled());
     QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
+  }
+
+  // Escape and closing the window during a repair ask first, as during a merge: No lets the
+  // repair finish and list its copy, Yes stops it and closes, leaving no copy and nothing staged.
+  void closingDuringARepairAsks_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("Escape, No") << QStringLiteral("escape") << false;
+    QTest::newRow("Escape, Yes") << QStringLiteral("escape") << true;
+    QTest::newRow("close, No") << QStringLiteral("close") << false;
+    QTest::newRow("close, Yes") << QStringLiteral("close") << true;
+  }
+  void closingDuringARepairAsks() {
+    QFETCH(QString, how);
+    QFETCH(bool, stop);
+    auto window = OpenAndLookForRepairs({m_rec1, m_cut});
+    QListWidget* list = Control<QListWidget>(*window, kRecordingList);
+    list->setCurrentRow(1);
+    m_dialogs->yesNoAnswers = {true, stop};
+    Control<QPushButton>(*window, kRepairButton)->click();
+    // The repair's end reaches the window only through its event loop: it is still running.
+    QVERIFY(window->IsRepairing());
+    if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
+    if (how == "close") window->close();
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 2);
+    QVERIFY2(m_dialogs->yesNoQuestions[1].startsWith("Stop the repair and close the window?"),
+             qPrintable(m_dialogs->yesNoQuestions[1]));
+    QCOMPARE(window->isVisible(), !stop);
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
+    QCOMPARE(QFile::exists(m_repaired), !stop);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*partial*")}), QStringList());
+    if (!stop) QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, m_repaired}));
   }
 
   // Only a file cut short is offered the repair; one that failed for another reason is not,

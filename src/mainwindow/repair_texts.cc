@@ -101,8 +101,11 @@ QStringList RepairedLines(const std::string& path, const std::string& output,
 
 QString RepairFailedText(const std::string& path, const std::string& output,
                          const RepairResult& result) {
-  QString text = QStringLiteral("The repair of %1 into %2 failed: %3.")
-                     .arg(FromPath(path), FromPath(output), FromPath(result.error));
+  // Some of the reader's reasons end with their own full stop.
+  QString reason = FromPath(result.error);
+  if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+  QString text = QStringLiteral("The repair of %1 into %2 failed: %3")
+                     .arg(FromPath(path), FromPath(output), reason);
   if (result.plan.verdict == RepairVerdict::kNothingToRepair) {
     text = QStringLiteral("%1 has nothing to repair now: no damage found; nothing written.")
                .arg(FromPath(path));

@@ -176,6 +176,34 @@ class RepairOfferTest : public QObject {
     QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
   }
 
+  // A file that went or was mended after it was read is told in sentences that end once.
+  void aFileChangedSinceItWasReadIsTold_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("deleted") << QStringLiteral("delete") << QStringLiteral("was not found.");
+    QTest::newRow("made whole") << QStringLiteral("whole")
+                                << QStringLiteral("has nothing to repair now");
+  }
+  void aFileChangedSinceItWasReadIsTold() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    auto window = OpenAndLookForRepairs({m_rec1, m_cut});
+    Control<QListWidget>(*window, kRecordingList)->setCurrentRow(1);
+    QFile::remove(m_cut);
+    if (change == "whole") QFile::copy(m_rec2, m_cut);
+    m_dialogs->yesNoAnswers = {true};
+    QString told;
+    m_dialogs->onModal = [&told](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) told = box->text();
+      return int(QMessageBox::Ok);
+    };
+    Control<QPushButton>(*window, kRepairButton)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
+    QVERIFY2(told.contains(expected), qPrintable(told));
+    QVERIFY2(!told.contains(".."), qPrintable(told));
+    QVERIFY(!QFile::exists(m_repaired));
+  }
+
   // Escape and closing the window during a repair ask first, as during a merge: No lets the
   // repair finish and list its copy, Yes stops it and closes, leaving no copy and nothing staged.
   void closingDuringARepairAsks_data() {

@@ -1,6 +1,7 @@
 // The window's offer to repair a chosen file that did not load because it was cut short.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -125,24 +126,37 @@ class RepairOfferTest : public QObject {
     QVERIFY(Control<QPlainTextEdit>(*window, kLog)->toPlainText().endsWith("is not changed.\n"));
   }
 
-  // When <name>_repaired.tsd is taken the window asks where, starting there; the file there
-  // stays as it was, and a cancelled question writes nothing.
+  // When <name>_repaired.tsd is taken (by a file, a folder or a link to nothing) the window asks
+  // where; the file there stays as it was, and a cancelled question writes nothing.
+  void aTakenNameIsAskedFor_data() {
+    QTest::addColumn<QString>("taker");
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to nothing") << QStringLiteral("link");
+  }
   void aTakenNameIsAskedFor() {
-    WriteText(m_repaired, "an earlier repair");
+    QFETCH(QString, taker);
+    if (taker == "file") WriteText(m_repaired, "an earlier repair");
+    if (taker == "folder") QVERIFY(QDir().mkdir(m_repaired));
+    if (taker == "link") QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")), m_repaired));
+    const QFileInfo before(m_repaired);
     const QString elsewhere = m_dir->filePath(QStringLiteral("night-again.tsd"));
     auto window = OpenAndLookForRepairs({m_rec1, m_cut});
     QListWidget* list = Control<QListWidget>(*window, kRecordingList);
     list->setCurrentRow(1);
     m_dialogs->outputChoices = {std::nullopt, elsewhere};
 
+    // It starts at the next free name, as `kormerge-cli check` proposes: pressing Save there
+    // works, where the taken name would only fail.
+    const QString free = m_dir->filePath(QStringLiteral("night_repaired-2.tsd"));
     DoubleClick(*list, 1);
-    QCOMPARE(m_dialogs->outputDialogStarts, QStringList{m_repaired});
+    QCOMPARE(m_dialogs->outputDialogStarts, QStringList{free});
     QVERIFY(!window->IsRepairing());
     QCOMPARE(list->count(), 2);
 
     QPushButton* repair = Control<QPushButton>(*window, kRepairButton);
     repair->click();
-    QCOMPARE(m_dialogs->outputDialogStarts, (QStringList{m_repaired, m_repaired}));
+    QCOMPARE(m_dialogs->outputDialogStarts, (QStringList{free, free}));
     QVERIFY(m_dialogs->yesNoQuestions.isEmpty());
     // Running, off the window's thread: one repair at a time.
     QVERIFY(window->IsRepairing());
@@ -150,7 +164,10 @@ class RepairOfferTest : public QObject {
     QVERIFY(Control<QLabel>(*window, kStatus)->text().startsWith("Writing a repaired copy"));
     QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
     QCOMPARE(ReadAll(elsewhere), CoreRepairOf(*m_dir, m_cut));
-    QCOMPARE(ReadAll(m_repaired), QByteArray("an earlier repair"));
+    const QFileInfo after(m_repaired);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    if (taker == "file") QCOMPARE(ReadAll(m_repaired), QByteArray("an earlier repair"));
     QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, elsewhere}));
   }
 

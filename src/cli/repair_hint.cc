@@ -1,7 +1,7 @@
 #include "cli/repair_hint.h"
 
-#include "merge/default_output_path.h"
 #include "platform/file_system.h"
+#include "repair/repair.h"
 
 namespace {
 
@@ -17,17 +17,6 @@ std::string ShellWord(std::string path) {
   return quoted + "'";
 }
 
-// "<name>_repaired.tsd", or "_repaired-2" and on when taken: a repair never replaces a file, so
-// the command offered must name one that is not there yet.
-std::string FreeRepairedName(const std::string& path) {
-  platform::FileSystem& file_system = platform::DefaultFileSystem();
-  std::string name = PathWithNameSuffix(path, "_repaired");
-  for (int number = 2; file_system.PathExists(name) && number <= 99; ++number) {
-    name = PathWithNameSuffix(path, "_repaired-" + std::to_string(number));
-  }
-  return name;
-}
-
 }  // namespace
 
 std::optional<RepairHint> FindRepairHint(const std::string& path) {
@@ -36,7 +25,8 @@ std::optional<RepairHint> FindRepairHint(const std::string& path) {
 
 std::optional<RepairHint> RepairHintFor(const std::string& path, const RepairPlan& plan) {
   if (!plan.Repairable()) return std::nullopt;
-  return RepairHint{path, FreeRepairedName(path), plan.salvage_point, plan.file_size};
+  return RepairHint{path, FreeRepairedPath(path, platform::DefaultFileSystem()), plan.salvage_point,
+                    plan.file_size};
 }
 
 std::string RepairCommand(const RepairHint& hint) {

@@ -382,7 +382,9 @@ void MainWindow::AskToStopMerge(bool thenClose) {
 void MainWindow::done(int result) {
   // The window stays while its merge runs: Escape and Close ask to stop it instead.
   if (stage_ == Stage::kMerging) return AskToStopMerge();
-  // A repair is not finished for a window that has gone: what it staged is removed.
+  // The repair was asked for: it is given up only when the person says so, and then what it
+  // staged is removed.
+  if (IsRepairing() && !dialogs_.AskYesNo(this, StopRepairQuestion(repairingPath_))) return;
   repairing_.Stop();
   repairPlanning_.Stop();
   QDialog::done(result);

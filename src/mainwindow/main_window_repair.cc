@@ -91,8 +91,10 @@ void MainWindow::OnRepairCopy() {
   if (OutputNameProblem(path, output, platform::DefaultFileSystem(), usage).empty()) {
     if (!dialogs_.AskYesNo(this, RepairQuestion(path, output, *plan))) return;
   } else {
-    // Taken, or the folder takes no new file: the person says where instead.
-    const std::optional<QString> chosen = dialogs_.ChooseOutputFile(this, FromPath(output));
+    // Taken, or the folder takes no new file: the person says where instead, starting from a
+    // name that is free.
+    const std::optional<QString> chosen = dialogs_.ChooseOutputFile(
+        this, FromPath(FreeRepairedPath(path, platform::DefaultFileSystem())));
     if (!chosen) return;
     output = PathBytes(*chosen);
   }

@@ -76,6 +76,13 @@ QString RepairingStatusText(const std::string& path) {
   return QStringLiteral("Writing a repaired copy of %1...").arg(FileName(path));
 }
 
+QString StopRepairQuestion(const std::string& path) {
+  return QStringLiteral(
+             "Stop the repair and close the window?\n\nThe repaired copy of %1 is then not "
+             "written; the original is not changed.")
+      .arg(FromPath(path));
+}
+
 QStringList RepairedLines(const std::string& path, const std::string& output,
                           const RepairResult& result) {
   const RepairPlan& plan = result.plan;
@@ -94,8 +101,11 @@ QStringList RepairedLines(const std::string& path, const std::string& output,
 
 QString RepairFailedText(const std::string& path, const std::string& output,
                          const RepairResult& result) {
-  QString text = QStringLiteral("The repair of %1 into %2 failed: %3.")
-                     .arg(FromPath(path), FromPath(output), FromPath(result.error));
+  // Some of the reader's reasons end with their own full stop.
+  QString reason = FromPath(result.error);
+  if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+  QString text = QStringLiteral("The repair of %1 into %2 failed: %3")
+                     .arg(FromPath(path), FromPath(output), reason);
   if (result.plan.verdict == RepairVerdict::kNothingToRepair) {
     text = QStringLiteral("%1 has nothing to repair now: no damage found; nothing written.")
                .arg(FromPath(path));

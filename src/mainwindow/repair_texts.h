@@ -26,6 +26,7 @@ QString CutShortExplanation(const RepairPlan& plan, const std::string& output);
 QString RepairQuestion(const std::string& path, const std::string& output, const RepairPlan& plan);
 // While the repair runs.
 QString RepairingStatusText(const std::string& path);
+QString StopRepairQuestion(const std::string& path);
 // After a repair that wrote `output`: what was kept and what was lost, one line each.
 QStringList RepairedLines(const std::string& path, const std::string& output,
                           const RepairResult& result);

@@ -5,6 +5,7 @@
 
 #include "check/recording_checker.h"
 #include "merge/buffered_input.h"
+#include "merge/default_output_path.h"
 #include "merge/merge_messages.h"
 #include "merge/output_name.h"
 #include "merge/staged_output.h"
@@ -170,6 +171,14 @@ std::string OutputNameProblem(const std::string& path, const std::string& output
     return "output file is the recording to repair: a repair never writes over it";
   }
   return OutputProblemText(verdict);
+}
+
+std::string FreeRepairedPath(const std::string& path, platform::FileSystem& file_system) {
+  std::string name = PathWithNameSuffix(path, "_repaired");
+  for (int number = 2; file_system.PathExists(name) && number <= 99; ++number) {
+    name = PathWithNameSuffix(path, "_repaired-" + std::to_string(number));
+  }
+  return name;
 }
 
 RepairResult Repair(const std::string& path, const std::string& output,

@@ -33,6 +33,10 @@ struct RepairResult {
 std::string OutputNameProblem(const std::string& path, const std::string& output,
                               platform::FileSystem& file_system, bool& usage);
 
+// "<name>_repaired.tsd" beside `path`, or "_repaired-2" and on when taken: a repair never
+// replaces a file, so the name offered must be one that is not there yet.
+std::string FreeRepairedPath(const std::string& path, platform::FileSystem& file_system);
+
 // Writes the repaired copy of the recording at `path` to `output`, as a merge writes its output:
 // the name is checked before anything is read, then the file is planned (PlanRepair), and the
 // kept bytes and the closing summary packet are written under a staged name beside `output`,

@@ -1,5 +1,7 @@
 // The window's offer to repair a chosen file that did not load because it was cut short.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -124,24 +126,37 @@ class RepairOfferTest : public QObject {
     QVERIFY(Control<QPlainTextEdit>(*window, kLog)->toPlainText().endsWith("is not changed.\n"));
   }
 
-  // When <name>_repaired.tsd is taken the window asks where, starting there; the file there
-  // stays as it was, and a cancelled question writes nothing.
+  // When <name>_repaired.tsd is taken (by a file, a folder or a link to nothing) the window asks
+  // where; the file there stays as it was, and a cancelled question writes nothing.
+  void aTakenNameIsAskedFor_data() {
+    QTest::addColumn<QString>("taker");
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to nothing") << QStringLiteral("link");
+  }
   void aTakenNameIsAskedFor() {
-    WriteText(m_repaired, "an earlier repair");
+    QFETCH(QString, taker);
+    if (taker == "file") WriteText(m_repaired, "an earlier repair");
+    if (taker == "folder") QVERIFY(QDir().mkdir(m_repaired));
+    if (taker == "link") QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")), m_repaired));
+    const QFileInfo before(m_repaired);
     const QString elsewhere = m_dir->filePath(QStringLiteral("night-again.tsd"));
     auto window = OpenAndLookForRepairs({m_rec1, m_cut});
     QListWidget* list = Control<QListWidget>(*window, kRecordingList);
     list->setCurrentRow(1);
     m_dialogs->outputChoices = {std::nullopt, elsewhere};
 
+    // It starts at the next free name, as `kormerge-cli check` proposes: pressing Save there
+    // works, where the taken name would only fail.
+    const QString free = m_dir->filePath(QStringLiteral("night_repaired-2.tsd"));
     DoubleClick(*list, 1);
-    QCOMPARE(m_dialogs->outputDialogStarts, QStringList{m_repaired});
+    QCOMPARE(m_dialogs->outputDialogStarts, QStringList{free});
     QVERIFY(!window->IsRepairing());
     QCOMPARE(list->count(), 2);
 
     QPushButton* repair = Control<QPushButton>(*window, kRepairButton);
     repair->click();
-    QCOMPARE(m_dialogs->outputDialogStarts, (QStringList{m_repaired, m_repaired}));
+    QCOMPARE(m_dialogs->outputDialogStarts, (QStringList{free, free}));
     QVERIFY(m_dialogs->yesNoQuestions.isEmpty());
     // Running, off the window's thread: one repair at a time.
     QVERIFY(window->IsRepairing());
@@ -149,7 +164,10 @@ class RepairOfferTest : public QObject {
     QVERIFY(Control<QLabel>(*window, kStatus)->text().startsWith("Writing a repaired copy"));
     QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
     QCOMPARE(ReadAll(elsewhere), CoreRepairOf(*m_dir, m_cut));
-    QCOMPARE(ReadAll(m_repaired), QByteArray("an earlier repair"));
+    const QFileInfo after(m_repaired);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    if (taker == "file") QCOMPARE(ReadAll(m_repaired), QByteArray("an earlier repair"));
     QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, elsewhere}));
   }
 
@@ -173,6 +191,66 @@ class RepairOfferTest : public QObject {
     QCOMPARE(ItemTexts(*list), before);
     QVERIFY(Control<QPushButton>(*window, kRepairButton)->isEnabled());
     QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
+  }
+
+  // A file that went or was mended after it was read is told in sentences that end once.
+  void aFileChangedSinceItWasReadIsTold_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("deleted") << QStringLiteral("delete") << QStringLiteral("was not found.");
+    QTest::newRow("made whole") << QStringLiteral("whole")
+                                << QStringLiteral("has nothing to repair now");
+  }
+  void aFileChangedSinceItWasReadIsTold() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    auto window = OpenAndLookForRepairs({m_rec1, m_cut});
+    Control<QListWidget>(*window, kRecordingList)->setCurrentRow(1);
+    QFile::remove(m_cut);
+    if (change == "whole") QFile::copy(m_rec2, m_cut);
+    m_dialogs->yesNoAnswers = {true};
+    QString told;
+    m_dialogs->onModal = [&told](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) told = box->text();
+      return int(QMessageBox::Ok);
+    };
+    Control<QPushButton>(*window, kRepairButton)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
+    QVERIFY2(told.contains(expected), qPrintable(told));
+    QVERIFY2(!told.contains(".."), qPrintable(told));
+    QVERIFY(!QFile::exists(m_repaired));
+  }
+
+  // Escape and closing the window during a repair ask first, as during a merge: No lets the
+  // repair finish and list its copy, Yes stops it and closes, leaving no copy and nothing staged.
+  void closingDuringARepairAsks_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("Escape, No") << QStringLiteral("escape") << false;
+    QTest::newRow("Escape, Yes") << QStringLiteral("escape") << true;
+    QTest::newRow("close, No") << QStringLiteral("close") << false;
+    QTest::newRow("close, Yes") << QStringLiteral("close") << true;
+  }
+  void closingDuringARepairAsks() {
+    QFETCH(QString, how);
+    QFETCH(bool, stop);
+    auto window = OpenAndLookForRepairs({m_rec1, m_cut});
+    QListWidget* list = Control<QListWidget>(*window, kRecordingList);
+    list->setCurrentRow(1);
+    m_dialogs->yesNoAnswers = {true, stop};
+    Control<QPushButton>(*window, kRepairButton)->click();
+    // The repair's end reaches the window only through its event loop: it is still running.
+    QVERIFY(window->IsRepairing());
+    if (how == "escape") QTest::keyClick(window.get(), Qt::Key_Escape);
+    if (how == "close") window->close();
+    QCOMPARE(m_dialogs->yesNoQuestions.size(), 2);
+    QVERIFY2(m_dialogs->yesNoQuestions[1].startsWith("Stop the repair and close the window?"),
+             qPrintable(m_dialogs->yesNoQuestions[1]));
+    QCOMPARE(window->isVisible(), !stop);
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
+    QCOMPARE(QFile::exists(m_repaired), !stop);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*partial*")}), QStringList());
+    if (!stop) QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, m_repaired}));
   }
 
   // Only a file cut short is offered the repair; one that failed for another reason is not,

@@ -166,7 +166,8 @@ void MainWindow::CheckOutputFile() {
   const bool allLoaded = failures_.empty();
   const bool enough = recordings_.size() >= kMinimumRecordings;
   // What stands in the way; else where the merged recording goes. The checks have a list.
-  const bool ready = allLoaded && enough && verdict.Usable();
+  // A repair that runs reports into the log when it ends: never in the middle of a merge's.
+  const bool ready = allLoaded && enough && verdict.Usable() && !IsRepairing();
   const auto cutShort =
       size_t(std::count_if(repairPlans_.begin(), repairPlans_.end(),
                            [](const RepairPlan& plan) { return plan.Repairable(); }));

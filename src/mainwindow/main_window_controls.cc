@@ -45,6 +45,14 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
   return button;
 }
 
+// Hides a control that comes and goes while keeping its room, so that nothing around it moves.
+void HideKeepingRoom(QWidget& widget) {
+  QSizePolicy policy = widget.sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget.setSizePolicy(policy);
+  widget.hide();
+}
+
 }  // namespace
 
 void MainWindow::CreateControls() {
@@ -74,7 +82,7 @@ void MainWindow::CreateControls() {
   removeButton_->setEnabled(false);
   // Shown while a file cut short is listed; pressed with that file's row selected.
   repairButton_ = Button(QStringLiteral("Re&pair a copy..."), kRepairButton, this);
-  repairButton_->hide();
+  HideKeepingRoom(*repairButton_);
   folderButton_ = Button(QStringLiteral("Merge a &folder..."), kMergeFolderButton, this);
 
   log_ = Named(new QPlainTextEdit(this), kLog);
@@ -93,13 +101,8 @@ void MainWindow::CreateControls() {
   // Wide enough for any count, so that the bar does not jump from file to file.
   progressFile_->setMinimumWidth(
       fontMetrics().horizontalAdvance(QStringLiteral("File 999 of 999")));
-  // Their row keeps its room when they go, so that nothing above or below them moves.
-  for (QWidget* widget : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(progressFile_)}) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-    widget->hide();
-  }
+  HideKeepingRoom(*progress_);
+  HideKeepingRoom(*progressFile_);
 
   infoText_ = Named(new DetailsView(QStringLiteral("File info:"), this), kInfoText);
   infoText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

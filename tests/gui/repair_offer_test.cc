@@ -253,6 +253,27 @@ class RepairOfferTest : public QObject {
     if (!stop) QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, m_repaired}));
   }
 
+  // A repair goes on when its row is removed; until it ends nothing else is merged, so that
+  // its report never lands in the middle of a merge's log.
+  void aRepairWhoseRowIsRemovedHoldsTheMergeUntilItEnds() {
+    auto window = OpenAndLookForRepairs({m_rec1, m_rec2, m_cut});
+    QListWidget* list = Control<QListWidget>(*window, kRecordingList);
+    QPushButton* merge = Control<QPushButton>(*window, kMergeButton);
+    list->setCurrentRow(2);
+    m_dialogs->yesNoAnswers = {true};
+    Control<QPushButton>(*window, kRepairButton)->click();
+    QVERIFY(window->IsRepairing());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, m_rec2}));
+    QVERIFY(window->IsRepairing());
+    QVERIFY(!merge->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
+    QVERIFY(QFile::exists(m_repaired));
+    QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, m_rec2}));
+    QVERIFY(merge->isEnabled());
+    QVERIFY(!Control<QPushButton>(*window, kRepairButton)->isVisible());
+  }
+
   // Only a file cut short is offered the repair; one that failed for another reason is not,
   // whether double-clicked or not.
   void otherFailuresAreNotOffered_data() {

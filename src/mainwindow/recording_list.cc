@@ -1,8 +1,10 @@
 #include "mainwindow/recording_list.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -18,8 +20,11 @@ QList<QByteArray> DroppedFiles(const QMimeData* data) {
                                            : QList<QByteArray>();
 }
 
-// Items as wide as the list shows them, so that a long path is cut in its middle (where the
-// folders are) rather than running off to the right, where its file name is.
+// The path a row shows, so that its folders rather than its name give way when room is short.
+constexpr int kRowPathRole = Qt::UserRole + 1;
+
+// Items as wide as the list shows them, so that a long path is cut in its folders rather than
+// running off to the right, where its file name is.
 class VisibleWidthDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -29,9 +34,36 @@ class VisibleWidthDelegate : public QStyledItemDelegate {
     size.setWidth(1);
     return size;
   }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString path = index.data(kRowPathRole).toString();
+    if (path.isEmpty() || option->rect.isEmpty()) return;
+    const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+    // The style draws the text inside a margin on each side of this rectangle.
+    const int margin =
+        style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+    const int width =
+        style->subElementRect(QStyle::SE_ItemViewItemText, option, option->widget).width() -
+        2 * margin;
+    option->text = FittedRowText(option->text, path, option->fontMetrics, width);
+  }
 };
 
 }  // namespace
+
+QString FittedRowText(const QString& text, const QString& path, const QFontMetrics& metrics,
+                      int width) {
+  const qsizetype at = text.indexOf(path);
+  if (at < 0 || metrics.horizontalAdvance(text) <= width) return text;
+  const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+  const QString before = text.left(at);
+  const QString name = path.mid(nameStart);
+  const QString after = text.mid(at + path.size());
+  const int room = width - metrics.horizontalAdvance(before + name + after);
+  return before + metrics.elidedText(path.left(nameStart), Qt::ElideMiddle, room) + name + after;
+}
 
 RecordingList::RecordingList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,6 +76,7 @@ RecordingList::RecordingList(QWidget* parent) : QListWidget(parent) {
 
 void RecordingList::AddPath(const QString& path) {
   auto* item = new QListWidgetItem(path, this);
+  item->setData(kRowPathRole, path);
   item->setToolTip(path);
 }
 
@@ -59,6 +92,7 @@ void RecordingList::OfferOnFailure(int row, const QString& path, const QString& 
 void ShowFailedRow(QListWidgetItem& item, const QString& path, const QString& reason,
                    const QString& offer, const QString& explanation) {
   item.setText(offer.isEmpty() ? QStringLiteral("NOT LOADED: %1 (%2)").arg(path, reason) : offer);
+  item.setData(kRowPathRole, path);
   if (const QListWidget* list = item.listWidget())
     item.setIcon(list->style()->standardIcon(QStyle::SP_MessageBoxCritical));
   item.setForeground(QColor(0xb0, 0x00, 0x20));

@@ -1,7 +1,9 @@
 // The window's offer to repair a chosen file that did not load because it was cut short.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/recording_list.h"
 #include "platform/file_system.h"
 #include "repair/repair.h"
 
@@ -272,6 +275,35 @@ class RepairOfferTest : public QObject {
     QCOMPARE(ItemTexts(*list), (QStringList{m_rec1, m_rec2}));
     QVERIFY(merge->isEnabled());
     QVERIFY(!Control<QPushButton>(*window, kRepairButton)->isVisible());
+  }
+
+  // A row too long for the list loses the middle of its folders: the words around the path and
+  // the file's name stay, so that a cut-short row still says which file and what to do.
+  void aLongRowKeepsItsWordsAndTheFileName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    const QString path = QStringLiteral("/srv/lab/archive/2026/week-49/night/subjB_part2.tsd");
+    QTest::newRow("a recording") << path << path;
+    QTest::newRow("cut short") << "CUT SHORT: " + path + QStringLiteral(" \u2014 Repair a copy...")
+                               << path;
+    QTest::newRow("not loaded") << "NOT LOADED: " + path + " (Couldn't read file header)" << path;
+  }
+  void aLongRowKeepsItsWordsAndTheFileName() {
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    const QFontMetrics metrics(QApplication::font());
+    const qsizetype at = text.indexOf(path);
+    const QString around =
+        text.left(at) + QStringLiteral("subjB_part2.tsd") + text.mid(at + path.size());
+    const int width = metrics.horizontalAdvance(around + QStringLiteral("/srv\u2026/"));
+    const QString fitted = FittedRowText(text, path, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(fitted) <= width, qPrintable(fitted));
+    QVERIFY2(fitted.startsWith(text.left(at) + QStringLiteral("/")), qPrintable(fitted));
+    QVERIFY2(fitted.endsWith(QStringLiteral("subjB_part2.tsd") + text.mid(at + path.size())),
+             qPrintable(fitted));
+    QVERIFY(fitted.contains(QStringLiteral("\u2026")));
+    // With room, the row is left as it is.
+    QCOMPARE(FittedRowText(text, path, metrics, metrics.horizontalAdvance(text)), text);
   }
 
   // Only a file cut short is offered the repair; one that failed for another reason is not,

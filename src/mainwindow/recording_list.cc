@@ -62,7 +62,12 @@ QString FittedRowText(const QString& text, const QString& path, const QFontMetri
   const QString name = path.mid(nameStart);
   const QString after = text.mid(at + path.size());
   const int room = width - metrics.horizontalAdvance(before + name + after);
-  return before + metrics.elidedText(path.left(nameStart), Qt::ElideMiddle, room) + name + after;
+  QString folder = metrics.elidedText(path.left(nameStart), Qt::ElideMiddle, room);
+  if (folder.isEmpty() && nameStart > 0) folder = QStringLiteral("\u2026/");
+  // Still too long (a reason that repeats the path): the end of the words after it gives way.
+  const QString start = before + folder + name;
+  return start +
+         metrics.elidedText(after, Qt::ElideRight, width - metrics.horizontalAdvance(start));
 }
 
 RecordingList::RecordingList(QWidget* parent) : QListWidget(parent) {

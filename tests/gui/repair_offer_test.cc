@@ -302,6 +302,15 @@ class RepairOfferTest : public QObject {
     QVERIFY2(fitted.endsWith(QStringLiteral("subjB_part2.tsd") + text.mid(at + path.size())),
              qPrintable(fitted));
     QVERIFY(fitted.contains(QStringLiteral("\u2026")));
+    // Narrower than the words around the path: the folders go first, then the words after it.
+    const QString start = text.left(at) + QStringLiteral("\u2026/subjB_part2.tsd");
+    const int narrow = metrics.horizontalAdvance(start + QStringLiteral(" (Cou\u2026"));
+    const QString squeezed = FittedRowText(text, path, metrics, narrow);
+    QVERIFY2(squeezed.startsWith(text.left(at)), qPrintable(squeezed));
+    QVERIFY2(squeezed.contains(QStringLiteral("\u2026")) &&
+                 squeezed.contains(QStringLiteral("/subjB_part2.tsd")),
+             qPrintable(squeezed));
+    QVERIFY2(metrics.horizontalAdvance(squeezed) <= narrow, qPrintable(squeezed));
     // With room, the row is left as it is.
     QCOMPARE(FittedRowText(text, path, metrics, metrics.horizontalAdvance(text)), text);
   }

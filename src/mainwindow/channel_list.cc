@@ -9,17 +9,6 @@
 #include "mainwindow/wrapping_delegate.h"
 #include "plan/merge_plan.h"
 
-namespace {
-
-std::string ReasonOf(const MergePlan& plan, const std::string& name) {
-  for (const PlannedChannel& channel : plan.channels) {
-    if (channel.name == name) return channel.reason;
-  }
-  return {};
-}
-
-}  // namespace
-
 ChannelList::ChannelList(QWidget* parent) : QListWidget(parent) {
   WrapItemTexts(*this);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -36,7 +25,7 @@ void ChannelList::Show(const ChannelSelection& selection, const MergePlan& plan)
     return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
   });
   for (const auto& [name, merged] : channels) {
-    const QString reason = FromPath(ReasonOf(plan, ToRecordingText(name)));
+    const QString reason = FromPath(ChannelReason(plan, ToRecordingText(name)));
     QString text = name;
     if (!merged) text += QStringLiteral(" \u2014 not merged");
     if (!merged && !reason.isEmpty()) text += QStringLiteral(": ") + reason;

@@ -150,13 +150,6 @@ void MainWindow::ShowPlan() {
   checkList_->ShowPlan(plan_);
 }
 
-QString MainWindow::ChannelReason(const std::string& name) const {
-  for (const PlannedChannel& channel : plan_.channels) {
-    if (channel.name == name) return FromPath(channel.reason);
-  }
-  return {};
-}
-
 void MainWindow::CheckOutputFile() {
   // During and after the merge the status line is the merge's.
   if (stage_ != Stage::kChoosing) return;
@@ -205,7 +198,7 @@ void MainWindow::OnRecordingSelChange() {
   // Why a channel is not merged, on its line: the channel lines follow the heading lines.
   QStringList tips(kDetailsHeadingLines);
   for (size_t i = 0; i < recording.ChannelCount(); ++i)
-    tips << ChannelReason(recording.Channel(i).name());
+    tips << FromPath(ChannelReason(plan_, recording.Channel(i).name()));
   infoText_->SetLineTips(tips);
 }
 

@@ -100,8 +100,6 @@ class MainWindow : public QDialog {
   void OnRecordingSelChange();
   void OnBrowseOutputFile();
   void OnOutputFileChange();
-  // Why the plan leaves channel `name` out; empty when it is merged.
-  QString ChannelReason(const std::string& name) const;
   // Starts the merge of the loaded recordings into `outputPath` on its own thread.
   void StartMerge(const std::string& outputPath);
   void OnMergeEnded(bool merged);

@@ -159,6 +159,13 @@ MergePlan DescribeFailedLoad(const MergeSetup& setup, const MergeRequest& reques
   return plan;
 }
 
+std::string ChannelReason(const MergePlan& plan, const std::string& name) {
+  for (const PlannedChannel& channel : plan.channels) {
+    if (channel.name == name) return channel.reason;
+  }
+  return {};
+}
+
 std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request) {
   if (request.allow_mixed_subjects) return std::nullopt;
   for (const PlanCheck& check : plan.checks) {

@@ -92,6 +92,10 @@ struct MergePlan {
 MergePlan DescribeMerge(const MergeSetup& setup, const MergeRequest& request,
                         platform::FileSystem& file_system = platform::DefaultFileSystem());
 
+// Why the channel named `name` is left out of the merge `plan` describes; empty when it is merged
+// or not in the plan.
+std::string ChannelReason(const MergePlan& plan, const std::string& name);
+
 // What can be told when files of `setup` fail to load, so the merge would not start: the files
 // in the order given (those that loaded described), the channels and checks of those, and the
 // failures, in the reader's words, as the error.

@@ -161,9 +161,7 @@ void MainWindow::CheckOutputFile() {
   // What stands in the way; else where the merged recording goes. The checks have a list.
   // A repair that runs reports into the log when it ends: never in the middle of a merge's.
   const bool ready = allLoaded && enough && verdict.Usable() && !IsRepairing();
-  const auto cutShort =
-      size_t(std::count_if(repairPlans_.begin(), repairPlans_.end(),
-                           [](const RepairPlan& plan) { return plan.Repairable(); }));
+  const size_t cutShort = CutShortCount();
   status_->Show(IsRepairing()  ? RepairingStatusText(repairingPath_)
                 : cutShort > 0 ? CutShortStatusText(failures_.size(), cutShort)
                 : !allLoaded   ? NotLoadedStatusText(failures_.size())

@@ -113,6 +113,8 @@ class MainWindow : public QDialog {
   void PlanRepairsInTheBackground();
   void ShowRepairOffers();
   void UpdateRepairButton();
+  // How many of the failed files are cut short and can be repaired.
+  size_t CutShortCount() const;
   // The repair plan of the failed file on `row` when it can be repaired, else null.
   const RepairPlan* RepairableAt(int row) const;
   void OnRepairCopy();

@@ -72,10 +72,13 @@ const RepairPlan* MainWindow::RepairableAt(int row) const {
   return &repairPlans_[failure];
 }
 
+size_t MainWindow::CutShortCount() const {
+  return size_t(std::count_if(repairPlans_.begin(), repairPlans_.end(),
+                              [](const RepairPlan& plan) { return plan.Repairable(); }));
+}
+
 void MainWindow::UpdateRepairButton() {
-  const bool offered =
-      IsRepairing() || std::any_of(repairPlans_.begin(), repairPlans_.end(),
-                                   [](const RepairPlan& plan) { return plan.Repairable(); });
+  const bool offered = IsRepairing() || CutShortCount() > 0;
   repairButton_->setVisible(offered && stage_ == Stage::kChoosing);
   repairButton_->setEnabled(stage_ == Stage::kChoosing && !IsRepairing() &&
                             RepairableAt(recordingList_->currentRow()) != nullptr);

@@ -99,10 +99,7 @@ class RepairOfferTest : public QObject {
 
     m_dialogs->yesNoAnswers = {true};
     QString told;
-    m_dialogs->onModal = [&told](QDialog& dialog) {
-      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) told = box->text();
-      return int(QMessageBox::Ok);
-    };
+    KeepWhatIsTold(told);
     // The mnemonic presses the button as a click does, a moment later.
     QTest::keyClick(window.get(), Qt::Key_P, Qt::AltModifier);
     QTRY_COMPARE(m_dialogs->yesNoQuestions.size(), 1);
@@ -183,10 +180,7 @@ class RepairOfferTest : public QObject {
     list->setCurrentRow(1);
     m_dialogs->outputChoices = {m_dir->filePath(QStringLiteral("no-such-folder/night.tsd"))};
     QString told;
-    m_dialogs->onModal = [&told](QDialog& dialog) {
-      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) told = box->text();
-      return int(QMessageBox::Ok);
-    };
+    KeepWhatIsTold(told);
     Control<QPushButton>(*window, kRepairButton)->click();
     QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
     QVERIFY2(told.contains("failed: output folder does not exist"), qPrintable(told));
@@ -213,10 +207,7 @@ class RepairOfferTest : public QObject {
     if (change == "whole") QFile::copy(m_rec2, m_cut);
     m_dialogs->yesNoAnswers = {true};
     QString told;
-    m_dialogs->onModal = [&told](QDialog& dialog) {
-      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) told = box->text();
-      return int(QMessageBox::Ok);
-    };
+    KeepWhatIsTold(told);
     Control<QPushButton>(*window, kRepairButton)->click();
     QVERIFY(QTest::qWaitFor([&] { return !window->IsRepairing(); }, 60000));
     QVERIFY2(told.contains(expected), qPrintable(told));
@@ -346,6 +337,14 @@ class RepairOfferTest : public QObject {
 
  private:
   // Shown, as a person sees it, once the files that did not load have been read whole.
+  // The text of each message the window shows goes into `told`, and the message is closed.
+  void KeepWhatIsTold(QString& told) {
+    m_dialogs->onModal = [&told](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) told = box->text();
+      return int(QMessageBox::Ok);
+    };
+  }
+
   std::unique_ptr<MainWindow> OpenAndLookForRepairs(const QStringList& paths) {
     m_files = Paths(paths);
     auto window = std::make_unique<MainWindow>(&m_files, *m_dialogs);

@@ -1,6 +1,7 @@
 # The layers of the code and what each may include, from the bottom up. Configure fails when a
-# source includes a header of a folder it may not use, so that every arrow keeps pointing down:
-# a header-only include upwards would otherwise slip past the linker.
+# source (in the folder or any folder below it) includes a header of a folder it may not use, so
+# that every arrow keeps pointing down: a header-only include upwards would otherwise slip past
+# the linker. An entry may name one header of a folder instead of all of it.
 set(kormerge_layers
   "platform:platform"
   "recording:platform,recording"
@@ -10,9 +11,11 @@ set(kormerge_layers
   "batch:platform,recording,check,merge,plan,batch"
   "repair:platform,recording,check,merge,repair"
   "samples:platform,recording,check,samples"
+  # The window's decisions, for any window: the file system it is given, never the system's.
+  "window_model:platform/file_system.h,platform/file_error.h,platform/same_file.h,recording,check,merge,plan,batch,repair,window_model"
   "cli:platform,recording,check,merge,plan,batch,repair,cli,version"
-  "mainwindow:platform,recording,check,merge,plan,batch,repair,mainwindow,version"
-  "app:platform,recording,check,merge,plan,mainwindow,app,version")
+  "mainwindow:platform,recording,check,merge,plan,batch,repair,window_model,mainwindow,version"
+  "app:platform,recording,check,merge,plan,window_model,mainwindow,app,version")
 
 function(kormerge_check_layers source_root)
   foreach(layer IN LISTS kormerge_layers)
@@ -20,14 +23,16 @@ function(kormerge_check_layers source_root)
     list(GET parts 0 folder)
     list(GET parts 1 allowed)
     string(REPLACE "," ";" allowed ${allowed})
-    file(GLOB sources CONFIGURE_DEPENDS ${source_root}/${folder}/*.h ${source_root}/${folder}/*.cc)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${source_root}/${folder}/*.h
+         ${source_root}/${folder}/*.cc)
     foreach(source IN LISTS sources)
       file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
       foreach(include IN LISTS includes)
-        string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" used ${include})
-        if(NOT used IN_LIST allowed)
+        string(REGEX REPLACE "^#include \"(([a-z_]+)/[^\"]*)\".*" "\\2" used ${include})
+        string(REGEX REPLACE "^#include \"(([a-z_]+)/[^\"]*)\".*" "\\1" header ${include})
+        if(NOT used IN_LIST allowed AND NOT header IN_LIST allowed)
           list(JOIN allowed ", " allowed_text)
-          message(FATAL_ERROR "${source} includes ${used}/, which ${folder}/ may not use: "
+          message(FATAL_ERROR "${source} includes ${header}, which ${folder}/ may not use: "
                               "it may use ${allowed_text} (cmake/layers.cmake)")
         endif()
       endforeach()

@@ -4,6 +4,7 @@
 
 #include "batch/file_system_views.h"
 #include "check/recording_checker.h"
+#include "plan/check_consequences.h"
 #include "plan/merge_plan.h"
 
 namespace {
@@ -29,12 +30,13 @@ void TakeMergeOrder(BatchGroup& group, const MergeSetup& setup) {
 // Overlapping pieces or one recording twice: which to keep is a person's decision. The checks
 // name the files.
 std::string Refusal(const MergePlan& plan) {
-  if (plan.Has(check_kind::kOverlap) && plan.Has(check_kind::kDuplicate)) {
-    return "recordings overlap, and a recording is there twice: a person decides";
+  std::string refusal;
+  for (const PlanCheck& check : plan.checks) {
+    const std::string_view why = ConsequenceOf(check.kind).batch_refusal;
+    if (why.empty() || refusal.find(why) != std::string::npos) continue;
+    refusal += (refusal.empty() ? "" : ", and ") + std::string(why);
   }
-  if (plan.Has(check_kind::kOverlap)) return "recordings overlap: a person decides";
-  if (plan.Has(check_kind::kDuplicate)) return "a recording is there twice: a person decides";
-  return {};
+  return refusal.empty() ? refusal : refusal + ": a person decides";
 }
 
 void TakeFigures(BatchGroup& group, const MergePlan& plan) {

@@ -1,11 +1,11 @@
 #include "batch/group_merge.h"
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "batch/file_system_views.h"
 #include "batch/group_assessment.h"
+#include "merge/failed_run_report.h"
 #include "merge/merge_engine.h"
 #include "merge/stop_request.h"
 #include "platform/file_system.h"
@@ -73,18 +73,6 @@ std::vector<platform::FileIdentity> ScannedIdentities(const BatchGroup& group,
   return identities;
 }
 
-std::string FailureReason(const MergeReport& report, bool removed_unfinished) {
-  std::string reason = report.Description();
-  if (report.system_error != 0)
-    reason += " (" + std::string(std::strerror(report.system_error)) + ")";
-  if (removed_unfinished) {
-    reason += "; the unfinished output was removed";
-  } else if (!report.kept_at.empty() && reason.find(report.kept_at) == std::string::npos) {
-    reason += "; what was written is in " + report.kept_at;
-  }
-  return reason;
-}
-
 }  // namespace
 
 void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std::mutex& lock) {
@@ -123,5 +111,5 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
   const bool removed =
       stopped && !report.kept_at.empty() && std::filesystem::remove(report.kept_at, not_removed);
   group.state = GroupState::kFailed;
-  group.reason = FailureReason(report, removed);
+  group.reason = DescribeFailedRun(report, removed).OneLine();
 }

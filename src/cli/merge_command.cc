@@ -16,9 +16,11 @@
 #include "cli/plan_command.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
+#include "merge/failed_run_report.h"
 #include "merge/merge_engine.h"
 #include "merge/merge_setup.h"
 #include "merge/stop_request.h"
+#include "plan/check_consequences.h"
 #include "plan/merge_plan.h"
 
 namespace {
@@ -26,26 +28,19 @@ namespace {
 // What a person should know before the merge starts, from the plan's checks; also into the log.
 void WarnBeforeMerging(const MergePlan& plan, TerminalProgress& progress) {
   for (const PlanCheck& check : plan.checks) {
-    // The rest are refused, asked about, or warned of by the merge itself.
-    if (check.kind != check_kind::kOverlap && check.kind != check_kind::kSameStart &&
-        check.kind != check_kind::kDuplicate && check.kind != check_kind::kAllChannelsDropped) {
-      continue;
-    }
-    progress.Warn(check.message);
+    if (ConsequenceOf(check.kind).command == CommandAction::kWarnBeforeMerging)
+      progress.Warn(check.message);
   }
 }
 
 // What the user reads at the end of a run that failed, after the engine's own lines.
 void ReportFailure(const MergeReport& report, int signal_received, int standard_error_failure) {
-  std::cerr << "kormerge-cli merge: FAILED: " << Escaped(report.Description());
+  const FailedRunReport failed = DescribeFailedRun(report);
+  std::cerr << "kormerge-cli merge: FAILED: " << Escaped(failed.error);
   if (standard_error_failure != 0) std::cerr << ": " << std::strerror(standard_error_failure);
   std::cerr << "\n";
-  if (report.system_error != 0) {
-    std::cerr << "kormerge-cli merge: " << std::strerror(report.system_error) << "\n";
-  }
-  if (!report.kept_at.empty()) {
-    std::cerr << "kormerge-cli merge: what was written is in " << Escaped(report.kept_at) << "\n";
-  }
+  if (!failed.reason.empty()) std::cerr << "kormerge-cli merge: " << failed.reason << "\n";
+  if (!failed.output.empty()) std::cerr << "kormerge-cli merge: " << Escaped(failed.output) << "\n";
   if (signal_received != 0) {
     std::cerr << "kormerge-cli merge: stopped by SIG" << ::sigabbrev_np(signal_received) << "\n";
   }

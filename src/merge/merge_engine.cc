@@ -107,9 +107,10 @@ class MergeRun {
   std::array<bool, 65536> named_channel_{};  // by data packet tag: a channel header gave it
   std::vector<std::string> selected_names_;  // of the current file's leading channel headers
   SegmentChain chain_;
-  uint8_t* packet_ = nullptr;  // the current packet, in the input's buffer
-  std::string kept_at_;        // a failed run's output that could not take the output's name
-  bool output_whole_ = false;  // the failure came after the output was complete
+  uint8_t* packet_ = nullptr;     // the current packet, in the input's buffer
+  std::string kept_at_;           // a failed run's output that could not take the output's name
+  bool output_whole_ = false;     // the failure came after the output was complete
+  bool trailer_written_ = false;  // the partial output ends with the error, on the disk
 };
 
 MergeRun::MergeRun(const std::string& output_path, ChannelSelection& selection,
@@ -180,13 +181,13 @@ void MergeRun::CreateOutput(const std::vector<std::string>& file_list) {
 // The run succeeds only once every byte is on the disk under the output's name.
 void MergeRun::CompleteOutput() {
   ThrowIfStopped();
-  if (!Out().Flush()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
+  if (!Out().Flush()) throw EngineError::AboutOutput(kCouldntWriteOutput, Out().SystemError());
   // Every byte has passed the checker: a merged file that breaks a rule is no merged file.
   const CheckReport& check = checker_.Finish();
   if (check.damaged) {
     throw EngineError::AboutOutput(kOutputFailsItsCheck + check.first_damage->message);
   }
-  if (!output_.Complete()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
+  if (!output_.Complete()) throw EngineError::AboutOutput(kCouldntWriteOutput, Out().SystemError());
   // A stop from here on is too late: the file is whole, checked and on the disk.
   try {
     output_.Rename();
@@ -296,7 +297,7 @@ void MergeRun::CopyPackets() {
     }
     ends_with_summary = IsClosingSummaryPacket(packet_);
     TreatPacket(tag, size);
-    if (Out().Failed()) throw EngineError{kCouldntWriteOutput, Out().SystemError()};
+    if (Out().Failed()) throw EngineError::AboutOutput(kCouldntWriteOutput, Out().SystemError());
     ThrowIfStopped();
     if (observer_) {
       double fraction = input_length_
@@ -470,7 +471,8 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
                 system_error,
                 kept_at_,
                 damaged_inputs_,
-                partial ? (kept_at_.empty() ? output_path_ : kept_at_) : std::string()};
+                partial ? (kept_at_.empty() ? output_path_ : kept_at_) : std::string(),
+                partial && trailer_written_};
   }
   Line(LineKind::kError, error_text);
 }
@@ -488,6 +490,7 @@ void MergeRun::WriteTrailer(const std::string& error_text) {
     kept_at_ = output_.StagedPath();
     return;
   }
+  trailer_written_ = true;
   try {
     output_.Rename();
   } catch (const platform::FileError&) {

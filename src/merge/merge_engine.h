@@ -19,9 +19,11 @@ struct MergeReport {
   int system_error = 0;       // the operating system's reason (errno) when a file operation failed
   std::string kept_at;        // a failed run's output, when something else took the output's name
   size_t damaged_inputs = 0;  // inputs read to their end in which the checker found damage
-  // A failed run's incomplete output, ending with the FATAL ERROR trailer: under the output's
-  // name or at kept_at. Empty when the run created none, or what it left is whole.
+  // A failed run's incomplete output: under the output's name or at kept_at. Empty when the run
+  // created none, or what it left is whole.
   std::string partial_output;
+  // It ends with the FATAL ERROR trailer; a disk that refused the trailer leaves it without.
+  bool partial_ends_with_error = false;
 
   // The error as a reader wants it: "<file>: <message>" naming the output where the engine's
   // own text names no file, or the platform's text, which names its file itself.

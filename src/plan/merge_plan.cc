@@ -4,8 +4,10 @@
 #include <map>
 
 #include "merge/merge_engine.h"
+#include "plan/check_consequences.h"
 #include "plan/dry_run_file_system.h"
 #include "plan/plan_checks.h"
+#include "platform/folder_of.h"
 #include "platform/local_time.h"
 #include "recording/channel_selection.h"
 #include "recording/loaded_recording.h"
@@ -169,11 +171,22 @@ std::string ChannelReason(const MergePlan& plan, const std::string& name) {
 std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request) {
   if (request.allow_mixed_subjects) return std::nullopt;
   for (const PlanCheck& check : plan.checks) {
-    if (check.kind == check_kind::kMixedSubjects) {
+    if (ConsequenceOf(check.kind).command == CommandAction::kRefuseUnlessAllowed) {
       return check.message + "; --allow-mixed-subjects merges them all the same";
     }
   }
   return std::nullopt;
+}
+
+std::optional<PlanCheck> SpaceCheck(const std::string& output, uint64_t bytes,
+                                    platform::FileSystem& file_system) {
+  const std::string folder = platform::FolderOf(output);
+  const std::optional<uint64_t> free = file_system.FreeBytes(folder);
+  if (!free || *free >= bytes) return std::nullopt;
+  return PlanCheck{check_kind::kTooLittleSpace,
+                   {output},
+                   "output folder " + folder + " has " + std::to_string(*free) +
+                       " bytes free; the merged recording needs " + std::to_string(bytes)};
 }
 
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
@@ -198,5 +211,15 @@ MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                                    .strict = request.strict});
   plan.output_size = dry_run.BytesWritten();
   plan.error = report.error_text;
+  plan.error_file = report.error_subject;
+  plan.error_reason = report.error_message.empty() ? report.error_text : report.error_message;
+  if (!plan.would_succeed) return plan;
+  if (std::optional<PlanCheck> space = SpaceCheck(setup.output, plan.output_size, file_system)) {
+    plan.would_succeed = false;
+    plan.error = setup.output + ": " + space->message;
+    plan.error_file = setup.output;
+    plan.error_reason = space->message;
+    plan.checks.push_back(std::move(*space));
+  }
   return plan;
 }

@@ -53,6 +53,7 @@ inline constexpr char kLongGap[] = "long-gap";
 inline constexpr char kNotInTimeOrder[] = "not-in-time-order";
 inline constexpr char kClockChange[] = "clock-change";
 inline constexpr char kDamagedInput[] = "damaged-input";
+inline constexpr char kTooLittleSpace[] = "too-little-space";
 }  // namespace check_kind
 
 // Something about the recordings that a person should know before merging them.
@@ -75,8 +76,10 @@ struct MergePlan {
   std::string time_zone;     // the zone the recordings' local times were taken in
   uint64_t output_size = 0;  // what the merge would write, its trailer included when it fails
   bool would_succeed = false;
-  std::string error;     // the error the merge would end with; empty when it would succeed
-  bool refused = false;  // the merge would not start (recordings of several subjects)
+  std::string error;         // the error the merge would end with; empty when it would succeed
+  std::string error_file;    // the file that error is about: an input, or the output
+  std::string error_reason;  // the error without that file's name (or as the system words it)
+  bool refused = false;      // the merge would not start (recordings of several subjects)
   std::vector<PlannedFile> files;
   std::vector<PlannedChannel> channels;
   SegmentCounts final_counts;  // of the merged file's last summary
@@ -105,10 +108,16 @@ MergePlan DescribeFailedLoad(const MergeSetup& setup, const MergeRequest& reques
 // subject, unless the request allows them.
 std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& request);
 
+// The check that the folder of `output` has less free space than the `bytes` a merge writes
+// there, so that the merge would fail with a full disk; nothing when it has room, or when the
+// file system cannot tell.
+std::optional<PlanCheck> SpaceCheck(const std::string& output, uint64_t bytes,
+                                    platform::FileSystem& file_system);
+
 // All of it: DescribeMerge, then the engine run against an output that only counts, which adds
 // the warnings and tick shifts per file, the counts, the output's size and the result. Writes
 // nothing; the question about a newer recorder release is answered as the request says, or
-// Ignore (a check says so).
+// Ignore (a check says so). A merge that the output's folder has no room for would fail.
 // `stop`, when asked, ends the reading early (the plan then says the merge would fail).
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                     platform::FileSystem& file_system = platform::DefaultFileSystem(),

@@ -74,6 +74,9 @@ class FileSystem {
   // name fits; else the operating system's reason (ENOENT, ENOTDIR, EACCES, EROFS, ENAMETOOLONG,
   // ...). Whether `path` itself is taken is PathExists's to say. (In memory: always 0.)
   virtual int CanCreate(const std::string& /*path*/) { return 0; }
+  // The bytes that a new file in `folder` could take now, as far as this process may use them;
+  // nothing when it cannot be told. (In memory: nothing.)
+  virtual std::optional<uint64_t> FreeBytes(const std::string& /*folder*/) { return std::nullopt; }
   // Where `path` leads: absolute, without "." and "..", every symbolic link followed (a
   // dangling one at the end too: a file created through it lands where it points), so that two
   // spellings of one name compare equal whether or not it exists yet. (In memory: the name

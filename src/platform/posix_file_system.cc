@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -201,6 +202,13 @@ int PosixFileSystem::CanCreate(const std::string& path) {
   struct statfs file_system {};
   if (::statfs(folder.c_str(), &file_system) == 0 && HoldsNoFiles(file_system)) return EOPNOTSUPP;
   return 0;
+}
+
+std::optional<uint64_t> PosixFileSystem::FreeBytes(const std::string& folder) {
+  struct statvfs space {};
+  if (::statvfs(folder.c_str(), &space) != 0) return std::nullopt;
+  // What an unprivileged writer may take: the blocks kept for root are not ours.
+  return uint64_t(space.f_bavail) * uint64_t(space.f_frsize);
 }
 
 std::string PosixFileSystem::ResolvedPath(const std::string& path) {

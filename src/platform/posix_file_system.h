@@ -12,6 +12,7 @@ class PosixFileSystem : public FileSystem {
   bool PathExists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   int CanCreate(const std::string& path) override;
+  std::optional<uint64_t> FreeBytes(const std::string& folder) override;
   std::string ResolvedPath(const std::string& path) override;
   std::optional<FileIdentity> IdentityOf(const std::string& path) override;
   std::vector<std::string> FolderEntries(const std::string& folder) override;

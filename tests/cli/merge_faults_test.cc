@@ -102,12 +102,15 @@ TEST_F(MergeFaultsTest, FileSizeLimitEndsTheRunWithItsReason) {
   const test_support::ProcessResult result =
       test_support::RunProcess("/usr/bin/prlimit", arguments);
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
-  EXPECT_THAT(result.err, HasSubstr(std::string(": ") + kCouldntWriteOutput));
+  // The output could not be written: the error names it, not the input being read then.
+  EXPECT_THAT(result.err, HasSubstr("FAILED: " + output + ": " + kCouldntWriteOutput));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(EFBIG));
   // What reached the disk is the merge up to the limit, nothing else, and without its trailer
   // it keeps its own name: nothing under the output's name looks like a merged recording.
   const std::string staged = output + ".kormerge-partial";
-  EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: what was written is in " + staged + "\n"));
+  EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: the incomplete output is in " + staged +
+                                    ": it breaks off where the writing failed and must not be "
+                                    "used as a recording\n"));
   EXPECT_FALSE(std::filesystem::exists(output));
   const std::string written = test_support::ReadText(staged);
   EXPECT_LE(written.size(), kLimit);
@@ -134,8 +137,9 @@ TEST_F(MergeFaultsTest, FullDiskEndsTheRunWithItsReason) {
   EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
   EXPECT_THAT(result.err, HasSubstr(std::string(": ") + kCouldntWriteOutput));
   EXPECT_EQ(ReasonLine(result.err), std::string("kormerge-cli merge: ") + std::strerror(ENOSPC));
-  EXPECT_THAT(result.err,
-              HasSubstr("what was written is in " + disk + "/out.tsd.kormerge-partial"));
+  EXPECT_THAT(result.err, HasSubstr("the incomplete output is in " + disk +
+                                    "/out.tsd.kormerge-partial: it "
+                                    "breaks off where the writing failed"));
   ExpectInputsUnchanged();
 }
 

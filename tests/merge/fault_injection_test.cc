@@ -120,11 +120,13 @@ class FaultInjectionTest : public ::testing::TestWithParam<FaultCase> {
     std::vector<uint8_t> output;
     bool at_output_name = false;
     std::vector<uint8_t> kept;  // what stayed under its own name
+    std::string output_path;
   };
   Run Merge(FakeFileSystem& file_system) {
     Run run;
     const std::string output = dir_.Path("out" + std::to_string(++outputs_) + ".tsd");
     ChannelSelection selection{{"ECG", true}, {"EEG", true}};
+    run.output_path = output;
     run.merged = MergeRecordings(output, paths_, selection,
                                  MergeOptions{.file_system = &file_system,
                                               .report = &run.report,
@@ -174,19 +176,21 @@ TEST_P(FaultInjectionTest, EveryFailingOperationEndsTheRunCleanly) {
     }
     ASSERT_FALSE(run.merged);
     const std::string& text = run.report.error_text;
-    const std::string input = FailingInput(text);
-    ASSERT_FALSE(input.empty()) << text;
-
     if (IsWriteFault(c.fault)) {
-      EXPECT_EQ(text, input + ": " + kCouldntWriteOutput);
+      // The output could not be written, whichever input was being read when the disk refused.
+      EXPECT_EQ(text, run.output_path + ": " + kCouldntWriteOutput);
       EXPECT_EQ(run.report.system_error, c.fault == Fault::kTooLarge ? EFBIG : ENOSPC);
       // The disk refused: nothing after the refusal, not even the trailer, reaches it, and
       // without its trailer the partial output never takes the output's name.
       EXPECT_FALSE(run.at_output_name);
       EXPECT_FALSE(run.report.kept_at.empty());
+      EXPECT_EQ(run.report.partial_output, run.report.kept_at);
+      EXPECT_FALSE(run.report.partial_ends_with_error);
       EXPECT_TRUE(IsPrefix(run.kept, good.output));
       continue;
     }
+    const std::string input = FailingInput(text);
+    ASSERT_FALSE(input.empty()) << text;
     if (c.fault == Fault::kReadError) {
       EXPECT_THAT(text, HasSubstr(std::strerror(EIO)));
       EXPECT_EQ(run.report.system_error, EIO);

@@ -321,7 +321,7 @@ TEST_F(MergeTest, FailureOfTheLastWriteOrOfTheCloseIsNoSuccess) {
     MergeResult result = Merge({first, second}, {{"EEG", true}}, &files);
 
     EXPECT_FALSE(result.ok);
-    const std::string text = second + ": ERROR: Couldn't write to output file";
+    const std::string text = result.output_path + ": ERROR: Couldn't write to output file";
     EXPECT_EQ(result.report.error_text, text);
     EXPECT_EQ(result.report.system_error, c.error);
     const std::vector<std::string> calls = CallsWithoutPositions(result.observer.calls);
@@ -344,7 +344,7 @@ TEST_F(MergeTest, WriteFailureInTheMiddleStopsTheRunAtOnce) {
   MergeResult result = Merge({first, second}, {{"EEG", true}}, &files);
 
   EXPECT_FALSE(result.ok);
-  const std::string text = first + ": ERROR: Couldn't write to output file";
+  const std::string text = result.output_path + ": ERROR: Couldn't write to output file";
   EXPECT_EQ(result.report.error_text, text);
   EXPECT_EQ(result.report.system_error, ENOSPC);
   EXPECT_EQ(files.OpenedInputs(), std::vector<std::string>{first});

@@ -328,6 +328,46 @@ TEST_F(MergePlanTest, ExistingOutputMakesThePlanFail) {
   EXPECT_EQ(files_.Contents("/out.tsd"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+// A folder without room for the merged recording: the merge would fail with a full disk, so the
+// plan says it would, with a check of its own; with room, nothing is said.
+TEST_F(MergePlanTest, TooLittleRoomForTheOutputIsACheckAndAFailure) {
+  const std::vector<Part> parts = {{}, {.start = At(10, 0), .stop = At(10, 30)}};
+  files_.SetFreeBytes(100);
+  const MergePlan plan = Plan(parts);
+  EXPECT_FALSE(plan.would_succeed);
+  EXPECT_THAT(Kinds(plan), ElementsAre(check_kind::kTooLittleSpace));
+  const std::string message = "output folder / has 100 bytes free; the merged recording needs " +
+                              std::to_string(plan.output_size);
+  EXPECT_EQ(plan.checks[0].message, message);
+  EXPECT_EQ(plan.error, "/out.tsd: " + message);
+  EXPECT_EQ(plan.error_file, "/out.tsd");
+
+  files_.SetFreeBytes(plan.output_size);
+  EXPECT_TRUE(Plan(parts).would_succeed);
+}
+
+// The file the merge would fail on, for a window to mark: the input, with the error's own words.
+TEST_F(MergePlanTest, TheFileTheMergeWouldFailOnIsNamed) {
+  Part damaged{.start = At(10, 0), .stop = At(10, 30)};
+  std::vector<uint8_t> bytes = Build(damaged);
+  // A packet size of 0 where the data packet starts: the merge cannot go on past it.
+  const size_t data = bytes.size() - KorSummary::kSize - 12;
+  bytes[data + 2] = 0;
+  bytes[data + 3] = 0;
+  MergeRequest request;
+  request.files = {"/p1.tsd", "/p2.tsd"};
+  request.output = "/out.tsd";
+  files_.AddFile("/p1.tsd", Build({}));
+  files_.AddFile("/p2.tsd", bytes);
+  MergeSetup setup = SetUpMerge(request, files_);
+  ASSERT_TRUE(setup.Ready()) << setup.error;
+  const MergePlan plan = PlanMerge(setup, request, files_);
+  EXPECT_FALSE(plan.would_succeed);
+  EXPECT_EQ(plan.error_file, "/p2.tsd");
+  EXPECT_EQ(plan.error_reason, "invalid packet size: 0 bytes");
+  EXPECT_EQ(plan.error, "/p2.tsd: invalid packet size: 0 bytes");
+}
+
 }  // namespace
 
 namespace {

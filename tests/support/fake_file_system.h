@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ class FakeFileSystem : public platform::FileSystem {
   void KeepOutputs(Keep keep, size_t tail_bytes = 0);
   // Lets the output stream write from its own thread, as it does with the system's files.
   void SetThreadedWrites(bool threaded) { threaded_writes_ = threaded; }
+  // What FreeBytes answers for every folder; unset: the backing's answer, or nothing.
+  void SetFreeBytes(std::optional<uint64_t> bytes) { free_bytes_ = bytes; }
 
   // Faults.
   void Fail(const Fault& fault);
@@ -105,6 +108,10 @@ class FakeFileSystem : public platform::FileSystem {
   }
   int CanCreate(const std::string& path) override {
     return backing_ != nullptr ? backing_->CanCreate(path) : 0;
+  }
+  std::optional<uint64_t> FreeBytes(const std::string& folder) override {
+    if (free_bytes_ || backing_ == nullptr) return free_bytes_;
+    return backing_->FreeBytes(folder);
   }
   // Held files are files of their own (each its own inode); other paths ask the backing.
   std::string ResolvedPath(const std::string& path) override;
@@ -143,6 +150,7 @@ class FakeFileSystem : public platform::FileSystem {
   Keep keep_ = Keep::kAll;
   size_t tail_bytes_ = 0;
   bool threaded_writes_ = false;
+  std::optional<uint64_t> free_bytes_;
   std::vector<Fault> faults_;
   std::vector<uint64_t> counted_;
   uint64_t write_limit_ = UINT64_MAX;

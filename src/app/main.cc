@@ -3,8 +3,9 @@
 
 #include "app/qt_dialogs.h"
 #include "app/start_up.h"
-#include "mainwindow/folder_view.h"
-#include "mainwindow/program_icon.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/widgets/program_icon.h"
+#include "platform/file_system.h"
 #include "platform/standard_streams.h"
 
 int main(int argc, char* argv[]) {
@@ -30,10 +31,8 @@ int main(int argc, char* argv[]) {
       break;
   }
   QtDialogs dialogs;
-  if (request.action == StartUpRequest::Action::kFolder) {
-    ShowFolder(request.folder, dialogs);
-  } else {
-    RunKorMerge(request.files, dialogs);
-  }
-  return 0;
+  const std::unique_ptr<MainWindow> window =
+      OpenWindow(request, dialogs, platform::DefaultFileSystem());
+  window->show();
+  return QApplication::exec();
 }

@@ -1,9 +1,13 @@
 #include "app/qt_dialogs.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <vector>
 
 #include "app/last_folder.h"
 
@@ -17,8 +21,9 @@ const QStringList kRecordingFilters = {QStringLiteral("Kor Files (*.tsd)"),
 
 }  // namespace
 
-FileChoice QtDialogs::ChooseFilesToMerge(QWidget* parent, const QString& title) {
-  QFileDialog dialog(parent, title, LastFolder());
+FileChoice QtDialogs::ChooseFilesToMerge(QWidget* parent, const QString& title,
+                                         const QString& folder) {
+  QFileDialog dialog(parent, title, folder.isEmpty() ? LastFolder() : folder);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(kRecordingFilters);
@@ -32,8 +37,9 @@ FileChoice QtDialogs::ChooseFilesToMerge(QWidget* parent, const QString& title) 
   return choice;
 }
 
-std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QString& current) {
-  QFileDialog dialog(parent, QStringLiteral("KorMerge - Select output file"));
+std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QString& current,
+                                                   const QString& title) {
+  QFileDialog dialog(parent, title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // The merge never replaces a file, so there is nothing to confirm; the window says when a
   // name is taken.
@@ -48,38 +54,55 @@ std::optional<QString> QtDialogs::ChooseOutputFile(QWidget* parent, const QStrin
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent) {
-  QFileDialog dialog(parent, QStringLiteral("KorMerge - Select a folder to merge"), LastFolder());
+std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, QStringLiteral("KorMerge - Select a folder to merge"),
+                     folder.isEmpty() ? LastFolder() : folder);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const QString folder = dialog.selectedFiles().constFirst();
-  RememberLastFolder(folder);
-  return folder;
+  const QString chosen = dialog.selectedFiles().constFirst();
+  RememberLastFolder(chosen);
+  return chosen;
 }
 
-platform::Answer QtDialogs::AskAbortRetryIgnore(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, kCaption, text,
-                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);
-  box.setDefaultButton(QMessageBox::Abort);
-  box.setEscapeButton(QMessageBox::Abort);
-  switch (box.exec()) {
-    case QMessageBox::Retry:
-      return platform::Answer::kRetry;
-    case QMessageBox::Ignore:
-      return platform::Answer::kIgnore;
-    default:
-      return platform::Answer::kAbort;
+size_t QtDialogs::Ask(QWidget* parent, int id, const Question& question) {
+  QMessageBox box(question.warning ? QMessageBox::Warning : QMessageBox::Question, kCaption,
+                  QString::fromStdString(question.text), QMessageBox::NoButton, parent);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& answer : question.answers) {
+    buttons.push_back(box.addButton(QString::fromStdString(answer), QMessageBox::ActionRole));
   }
+  if (question.default_answer < buttons.size())
+    box.setDefaultButton(buttons[question.default_answer]);
+  if (question.escape_answer < buttons.size()) box.setEscapeButton(buttons[question.escape_answer]);
+  open_[id] = &box;
+  box.exec();
+  const bool withdrawn = open_.count(id) == 0;
+  open_.erase(id);
+  if (withdrawn) return kWithdrawn;
+  for (size_t answer = 0; answer < buttons.size(); ++answer) {
+    if (box.clickedButton() == buttons[answer]) return answer;
+  }
+  return question.escape_answer;
 }
 
-bool QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, kCaption, text, QMessageBox::Yes | QMessageBox::No,
-                  parent);
-  box.setDefaultButton(QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+void QtDialogs::Withdraw(int id) {
+  const auto open = open_.find(id);
+  if (open == open_.end()) return;
+  QPointer<QMessageBox> box = open->second;
+  open_.erase(open);
+  if (box) box->done(QDialog::Rejected);
+}
+
+void QtDialogs::Tell(QWidget* parent, const QString& text, bool warning) {
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, kCaption, text,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void QtDialogs::ShowFolder(const QString& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 int QtDialogs::RunModal(QDialog& dialog) {

@@ -5,11 +5,11 @@
 
 #include "mainwindow/dialogs.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/path_bytes.h"
-#include "mainwindow/selected_files.h"
-#include "mainwindow/text_conversion.h"
+#include "mainwindow/widgets/path_bytes.h"
+#include "mainwindow/widgets/text_conversion.h"
 #include "merge/merge_setup.h"
 #include "version/version.h"
+#include "window_model/window_files.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ QString ChooserTitle(const std::vector<std::string>& files, bool again) {
 }
 
 // Shows the open dialog until two distinct files are chosen or the user cancels.
-std::vector<std::string> ChooseRecordings(Dialogs& dialogs) {
+std::vector<std::string> ChooseRecordings(Dialogs& dialogs, platform::FileSystem& fs) {
   std::vector<std::string> files;
   bool again = false;
   while (files.size() < kMinimumRecordings) {
     const FileChoice choice = dialogs.ChooseFilesToMerge(nullptr, ChooserTitle(files, again));
     if (!choice.accepted) break;
     const size_t before = files.size();
-    for (const QString& path : choice.paths) AddDistinctFile(files, PathBytes(path));
+    for (const QString& path : choice.paths) AddDistinctFile(files, PathBytes(path, fs), fs);
     again = files.size() == before;
   }
   return files;
@@ -101,8 +101,13 @@ QString VersionText() {
   return QStringLiteral("kormerge %1\n").arg(QString::fromLatin1(kKorMergeVersion));
 }
 
-void RunKorMerge(std::vector<std::string> files, Dialogs& dialogs) {
-  if (files.empty()) files = ChooseRecordings(dialogs);
-  MainWindow window(&files, dialogs);
-  dialogs.RunModal(window);
+std::unique_ptr<MainWindow> OpenWindow(const StartUpRequest& request, Dialogs& dialogs,
+                                       platform::FileSystem& files) {
+  auto window = std::make_unique<MainWindow>(dialogs, files);
+  if (request.action == StartUpRequest::Action::kFolder) {
+    window->ShowFolder(request.folder);
+  } else {
+    window->Open(request.files.empty() ? ChooseRecordings(dialogs, files) : request.files);
+  }
+  return window;
 }

@@ -2,10 +2,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Dialogs;
+class MainWindow;
+namespace platform {
+class FileSystem;
+}
 
 // What the command line asks of the window program.
 struct StartUpRequest {
@@ -22,7 +27,8 @@ StartUpRequest ReadArguments(const QStringList& arguments);
 QString HelpText();
 QString VersionText();
 
-// Opens the main window on `files`, or, when there are none, on the recordings chosen in the
-// open dialog first. The window opens whatever was chosen, even nothing, and the program ends
-// when it closes.
-void RunKorMerge(std::vector<std::string> files, Dialogs& dialogs);
+// The window `request` asks for: on the folder, or on the recordings given or, when there are
+// none, chosen in the open dialog first. It opens whatever was chosen, even nothing; the program
+// ends when it closes.
+std::unique_ptr<MainWindow> OpenWindow(const StartUpRequest& request, Dialogs& dialogs,
+                                       platform::FileSystem& files);

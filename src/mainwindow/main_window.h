@@ -1,179 +1,104 @@
 #pragma once
 
-#include <QDialog>
-#include <QIcon>
-#include <cstdint>
-#include <memory>
+#include <QMainWindow>
 #include <string>
 #include <vector>
 
-#include "mainwindow/background_task.h"
-#include "merge/merge_engine.h"
-#include "merge/stop_request.h"
-#include "plan/merge_plan.h"
-#include "recording/channel_selection.h"
-#include "recording/recording_set.h"
-#include "repair/repair.h"
+#include "batch/batch.h"
+#include "mainwindow/work/background_task.h"
+#include "merge/merge_observer.h"
+#include "window_model/window_model.h"
 
-class ChannelList;
-class CheckList;
-class DetailsView;
-class MergeThread;
-class ProgressWidgets;
-class WindowProgress;
-class LoadedRecording;
 class Dialogs;
-class OutputName;
-class RecordingList;
-class StatusLine;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
+class FolderPageWidget;
+class QStackedWidget;
+class RecordingsPageWidget;
 
-// The main window: lists the chosen recordings in merge order, shows the details of the
-// selected one and the channels that will be merged, holds the output file name, and runs the
-// one merge a window performs, with its progress and activity log.
-
-class MainWindow : public QDialog {
+// The program's window: the recordings page and the folder page, drawn from the window model
+// (src/window_model), which decides everything. The window forwards every event to the model,
+// runs what it requests (dialogs, questions, merges, plans, repairs and batches on threads of
+// their own, file deletions) and feeds back what came of it.
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Loads the recordings of `fileList` and rewrites it to hold the loaded ones in merge order;
-  // the window keeps the pointer and hands the list to the merge.
-  MainWindow(std::vector<std::string>* fileList, Dialogs& dialogs);
+  // Every file the window reads, deletes or merges goes through `files`.
+  MainWindow(Dialogs& dialogs, platform::FileSystem& files);
   ~MainWindow() override;
 
-  void OnMerge();
-  bool IsMerging() const { return stage_ == Stage::kMerging; }
+  // The recordings page on `files`, or the folder page on `folder`.
+  void Open(const std::vector<std::string>& files);
+  void ShowFolder(const std::string& folder);
   void ShowAboutBox();
-  // During a merge: asks whether to stop it, and on Yes ends the run as a failure; with
-  // `thenClose`, the window closes once the merge has stopped.
-  void AskToStopMerge(bool thenClose = false);
 
-  // Says in the status line what stands in the way of a merge (the output name, too few
-  // recordings) and lets Merge be pressed only when nothing does.
-  void CheckOutputFile();
-
-  // The loaded recordings' paths in merge order, the recordings and the channel selection.
-  const std::vector<std::string>& Files() const { return *fileList_; }
-  const std::vector<std::unique_ptr<LoadedRecording>>& Recordings() const { return recordings_; }
-  const ChannelSelection& Selection() const { return channelSelection_; }
-  // Whether the plan of the recordings is still being read whole (what the merge will drop, the
-  // damage in the inputs), off the window's thread; until then the plan is of their headers.
-  bool IsReadingWholePlan() const { return wholePlanReading_.IsRunning(); }
-  // Whether the files that did not load are being read whole to find those cut short, and
-  // whether a repaired copy of one is being written; both off the window's thread.
+  WindowModel& Model() { return model_; }
+  // Work off the window's thread: a merge, the plan read whole, the files that did not load read
+  // for a repair, a repair, a folder's scan or merges.
+  bool IsMerging() const { return merge_.IsRunning(); }
+  bool IsReadingWholePlan() const { return wholePlan_.IsRunning(); }
   bool IsLookingForRepairs() const { return repairPlanning_.IsRunning(); }
   bool IsRepairing() const { return repairing_.IsRunning(); }
-
- signals:
-  // The merge has ended and the window shows how.
-  void MergeEnded(bool merged);
-
- public slots:
-  // Ends the window, except while a merge runs: the merge owns the window until it returns.
-  void done(int result) override;
+  bool IsWorkingOnFolder() const { return batch_.IsRunning(); }
+  RecordingsPageWidget& RecordingsWidget() const { return *recordingsPage_; }
+  FolderPageWidget& FolderWidget() const { return *folderPage_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // What the plan says before the merge: the channels with their reasons, and the checks.
-  void ShowPlan();
-  // Reads the plan of the loaded recordings whole on a thread of its own, then takes it in
-  // place of the plan of their headers; a newer set of recordings stops the reading first.
-  void ReadWholePlanInTheBackground();
-  // The controls and their layout (main_window_controls.cc).
-  void CreateControls();
-  // The laid-out size as the starting size, as far as the screen has room.
-  void FitToScreen();
-  void OnInitDialog();
-  // Loads the recordings of fileList_, orders them and derives the rest as at start-up;
-  // fileList_ then holds the loaded ones in merge order.
-  void LoadRecordings();
-  void OnAddRecordings();
-  void OnRemoveRecording();
-  void AddFiles(const std::vector<std::string>& paths);
-  void OnRecordingSelChange();
-  void OnBrowseOutputFile();
-  void OnOutputFileChange();
-  // Starts the merge of the loaded recordings into `outputPath` on its own thread.
-  void StartMerge(const std::string& outputPath);
-  void OnMergeEnded(bool merged);
-  // After a failure: what the merge left, and the way to a new try with the same recordings.
-  void ShowWhatWasLeft();
-  void OnDeletePartialOutput();
-  void OnTryAgain();
-  // The offer to repair a file that did not load because it was cut short
-  // (main_window_repair.cc): found by reading the failed files whole off the window's thread,
-  // shown on their rows, and carried out on a thread of its own.
-  void PlanRepairsInTheBackground();
-  void ShowRepairOffers();
-  void UpdateRepairButton();
-  // How many of the failed files are cut short and can be repaired.
-  size_t CutShortCount() const;
-  // The repair plan of the failed file on `row` when it can be repaired, else null.
-  const RepairPlan* RepairableAt(int row) const;
-  void OnRepairCopy();
-  void OnRepairEnded(const std::string& path, const std::string& output,
-                     const RepairResult& result);
-  void AddLogLine(const QString& line);
-  // The chosen files as the list shows them: the loaded recordings in merge order, then the
-  // files that did not load.
-  std::vector<std::string> ChosenFiles() const;
-  // Where the merge would write: the output name, a relative one beside the earliest recording.
-  std::string OutputPath() const;
+  // The window's thread's end of a merge and of a batch: the events go to the model.
+  class MergeEvents final : public MergeObserver {
+   public:
+    explicit MergeEvents(MainWindow& window) : window_(window) {}
+    void OnFileStarted(size_t index, const std::string& path) override;
+    void OnLine(LineKind kind, const std::string& text) override;
+    void OnPosition(int32_t percent) override;
+    platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& question) override;
 
-  std::vector<std::string>* fileList_;
-  ChannelSelection channelSelection_;
-  std::vector<std::unique_ptr<LoadedRecording>> recordings_;
-  std::vector<LoadFailure> failures_;  // chosen files that did not load; they block the merge
-  QIcon icon_;
+   private:
+    MainWindow& window_;
+  };
+  class BatchEvents final : public BatchObserver {
+   public:
+    explicit BatchEvents(MainWindow& window) : window_(window) {}
+    void OnGroupStarted(size_t index, const BatchGroup& group) override;
+    void OnGroupLine(size_t index, const std::string& file, LineKind kind,
+                     const std::string& text) override;
+    void OnGroupProgress(size_t index, uint64_t bytes_done) override;
+    platform::Answer AskAboutNewerRelease(size_t index,
+                                          const NewerReleaseQuestion& question) override;
+    void OnGroupFinished(size_t index, const BatchGroup& group) override;
+
+   private:
+    MainWindow& window_;
+  };
+
+  void CreateControls();
+  // Runs the model's requests, and what they lead to, then draws the model.
+  void Dispatch();
+  void Draw();
+  void Run(Request& request);
+  void Run(request::StartMerge& start);
+  void Run(request::ScanFolder& scan);
+  void Run(request::MergeGroups& merge);
+  void FitToScreen();
+
   Dialogs& dialogs_;
-  MergePlan plan_;                          // of the loaded recordings: channel reasons and checks
-  BackgroundTask wholePlanReading_{*this};  // drops and damage: a read of every byte
-  std::vector<RepairPlan> repairPlans_;     // of failures_, one each, once read; else empty
+  platform::FileSystem& files_;
+  WindowModel model_;
+  bool closing_ = false;  // the model said it may close
+  MergeEvents mergeEvents_{*this};
+  BatchEvents batchEvents_{*this};
+
+  QStackedWidget* pages_;
+  RecordingsPageWidget* recordingsPage_;
+  FolderPageWidget* folderPage_;
+
+  // Last: they stop and wait for their work before the rest of the window goes.
+  BackgroundTask merge_{*this};
+  BackgroundTask wholePlan_{*this};
   BackgroundTask repairPlanning_{*this};
   BackgroundTask repairing_{*this};
-  std::string repairingPath_;  // the failed file whose repaired copy is being written
-  // A window merges once.
-  enum class Stage { kChoosing, kMerging, kFinished };
-  Stage stage_ = Stage::kChoosing;
-  std::unique_ptr<StopRequest> stop_;  // one for each run
-  bool askingToStop_ = false;
-  bool closeWhenStopped_ = false;
-  // The running or finished merge, and what shows it.
-  std::string mergeOutput_;
-  MergeReport mergeReport_;
-  std::unique_ptr<ProgressWidgets> progressView_;
-  std::unique_ptr<WindowProgress> windowProgress_;
-  std::unique_ptr<MergeThread> mergeThread_;
-
-  // The controls, found by tests and tools through their names (mainwindow/control_names.h).
-  RecordingList* recordingList_;
-  DetailsView* infoText_;
-  QPlainTextEdit* log_;
-  StatusLine* status_;
-  QProgressBar* progress_;
-  QLabel* progressFile_;  // beside the bar: which file of how many
-  QPushButton* mergeButton_;
-  QPushButton* closeButton_;
-  QLineEdit* outputFile_;
-  ChannelList* channelList_;
-  CheckList* checkList_;
-  // Above the lists and the details; the log takes the place of the channels and details.
-  QLabel* channelsHeading_;
-  QLabel* detailsHeading_;
-  QPushButton* browseButton_;
-  QPushButton* stopButton_;
-  QPushButton* addButton_;
-  QPushButton* removeButton_;
-  QPushButton* repairButton_;
-  QPushButton* deletePartialButton_;
-  QPushButton* tryAgainButton_;
-  QPushButton* folderButton_;
-  std::unique_ptr<OutputName> outputName_;
+  BackgroundTask batch_{*this};
 };

@@ -190,7 +190,7 @@ void RecordingsPage::RemovePressed() {
   // The selection stays in the list, on the row that took the removed one's place.
   const int rows = int(recordings_.size() + failures_.size());
   selected_ = rows == 0 ? -1 : std::min(selected_, rows - 1);
-  requests_.Add(request::Focus{Control::kRecordingList});
+  requests_.Add(request::Focus{Focusable::kRecordings});
 }
 
 const RepairPlan* RecordingsPage::RepairableAt(int row) const {
@@ -278,7 +278,7 @@ void RecordingsPage::TakeRepairedCopy(const std::string& path, const std::string
   const std::vector<std::string> files = Files();
   const auto listed = std::find(files.begin(), files.end(), copy);
   if (listed != files.end()) selected_ = int(listed - files.begin());
-  requests_.Add(request::Focus{Control::kRecordingList});
+  requests_.Add(request::Focus{Focusable::kRecordings});
 }
 
 void RecordingsPage::OutputTyped(const std::string& name) {
@@ -478,7 +478,7 @@ RecordingsView RecordingsPage::View() const {
   view.remove = Button("&Remove", choosing && selected_ >= 0);
   view.repair = Button("Re&pair a copy...", repairable, offersRepair);
   view.folder = Button("Merge a &folder...", choosing);
-  view.back_to_folder = Button("Back to the fo&lder", choosing, false);
+  view.back_to_folder = Button("Back to the fo&lder", stage_ != MergeStage::kMerging, false);
   view.browse = Button("...", choosing);
   view.merge = Button("&Merge", verdict.ready);
   view.stop = Button("&Stop", !stop_asked_, stage_ == MergeStage::kMerging);
@@ -516,7 +516,7 @@ void RecordingsPage::CheckActivated(int row) {
       const std::vector<std::string> files = Files();
       const auto found = std::find(files.begin(), files.end(), check.files.front());
       if (found != files.end()) selected_ = int(found - files.begin());
-      requests_.Add(request::Focus{Control::kRecordingList});
+      requests_.Add(request::Focus{Focusable::kRecordings});
       break;
     }
     case CheckOffer::kChooseOutput:
@@ -578,7 +578,7 @@ void RecordingsPage::StartMerge() {
   for (const auto& recording : recordings_) job.loaded.push_back(recording->Identity());
   requests_.Add(request::StartMerge{std::move(job)});
   // The focus leaves the controls the merge disables for the one that still acts.
-  requests_.Add(request::Focus{Control::kStop});
+  requests_.Add(request::Focus{Focusable::kStopMerge});
 }
 
 void RecordingsPage::AddLogLine(const std::string& line) {
@@ -643,7 +643,7 @@ void RecordingsPage::MergeEnded(bool merged, const MergeReport& report) {
     AddLogLine(MergedLogText(merge_output_));
     after_status_ = MergedStatusText(merge_output_);
     // Enter now presses Finish, which ends the window.
-    requests_.Add(request::Focus{Control::kClose});
+    requests_.Add(request::Focus{Focusable::kCloseWindow});
   } else {
     stage_ = MergeStage::kFailed;
     const FailedRunReport failed = DescribeFailedRun(report);
@@ -656,8 +656,8 @@ void RecordingsPage::MergeEnded(bool merged, const MergeReport& report) {
     // The log ends as a failed run's log always has; the status says what a person must know.
     AddLogLine("FAILED!");
     after_status_ = undecided_partial_.empty() ? NoOutputLeftText() : partial_text_;
-    requests_.Add(
-        request::Focus{undecided_partial_.empty() ? Control::kClose : Control::kDeletePartial});
+    requests_.Add(request::Focus{undecided_partial_.empty() ? Focusable::kCloseWindow
+                                                            : Focusable::kDeleteIncomplete});
   }
   if (std::exchange(close_when_ended_, false) && continue_closing_) continue_closing_();
 }
@@ -728,14 +728,14 @@ void RecordingsPage::TryAgainPressed() {
   output_.clear();
   output_proposed_ = false;
   Load(ChosenFiles());
-  requests_.Add(request::Focus{Control::kRecordingList});
+  requests_.Add(request::Focus{Focusable::kRecordings});
 }
 
 void RecordingsPage::NewMergePressed() {
   if (stage_ != MergeStage::kMerged) return;
   LeaveFinished();
   Open({});
-  requests_.Add(request::Focus{Control::kRecordingList});
+  requests_.Add(request::Focus{Focusable::kRecordings});
 }
 
 void RecordingsPage::OpenFolderPressed() {

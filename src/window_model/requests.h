@@ -48,7 +48,14 @@ inline constexpr size_t kDeleteIt = 0, kKeepIt = 1, kCancel = 2;
 inline constexpr size_t kWithdrawn = SIZE_MAX;
 
 // The controls a request can give the focus to.
-enum class Control { kRecordingList, kOutput, kStop, kClose, kDeletePartial, kGroups };
+enum class Focusable {
+  kRecordings,
+  kOutputName,
+  kStopMerge,
+  kCloseWindow,
+  kDeleteIncomplete,
+  kGroupTable
+};
 
 // One merge as the window hands it to its thread: copies, so that the worker shares nothing.
 struct MergeJob {
@@ -124,7 +131,7 @@ struct MergeGroups {
 };
 struct StopGroups {};
 struct Focus {
-  Control control;
+  Focusable control;
 };
 struct Close {};
 }  // namespace request

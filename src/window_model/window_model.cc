@@ -22,7 +22,7 @@ void WindowModel::ShowFolder(const std::string& folder) {
   if (recordings_.IsMerging()) return;
   page_ = Page::kFolder;
   folder_.Show(folder);
-  requests_.Add(request::Focus{Control::kGroups});
+  requests_.Add(request::Focus{Focusable::kGroupTable});
 }
 
 void WindowModel::FolderPressed() {
@@ -42,7 +42,7 @@ void WindowModel::OpenGroup(int row) {
   if (files.empty() || recordings_.IsMerging() || recordings_.IsRepairing()) return;
   recordings_.Open(files);
   page_ = Page::kRecordings;
-  requests_.Add(request::Focus{Control::kRecordingList});
+  requests_.Add(request::Focus{Focusable::kRecordings});
 }
 
 void WindowModel::BackToFolder() {
@@ -50,13 +50,13 @@ void WindowModel::BackToFolder() {
   page_ = Page::kFolder;
   // A group merged here is one output more in the folder: what becomes of each group is new.
   if (recordings_.TakeMergedSinceAsked()) folder_.Rescan();
-  requests_.Add(request::Focus{Control::kGroups});
+  requests_.Add(request::Focus{Focusable::kGroupTable});
 }
 
 void WindowModel::BackToRecordings() {
   if (folder_.IsBusy()) return;
   page_ = Page::kRecordings;
-  requests_.Add(request::Focus{Control::kRecordingList});
+  requests_.Add(request::Focus{Focusable::kRecordings});
 }
 
 void WindowModel::CloseAsked() {

@@ -12,6 +12,7 @@
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/recordings/recordings_page_widget.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ namespace {
 // no word at all ("..."). Empty when every one has a name.
 QStringList Unnamed(const QWidget& window) {
   QStringList unnamed;
-  for (QWidget* widget : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  const QWidget& page = static_cast<const MainWindow&>(window).RecordingsWidget();
+  for (QWidget* widget : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!widget->isVisible() || widget->inherits("QSizeGrip")) continue;
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
     const QString name = control ? control->text(QAccessible::Name) : QString();
@@ -50,25 +52,28 @@ class AccessibilityTest : public QObject {
     // A newer recorder release: a check before the merge, and a question during it.
     const QString newer =
         WriteRecording(*m_dir, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
-    m_files = Paths({older, newer});
-    MainWindow window(&m_files, *m_dialogs);
+    auto opened = WindowOn(Paths({older, newer}), *m_dialogs);
+    MainWindow& window = *opened;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!window.IsReadingWholePlan());
+    QVERIFY(PlanIsRead(window));
     QVERIFY(Control<QWidget>(window, kCheckList)->isVisible());
     QCOMPARE(Unnamed(window), QStringList());
 
     QStringList during;
-    m_dialogs->answers = {platform::Answer::kIgnore};
+    // Stopped while the newer release is asked about: Yes to the stop, then Ignore.
+    m_dialogs->answers = {kYes, kIgnore};
+    bool stopped = false;
     m_dialogs->whileAsking = [&] {
+      if (std::exchange(stopped, true)) return;
       during = Unnamed(window);
       QVERIFY(Control<QWidget>(window, kProgress)->isVisible());
       QVERIFY(Control<QWidget>(window, kStopButton)->isVisible());
-      m_dialogs->yesNoAnswers = {true};
-      QTest::mouseClick(Control<QPushButton>(window, kStopButton), Qt::LeftButton);
+      Control<QPushButton>(window, kStopButton)->click();
     };
-    window.OnMerge();
+    Control<QPushButton>(window, kMergeButton)->click();
     QVERIFY(MergeEnds(window));
+    QTest::qWait(0);
     m_dialogs->whileAsking = nullptr;
     QCOMPARE(during, QStringList());
     QVERIFY(Control<QWidget>(window, kDeletePartialButton)->isVisible());
@@ -81,8 +86,8 @@ class AccessibilityTest : public QObject {
   void theStatusIsReadByWhatItSays() {
     const QString first = WriteRecording(*m_dir, "a.tsd", 9, 0, TwoChannels());
     const QString second = WriteRecording(*m_dir, "b.tsd", 10, 0, TwoChannels());
-    m_files = Paths({first, second});
-    MainWindow window(&m_files, *m_dialogs);
+    auto opened = WindowOn(Paths({first, second}), *m_dialogs);
+    MainWindow& window = *opened;
     auto* status = Control<QLabel>(window, kStatus);
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(status);
     QVERIFY(read);
@@ -97,7 +102,6 @@ class AccessibilityTest : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> m_dir;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
-  std::vector<std::string> m_files;
 };
 
 KORMERGE_GUI_TEST(AccessibilityTest)

@@ -10,6 +10,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -49,16 +50,16 @@ class CheckListTest : public QObject {
     auto window = Open({m_alice, m_bob});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(!window->IsReadingWholePlan());
+    QVERIFY(PlanIsRead(*window));
     QListWidget* list = Control<QListWidget>(*window, kCheckList);
     QVERIFY(list->isVisible());
 
     const QStringList rows = ItemTexts(*list);
     QCOMPARE(rows.size(), 3);
-    QVERIFY2(rows.front().startsWith("recordings of 2 subjects"), qPrintable(rows.front()));
+    QVERIFY2(rows.front().startsWith("Recordings of 2 subjects"), qPrintable(rows.front()));
     const QString overlap =
-        m_bob + " starts 60 s before " + m_alice + " stops: the recordings overlap";
-    const QString sameStart = m_alice + " and " + m_bob + " start at the same time";
+        m_bob + " starts 60 s before " + m_alice + " stops: the recordings overlap.";
+    const QString sameStart = m_alice + " and " + m_bob + " start at the same time.";
     QVERIFY2(rows.contains(overlap), qPrintable(rows.join('\n')));
     QVERIFY2(rows.contains(sameStart), qPrintable(rows.join('\n')));
 
@@ -94,21 +95,21 @@ class CheckListTest : public QObject {
     auto window = Open({m_alice, m_later});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(!window->IsReadingWholePlan());
+    QVERIFY(PlanIsRead(*window));
     QListWidget* list = Control<QListWidget>(*window, kCheckList);
     QVERIFY(list->isHidden());
     QCOMPARE(list->count(), 0);
 
     m_dialogs->fileChoices = {Chosen({m_bob})};
-    QTest::mouseClick(Control<QPushButton>(*window, kAddButton), Qt::LeftButton);
-    QTRY_VERIFY(!window->IsReadingWholePlan());
+    Control<QPushButton>(*window, kAddButton)->click();
+    QVERIFY(PlanIsRead(*window));
     QVERIFY(list->isVisible());
-    QVERIFY(ItemTexts(*list).front().startsWith("recordings of 2 subjects"));
+    QVERIFY(ItemTexts(*list).front().startsWith("Recordings of 2 subjects"));
 
     QListWidget* recordings = Control<QListWidget>(*window, kRecordingList);
     recordings->setCurrentRow(int(ItemTexts(*recordings).indexOf(m_bob)));
-    QTest::mouseClick(Control<QPushButton>(*window, kRemoveButton), Qt::LeftButton);
-    QTRY_VERIFY(!window->IsReadingWholePlan());
+    Control<QPushButton>(*window, kRemoveButton)->click();
+    QVERIFY(PlanIsRead(*window));
     QVERIFY(list->isHidden());
   }
 
@@ -116,7 +117,7 @@ class CheckListTest : public QObject {
   // them all, so that a change of them is told.
   void aScreenReaderReadsTheMarksInWords() {
     auto window = Open({m_alice, m_bob});
-    QTRY_VERIFY(!window->IsReadingWholePlan());
+    QVERIFY(PlanIsRead(*window));
     QListWidget* list = Control<QListWidget>(*window, kCheckList);
     QAccessibleInterface* checks = QAccessible::queryAccessibleInterface(list);
     QVERIFY(checks);
@@ -124,7 +125,7 @@ class CheckListTest : public QObject {
     QStringList said;
     for (int row = 0; row < list->count(); ++row) {
       const QString text = list->item(row)->text();
-      said << (text.endsWith("start at the same time") ? "Note: " : "Warning: ") + text;
+      said << (text.endsWith("start at the same time.") ? "Note: " : "Warning: ") + text;
     }
     QCOMPARE(checks->text(QAccessible::Description), said.join('\n'));
     QStringList rows;
@@ -135,14 +136,12 @@ class CheckListTest : public QObject {
 
  private:
   std::unique_ptr<MainWindow> Open(const QStringList& paths) {
-    m_files = Paths(paths);
-    return std::make_unique<MainWindow>(&m_files, *m_dialogs);
+    return WindowOn(Paths(paths), *m_dialogs);
   }
 
   std::unique_ptr<QTemporaryDir> m_dir;
   QString m_alice, m_bob, m_later;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
-  std::vector<std::string> m_files;
 };
 
 KORMERGE_GUI_TEST(CheckListTest)

@@ -7,6 +7,7 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
 
@@ -30,8 +31,7 @@ class DetailsViewTest : public QObject {
         {Fields{.name = "EEG", .unit = "uV", .sampleInterval = 4},
          Fields{.name = "RESP", .unit = "", .sampleInterval = 0, .index = 0x8001},
          Fields{.name = "EMG", .unit = "mV", .sampleInterval = 3, .index = 0x8002}});
-    for (const QString& path : m_paths) m_files.push_back(QFile::encodeName(path).toStdString());
-    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
+    m_window = WindowOn(Paths(m_paths), m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
@@ -41,38 +41,37 @@ class DetailsViewTest : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");  // %1: the file size
 
-    QTest::newRow("earliest: infinite rate, not merged")
-        << 0 << "first.tsd"
-        << "File size:\t%1 bytes\r\n"
-           "Subject ID:\tSUBJ-001\r\n"
-           "Started at:\t2012-06-20 09:00:00\r\n"
-           "Stopped at:\t2012-06-20 09:01:00\r\n"
-           "#events:\t3\r\n"
-           "#epochs:\t2\r\n"
-           "\r\n"
-           "00\tEEG\tuV\t@   250Hz\t\r\n"
-           "01\tRESP\t\t@   infHz\t (NOT MERGED)\r\n"
-           "02\tEMG\tmV\t@333.333Hz\t\r\n";
+    QTest::newRow("earliest: infinite rate, not merged") << 0 << "first.tsd"
+                                                         << "File size:\t%1 bytes\n"
+                                                            "Subject ID:\tSUBJ-001\n"
+                                                            "Started at:\t2012-06-20 09:00:00\n"
+                                                            "Stopped at:\t2012-06-20 09:01:00\n"
+                                                            "#events:\t3\n"
+                                                            "#epochs:\t2\n"
+                                                            "\n"
+                                                            "00\tEEG\tuV\t@   250Hz\t\n"
+                                                            "01\tRESP\t\t@   infHz\t (NOT MERGED)\n"
+                                                            "02\tEMG\tmV\t@333.333Hz\t\n";
     QTest::newRow("later: a channel the earliest lacks is not merged")
         << 1 << "later.tsd"
-        << "File size:\t%1 bytes\r\n"
-           "Subject ID:\tSUBJ-001\r\n"
-           "Started at:\t2012-06-20 10:00:00\r\n"
-           "Stopped at:\t2012-06-20 10:01:00\r\n"
-           "#events:\t3\r\n"
-           "#epochs:\t2\r\n"
-           "\r\n"
-           "00\tEEG\tuV\t@   250Hz\t\r\n"
-           "01\tEMG\tmV\t@333.333Hz\t\r\n"
-           "02\tPOS\tdeg\t@     1Hz\t (NOT MERGED)\r\n";
+        << "File size:\t%1 bytes\n"
+           "Subject ID:\tSUBJ-001\n"
+           "Started at:\t2012-06-20 10:00:00\n"
+           "Stopped at:\t2012-06-20 10:01:00\n"
+           "#events:\t3\n"
+           "#epochs:\t2\n"
+           "\n"
+           "00\tEEG\tuV\t@   250Hz\t\n"
+           "01\tEMG\tmV\t@333.333Hz\t\n"
+           "02\tPOS\tdeg\t@     1Hz\t (NOT MERGED)\n";
     QTest::newRow("no channels: seven lines") << 2 << "night.tsd"
-                                              << "File size:\t%1 bytes\r\n"
-                                                 "Subject ID:\tSubject 7\r\n"
-                                                 "Started at:\t2012-06-20 11:00:00\r\n"
-                                                 "Stopped at:\t2012-06-20 11:01:00\r\n"
-                                                 "#events:\t3\r\n"
-                                                 "#epochs:\t2\r\n"
-                                                 "\r\n";
+                                              << "File size:\t%1 bytes\n"
+                                                 "Subject ID:\tSubject 7\n"
+                                                 "Started at:\t2012-06-20 11:00:00\n"
+                                                 "Stopped at:\t2012-06-20 11:01:00\n"
+                                                 "#events:\t3\n"
+                                                 "#epochs:\t2\n"
+                                                 "\n";
   }
 
   void showsTheSelectedRecording() {
@@ -96,7 +95,7 @@ class DetailsViewTest : public QObject {
                       list->visualItemRect(list->item(1)).center());
     QVERIFY(list->selectedItems().isEmpty());
     QCOMPARE(Details(),
-             QStringLiteral("Select one of the files in the list above to display recording info"));
+             QStringLiteral("Select a file from the list above to display recording information"));
   }
 
  private:
@@ -123,7 +122,6 @@ class DetailsViewTest : public QObject {
 
   QTemporaryDir m_dir;
   QStringList m_paths;
-  std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
   std::unique_ptr<MainWindow> m_window;
 };

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/path_bytes.h"
+#include "mainwindow/widgets/path_bytes.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class FileNameBytesTest : public QObject {
       builder.WriteFile(path);
       m_files.push_back(path);
     }
-    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
+    m_window = WindowOn(m_files, m_dialogs);
   }
 
   // QTemporaryDir removes by text, which misses these names.
@@ -67,16 +68,16 @@ class FileNameBytesTest : public QObject {
     QCOMPARE(Status(), QString());
     // What the text would become through UTF-8 is another name, and does not count.
     WriteBytesNamed(QFile::encodeName(Output()->text()).toStdString());
-    m_window->CheckOutputFile();
+    Redraw();
     QCOMPARE(Status(), QString());
     WriteBytesNamed(proposed);
-    m_window->CheckOutputFile();
+    Redraw();
     QCOMPARE(Status(), QStringLiteral("Output file already exists: choose another name."));
   }
 
   void mergeCreatesTheProposedBytes() {
     const std::string proposed = m_folder + "/caf\xe9-1_merged.tsd";
-    QTest::mouseClick(Control<QPushButton>(*m_window, kMergeButton), Qt::LeftButton);
+    Control<QPushButton>(*m_window, kMergeButton)->click();
     QVERIFY(MergeEnds(*m_window));
     QVERIFY2(ExistsAsBytes(proposed),
              qPrintable(Control<QPlainTextEdit>(*m_window, kLog)->toPlainText()));
@@ -89,14 +90,16 @@ class FileNameBytesTest : public QObject {
     QVERIFY(::mkdir(folder.c_str(), 0755) == 0);
     const QString shown = QFile::decodeName(QByteArray::fromStdString(folder + "/new.tsd"));
     QVERIFY(shown.contains(QChar::ReplacementCharacter));
-    QCOMPARE(PathBytes(shown), folder + "/new.tsd");
-    QCOMPARE(PathBytes(QFile::decodeName(QByteArray::fromStdString(m_files[1]))), m_files[1]);
-    QCOMPARE(PathBytes(m_dir->filePath("plain.tsd")), m_folder + "/plain.tsd");
+    platform::FileSystem& files = platform::DefaultFileSystem();
+    QCOMPARE(PathBytes(shown, files), folder + "/new.tsd");
+    QCOMPARE(PathBytes(QFile::decodeName(QByteArray::fromStdString(m_files[1])), files),
+             m_files[1]);
+    QCOMPARE(PathBytes(m_dir->filePath("plain.tsd"), files), m_folder + "/plain.tsd");
 
     m_dialogs.outputChoices = {shown};
-    QTest::mouseClick(Control<QPushButton>(*m_window, kBrowseButton), Qt::LeftButton);
+    Control<QPushButton>(*m_window, kBrowseButton)->click();
     QCOMPARE(Status(), QString());
-    QTest::mouseClick(Control<QPushButton>(*m_window, kMergeButton), Qt::LeftButton);
+    Control<QPushButton>(*m_window, kMergeButton)->click();
     QVERIFY(MergeEnds(*m_window));
     QVERIFY(ExistsAsBytes(folder + "/new.tsd"));
   }
@@ -109,6 +112,12 @@ class FileNameBytesTest : public QObject {
   }
 
  private:
+  // An event, after which the window draws what the files are now.
+  void Redraw() {
+    QListWidget* list = Control<QListWidget>(*m_window, kRecordingList);
+    list->setCurrentRow(0);
+    list->clearSelection();
+  }
   QLineEdit* Output() const { return Control<QLineEdit>(*m_window, kOutputFile); }
   QString Status() const { return Control<QLabel>(*m_window, kStatus)->text(); }
 

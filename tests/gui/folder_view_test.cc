@@ -1,5 +1,3 @@
-#include "mainwindow/folder_view.h"
-
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -14,47 +12,37 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
-#include "mainwindow/batch_table.h"
+#include "mainwindow/folder/folder_page_widget.h"
+#include "mainwindow/folder/group_table.h"
 #include "mainwindow/main_window.h"
 
 namespace {
 
 // A row of the table as a person reads it: subject, recordings, state, and whether it can be
 // checked and is.
-QString RowText(const BatchTable& table, int row) {
+QString RowText(const GroupTable& table, int row) {
   const auto cell = [&](int column, int role = Qt::DisplayRole) {
     return table.data(table.index(row, column), role);
   };
-  const QVariant check = cell(BatchTable::kSubject, Qt::CheckStateRole);
+  const QVariant check = cell(GroupTable::kSubject, Qt::CheckStateRole);
   return QStringLiteral("%1 %2 %3 %4")
-      .arg(cell(BatchTable::kSubject).toString(), cell(BatchTable::kRecordings).toString(),
-           cell(BatchTable::kState).toString(),
+      .arg(cell(GroupTable::kSubject).toString(), cell(GroupTable::kRecordings).toString(),
+           cell(GroupTable::kState).toString(),
            !check.isValid()               ? QStringLiteral("-")
            : check.toInt() == Qt::Checked ? QStringLiteral("[x]")
                                           : QStringLiteral("[ ]"));
 }
 
-QStringList RowTexts(const BatchTable& table) {
+QStringList RowTexts(const GroupTable& table) {
   QStringList rows;
   for (int row = 0; row < table.rowCount(); ++row) rows << RowText(table, row);
   return rows;
 }
 
-int RowOf(const BatchTable& table, const QString& subject) {
-  for (int row = 0; row < table.rowCount(); ++row) {
-    if (table.Group(row).subject_id == subject.toStdString()) return row;
-  }
-  return -1;
-}
-
-// The group's output, in full.
-QString OutputOf(const BatchTable& table, int row) {
-  return QFile::decodeName(table.Group(row).output.c_str());
-}
-
-bool WorkEnds(const FolderView& view) {
-  return QTest::qWaitFor([&] { return !view.IsBusy(); }, 120000);
+bool WorkEnds(const MainWindow& window) {
+  return QTest::qWaitFor([&] { return !window.IsWorkingOnFolder(); }, 120000);
 }
 
 // `kormerge-cli merge` of the group's files into `output`.
@@ -68,8 +56,9 @@ bool MergedByTheCommandLineTool(const BatchGroup& group, const QString& output) 
 
 }  // namespace
 
-// "Merge a folder": the groups of a folder's recordings in a table, the checked ones merged on a
-// worker, Stop, and a group opened in the main window.
+// The folder page: the groups of a folder's recordings in a table, the checked ones merged on a
+// worker, Stop, and a group opened on the recordings page. What becomes of the groups is the
+// window model's to decide (tests/window_model).
 class FolderViewTest : public QObject {
   Q_OBJECT
 
@@ -90,80 +79,64 @@ class FolderViewTest : public QObject {
     WriteRecording(*m_dir, "d1.tsd", 13, 0, TwoChannels(), "DELTA");
     WriteRecording(*m_dir, "d2.tsd", 13, 0, TwoChannels(), "DELTA");
     WriteText(m_dir->filePath("broken.tsd"), "not a recording");
+    m_window = std::make_unique<MainWindow>(*m_dialogs, platform::DefaultFileSystem());
   }
 
-  void tableShowsEveryGroupAndWhatBecomesOfIt() {
-    FolderView view(m_dir->path().toStdString(), *m_dialogs);
-    QVERIFY(WorkEnds(view));
-    const BatchTable& table = view.Table();
-    QCOMPARE(RowTexts(table), (QStringList{"ALPHA 3 planned [x]", "BRAVO 2 planned [x]",
-                                           "CHARLIE 1 single -", "DELTA 2 refused -"}));
-    QCOMPARE(OutputOf(table, 0), m_dir->filePath("alpha/a1_merged.tsd"));
-    QCOMPARE(table.data(table.index(0, BatchTable::kOutput), Qt::DisplayRole).toString(),
+  void theTableShowsEveryGroupWithItsCheckBox() {
+    m_window->ShowFolder(m_dir->path().toStdString());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("KorMerge - Merge a folder"));
+    QVERIFY(WorkEnds(*m_window));
+    QCOMPARE(RowTexts(Table()), (QStringList{"ALPHA 3 planned [x]", "BRAVO 2 planned [x]",
+                                             "CHARLIE 1 single -", "DELTA 2 refused -"}));
+    QCOMPARE(Table().data(Table().index(0, GroupTable::kOutput), Qt::DisplayRole).toString(),
              QStringLiteral("a1_merged.tsd"));
-    QCOMPARE(table.data(table.index(0, BatchTable::kStart), Qt::DisplayRole).toString(),
-             QStringLiteral("2012-06-20 10:00:00"));
-    QCOMPARE(table.data(table.index(0, BatchTable::kLength), Qt::DisplayRole).toString(),
-             QStringLiteral("5m"));
-    // On hover: why a group is not merged, and its recordings.
-    const QString refused =
-        table.data(table.index(3, BatchTable::kState), Qt::ToolTipRole).toString();
-    QVERIFY2(refused.startsWith("refused: "), qPrintable(refused));
-    QVERIFY(refused.contains(m_dir->filePath("d2.tsd")));
-    const QString log = Control<QPlainTextEdit>(view, kFolderLog)->toPlainText();
+    QVERIFY(Table()
+                .data(Table().index(3, GroupTable::kState), Qt::ToolTipRole)
+                .toString()
+                .startsWith("refused: "));
+    const QString log = Control<QPlainTextEdit>(*m_window, kFolderLog)->toPlainText();
     QVERIFY2(log.startsWith("Not loaded: ") && log.contains(m_dir->filePath("broken.tsd")),
              qPrintable(log));
-    QVERIFY(Control<QPushButton>(view, kFolderMergeButton)->isEnabled());
+    QVERIFY(Control<QPushButton>(*m_window, kFolderMergeButton)->isEnabled());
   }
 
   // Only the checked groups are merged, each exactly as the command-line tool merges its files;
   // the unchecked one is left for later, and a second press merges it.
   void mergeCheckedMergesExactlyTheCheckedGroups() {
-    FolderView view(m_dir->path().toStdString(), *m_dialogs);
-    QVERIFY(WorkEnds(view));
-    BatchTable& table = view.Table();
-    const int alpha = RowOf(table, "ALPHA");
-    const int bravo = RowOf(table, "BRAVO");
+    m_window->ShowFolder(m_dir->path().toStdString());
+    QVERIFY(WorkEnds(*m_window));
     QVERIFY(
-        table.setData(table.index(bravo, BatchTable::kSubject), Qt::Unchecked, Qt::CheckStateRole));
+        Table().setData(Table().index(1, GroupTable::kSubject), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(RowText(Table(), 1), QStringLiteral("BRAVO 2 planned [ ]"));
     // One bar over the bytes of every checked group: it only grows, and reaches its end.
-    auto* progress = Control<QProgressBar>(view, kFolderProgress);
+    auto* progress = Control<QProgressBar>(*m_window, kFolderProgress);
     QList<int> positions;
     connect(progress, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
-    QTest::mouseClick(Control<QPushButton>(view, kFolderMergeButton), Qt::LeftButton);
-    QVERIFY(view.IsBusy());
+    Control<QPushButton>(*m_window, kFolderMergeButton)->click();
+    QVERIFY(m_window->IsWorkingOnFolder());
     QVERIFY(!progress->isHidden());
-    QVERIFY(WorkEnds(view));
+    QVERIFY(WorkEnds(*m_window));
     QVERIFY(!positions.isEmpty());
     QVERIFY(std::is_sorted(positions.begin(), positions.end()));
     QCOMPARE(positions.back(), progress->maximum());
 
-    QCOMPARE(RowText(table, alpha), QStringLiteral("ALPHA 3 merged -"));
-    QCOMPARE(RowText(table, bravo), QStringLiteral("BRAVO 2 planned [ ]"));
-    QVERIFY(!QFile::exists(OutputOf(table, bravo)));
+    QCOMPARE(RowText(Table(), 0), QStringLiteral("ALPHA 3 merged -"));
+    QCOMPARE(RowText(Table(), 1), QStringLiteral("BRAVO 2 planned [ ]"));
+    const BatchGroup& alpha = m_window->Model().Folder().Group(0);
     const QString cli = m_dir->filePath("cli.tsd");
-    QVERIFY(MergedByTheCommandLineTool(table.Group(alpha), cli));
-    QVERIFY(ReadAll(OutputOf(table, alpha)) == ReadAll(cli));
-    const QString log = Control<QPlainTextEdit>(view, kFolderLog)->toPlainText();
+    QVERIFY(MergedByTheCommandLineTool(alpha, cli));
+    QVERIFY(ReadAll(QFile::decodeName(alpha.output.c_str())) == ReadAll(cli));
+    const QString log = Control<QPlainTextEdit>(*m_window, kFolderLog)->toPlainText();
     QVERIFY2(log.contains("\na1_merged.tsd: merged"), qPrintable(log));
-
-    QVERIFY(
-        table.setData(table.index(bravo, BatchTable::kSubject), Qt::Checked, Qt::CheckStateRole));
-    view.MergeChecked();
-    QVERIFY(WorkEnds(view));
-    QCOMPARE(RowText(table, bravo), QStringLiteral("BRAVO 2 merged -"));
-    QVERIFY(QFile::remove(cli));
-    QVERIFY(MergedByTheCommandLineTool(table.Group(bravo), cli));
-    QVERIFY(ReadAll(OutputOf(table, bravo)) == ReadAll(cli));
   }
 
-  // Stopping, by Stop or by closing the view: the running merge ends with its output removed and
-  // the groups after it are not started and stay checked. A newer release in BRAVO's first
-  // piece holds its merge at the question, so that the stop surely comes while it runs.
+  // Stop asks, as closing does; Yes ends the running merge, its output removed, and starts no
+  // other group. A newer release in BRAVO's first piece holds its merge at the question, so that
+  // the stop surely comes while it runs.
   void stopEndsTheRunningMergeAndStartsNoOther_data() {
     QTest::addColumn<bool>("byClosing");
     QTest::newRow("Stop") << false;
-    QTest::newRow("closing the view") << true;
+    QTest::newRow("closing the window") << true;
   }
 
   void stopEndsTheRunningMergeAndStartsNoOther() {
@@ -172,86 +145,82 @@ class FolderViewTest : public QObject {
     WriteRecording(*m_dir, "b1.tsd", 11, 0, TwoChannels(), "BRAVO", 0x00020000);
     WriteRecording(*m_dir, "e1.tsd", 14, 0, TwoChannels(), "ECHO");
     WriteRecording(*m_dir, "e2.tsd", 14, 2, TwoChannels(), "ECHO");
-    FolderView view(m_dir->path().toStdString(), *m_dialogs);
-    view.show();
-    QVERIFY(WorkEnds(view));
-    BatchTable& table = view.Table();
-    m_dialogs->answers = {platform::Answer::kIgnore};
-    m_dialogs->yesNoAnswers = {true};
+    m_window->ShowFolder(m_dir->path().toStdString());
+    m_window->show();
+    QVERIFY(WorkEnds(*m_window));
+    // Yes to the stop (asked while the newer release is), then Ignore to the newer release.
+    m_dialogs->answers = {kYes, kIgnore};
+    bool stopped = false;
     m_dialogs->whileAsking = [&] {
-      if (byClosing)
-        view.close();
-      else
-        QTest::mouseClick(Control<QPushButton>(view, kFolderStopButton), Qt::LeftButton);
-    };
-    view.MergeChecked();
-    QVERIFY(WorkEnds(view));
-
-    QCOMPARE(m_dialogs->questions.size(), 1);
-    QCOMPARE(m_dialogs->yesNoQuestions.size(), byClosing ? 1 : 0);
-    QCOMPARE(RowTexts(table),
-             (QStringList{"ALPHA 3 merged -", "BRAVO 2 failed -", "CHARLIE 1 single -",
-                          "DELTA 2 refused -", "ECHO 2 not-started [x]"}));
-    QVERIFY(ReadAll(OutputOf(table, 0)).size() > 0);
-    QVERIFY(!QFile::exists(OutputOf(table, 1)));
-    QVERIFY(!QFile::exists(OutputOf(table, 4)));
-    QCOMPARE(view.isVisible(), !byClosing);
-  }
-
-  // Double-click or Enter on a group shows its recordings in the main window; a merge there
-  // shows in the table once the window is closed.
-  void openingAGroupShowsItInTheMainWindow() {
-    FolderView view(m_dir->path().toStdString(), *m_dialogs);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(WorkEnds(view));
-    QStringList shown;
-    m_dialogs->onModal = [&](QDialog& dialog) {
-      auto* window = qobject_cast<MainWindow*>(&dialog);
-      if (window == nullptr) return int(QDialog::Rejected);
-      for (const std::string& file : window->Files()) shown << QFile::decodeName(file.c_str());
-      window->OnMerge();
-      return QTest::qWaitFor([&] { return !window->IsMerging(); }, 60000) ? int(QDialog::Accepted)
-                                                                          : int(QDialog::Rejected);
-    };
-    auto* groups = Control<QTableView>(view, kFolderGroups);
-    groups->setFocus();
-    groups->setCurrentIndex(view.Table().index(1, BatchTable::kOutput));
-    QTest::keyClick(groups, Qt::Key_Return);
-
-    QCOMPARE(shown, (QStringList{m_dir->filePath("b1.tsd"), m_dir->filePath("b2.tsd")}));
-    QVERIFY(WorkEnds(view));
-    QCOMPARE(RowText(view.Table(), 1), QStringLiteral("BRAVO 2 already-merged -"));
-    // Enter opened the group and pressed no button.
-    QCOMPARE(RowText(view.Table(), 0), QStringLiteral("ALPHA 3 planned [x]"));
-  }
-
-  // The two ways in: `kormerge --folder DIR`, and the main window's "Merge a folder..." button.
-  void bothWaysInShowTheFolder() {
-    int groups = -1;
-    m_dialogs->onModal = [&](QDialog& dialog) {
-      if (auto* view = qobject_cast<FolderView*>(&dialog)) {
-        if (WorkEnds(*view)) groups = view->Table().rowCount();
+      if (std::exchange(stopped, true)) return;
+      if (byClosing) {
+        m_window->close();
+      } else {
+        Control<QPushButton>(*m_window, kFolderStopButton)->click();
       }
-      return int(QDialog::Rejected);
     };
+    Control<QPushButton>(*m_window, kFolderMergeButton)->click();
+    QVERIFY(WorkEnds(*m_window));
+    QTest::qWait(0);
+
+    QCOMPARE(m_dialogs->questions.size(), 2);
+    QCOMPARE(RowTexts(Table()),
+             (QStringList{"ALPHA 3 merged -", "BRAVO 2 failed [x]", "CHARLIE 1 single -",
+                          "DELTA 2 refused -", "ECHO 2 not-started [x]"}));
+    const FolderPage& folder = m_window->Model().Folder();
+    QVERIFY(ReadAll(QFile::decodeName(folder.Group(0).output.c_str())).size() > 0);
+    QVERIFY(!QFile::exists(QFile::decodeName(folder.Group(1).output.c_str())));
+    QVERIFY(!QFile::exists(QFile::decodeName(folder.Group(4).output.c_str())));
+    QCOMPARE(m_window->isVisible(), !byClosing);
+  }
+
+  // Enter on a group shows its recordings on the recordings page; back on the folder after a
+  // merge there, the group shows as merged.
+  void openingAGroupShowsItOnTheRecordingsPage() {
+    m_window->ShowFolder(m_dir->path().toStdString());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(WorkEnds(*m_window));
+    auto* groups = Control<QTableView>(*m_window, kFolderGroups);
+    groups->setFocus();
+    groups->setCurrentIndex(Table().index(1, GroupTable::kOutput));
+    QTest::keyClick(groups, Qt::Key_Return);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("KorMerge"));
+    QCOMPARE(m_window->Model().Recordings().Files(),
+             Paths({m_dir->filePath("b1.tsd"), m_dir->filePath("b2.tsd")}));
+    // Enter opened the group and pressed no button.
+    QCOMPARE(RowText(Table(), 0), QStringLiteral("ALPHA 3 planned [x]"));
+
+    Control<QPushButton>(*m_window, kMergeButton)->click();
+    QVERIFY(MergeEnds(*m_window));
+    Control<QPushButton>(*m_window, kBackToFolderButton)->click();
+    QVERIFY(WorkEnds(*m_window));
+    QCOMPARE(RowText(Table(), 1), QStringLiteral("BRAVO 2 already-merged -"));
+  }
+
+  // The two ways in: `kormerge --folder DIR`, and the recordings page's "Merge a folder..."
+  // button, which opens where the listed recordings are.
+  void bothWaysInShowTheFolder() {
     const StartUpRequest request = ReadArguments({"kormerge", "--folder", m_dir->path()});
     QCOMPARE(request.action, StartUpRequest::Action::kFolder);
-    ShowFolder(request.folder, *m_dialogs);
-    QCOMPARE(groups, 4);
+    auto started = OpenWindow(request, *m_dialogs, platform::DefaultFileSystem());
+    QVERIFY(WorkEnds(*started));
+    QCOMPARE(started->FolderWidget().Table().rowCount(), 4);
 
-    groups = -1;
-    std::vector<std::string> files = Paths({m_dir->filePath("b1.tsd"), m_dir->filePath("b2.tsd")});
-    MainWindow window(&files, *m_dialogs);
+    m_window->Open(Paths({m_dir->filePath("b1.tsd"), m_dir->filePath("b2.tsd")}));
     m_dialogs->folderChoices = {m_dir->filePath("alpha")};
-    QTest::mouseClick(Control<QPushButton>(window, kMergeFolderButton), Qt::LeftButton);
-    QCOMPARE(m_dialogs->folderDialogShown, 1);
-    QCOMPARE(groups, 1);
+    Control<QPushButton>(*m_window, kMergeFolderButton)->click();
+    QCOMPARE(m_dialogs->folderDialogStarts, QStringList{m_dir->path()});
+    QVERIFY(WorkEnds(*m_window));
+    QCOMPARE(Table().rowCount(), 1);
   }
 
  private:
+  GroupTable& Table() const { return m_window->FolderWidget().Table(); }
+
   std::unique_ptr<QTemporaryDir> m_dir;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 KORMERGE_GUI_TEST(FolderViewTest)

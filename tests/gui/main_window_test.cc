@@ -18,7 +18,10 @@
 #include "gui/gui_test_registry.h"
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
+#include "mainwindow/recordings/recordings_page_widget.h"
 
+// The window's controls as a person meets them: their texts and names, the Tab order, Enter,
+// Escape, Delete and F1. What the window decides is the window model's (tests/window_model).
 class MainWindowTest : public QObject {
   Q_OBJECT
 
@@ -31,7 +34,7 @@ class MainWindowTest : public QObject {
     m_rec3 = WriteRecording(*m_dir, QStringLiteral("rec3.tsd"), 11, 0, TwoChannels());
   }
 
-  void controlsOfTheSelectionView() {
+  void controlsBeforeTheMerge() {
     auto window = Open({m_rec1, m_rec2});
     QCOMPARE(window->windowTitle(), QStringLiteral("KorMerge"));
     QVERIFY(!window->windowIcon().isNull());
@@ -54,6 +57,11 @@ class MainWindowTest : public QObject {
         {kCheckList, nullptr, true, true},  // nothing to say of these recordings
         {kOutputFileLabel, "&Output file:", false, true},
         {kBrowseButton, "...", false, true},
+        {kAddButton, "&Add...", false, true},
+        {kRemoveButton, "&Remove", false, false},
+        {kMergeFolderButton, "Merge a &folder...", false, true},
+        {kDeletePartialButton, nullptr, true, true},
+        {kNewMergeButton, nullptr, true, true},
     };
     for (const Expected& control : expected) {
       const QWidget* widget = Control<QWidget>(*window, control.id);
@@ -66,9 +74,6 @@ class MainWindowTest : public QObject {
       QCOMPARE(text, QString::fromLatin1(control.text));
     }
     QVERIFY(Control<QPushButton>(*window, kMergeButton)->isDefault());
-    const QProgressBar* progress = Control<QProgressBar>(*window, kProgress);
-    QCOMPARE(progress->minimum(), 0);
-    QCOMPARE(progress->maximum(), 100);
   }
 
   // A screen reader announces each control by a name, not by its kind.
@@ -88,132 +93,43 @@ class MainWindowTest : public QObject {
     QStringList order{first->objectName()};
     for (QWidget* widget = first->nextInFocusChain(); widget != first;
          widget = widget->nextInFocusChain()) {
-      if ((widget->focusPolicy() & Qt::TabFocus) && widget->parentWidget() == window.get())
+      if ((widget->focusPolicy() & Qt::TabFocus) &&
+          widget->parentWidget() == &window->RecordingsWidget())
         order << widget->objectName();
     }
     QStringList expected;
     for (const char* name :
          {kRecordingList, kAddButton, kRemoveButton, kRepairButton, kMergeFolderButton,
-          kChannelList, kCheckList, kOutputFile, kBrowseButton, kDeletePartialButton,
-          kTryAgainButton, kStopButton, kCloseButton, kMergeButton})
+          kBackToFolderButton, kChannelList, kCheckList, kOutputFile, kBrowseButton,
+          kDeletePartialButton, kKeepPartialButton, kTryAgainButton, kNewMergeButton,
+          kOpenFolderButton, kStopButton, kCloseButton, kMergeButton})
       expected << name;
     QCOMPARE(order, expected);
   }
 
-  // A chosen file that does not load stays listed after the recordings, marked with its
-  // reason, and blocks the merge until it is removed; then the others merge.
-  void aFileThatDoesNotLoadBlocksTheMergeUntilRemoved() {
+  // Delete removes the selected row, and the focus stays in the list on the row that took its
+  // place; the channels are rows to read, reached by Tab, not boxes to click.
+  void theListsByKeyboard() {
     const QString missing = m_dir->filePath(QStringLiteral("missing.tsd"));
-    const QString garbage = m_dir->filePath(QStringLiteral("notes.tsd"));
-    WriteText(garbage, "not a recording");
-    auto window = Open({m_rec3, missing, m_rec1, garbage, m_rec2});
+    auto window = Open({m_rec3, missing, m_rec1, m_rec2});
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QListWidget* recordings = Control<QListWidget>(*window, kRecordingList);
-    const QLabel* details = Control<QLabel>(*window, kInfoText);
-    const QString missingReason = missing + " was not found.";
-    const QString garbageReason = garbage + ": Couldn't read file header";
-    QCOMPARE(
-        ItemTexts(*recordings),
-        (QStringList{m_rec1, m_rec2, m_rec3, "NOT LOADED: " + missing + " (" + missingReason + ")",
-                     "NOT LOADED: " + garbage + " (" + garbageReason + ")"}));
-    QVERIFY(recordings->item(3)->toolTip().contains(missingReason));
-    QVERIFY(!recordings->item(3)->icon().isNull());
-    QCOMPARE(window->Files(), Paths({m_rec1, m_rec2, m_rec3}));
-    QVERIFY(recordings->selectedItems().isEmpty());
-    // Each with the reader's words, which name the file.
-    QCOMPARE(details->text(), "The following file(s) failed to load:\n\r" + missingReason + "\n\r" +
-                                  garbageReason + "\n\r");
-    QCOMPARE(
-        Control<QLabel>(*window, kStatus)->text(),
-        QStringLiteral("2 chosen files did not load: remove them (Delete) to merge the others."));
-    QPushButton* merge = Control<QPushButton>(*window, kMergeButton);
-    QVERIFY(!merge->isEnabled());
-    QTest::keyClick(window.get(), Qt::Key_Return);
-    QVERIFY(!window->IsMerging());
-
-    // Selected, a failed row shows why in the details; Delete removes it and the focus stays
-    // in the list, on the row that took its place.
-    recordings->setCurrentRow(3);
-    QVERIFY(details->text().startsWith("This file did not load"));
-    QVERIFY(details->text().contains(missingReason));
-    recordings->setFocus();
-    QTest::keyClick(recordings, Qt::Key_Delete);
     QCOMPARE(recordings->count(), 4);
-    QCOMPARE(recordings->currentRow(), 3);
-    QVERIFY(recordings->item(3)->text().startsWith("NOT LOADED: " + garbage));
-    QVERIFY(!merge->isEnabled());
+    QVERIFY(recordings->item(3)->text().startsWith("NOT LOADED: " + missing));
+    QVERIFY(!recordings->item(3)->icon().isNull());
+    QVERIFY(!Control<QPushButton>(*window, kMergeButton)->isEnabled());
+    recordings->setFocus();
+    recordings->setCurrentRow(3);
+    QVERIFY(Control<QLabel>(*window, kInfoText)->text().startsWith("This file did not load"));
     QTest::keyClick(recordings, Qt::Key_Delete);
     QCOMPARE(ItemTexts(*recordings), (QStringList{m_rec1, m_rec2, m_rec3}));
     QCOMPARE(recordings->currentRow(), 2);
     QCOMPARE(QApplication::focusWidget(), recordings);
-    QVERIFY(merge->isEnabled());
-    QCOMPARE(Control<QLabel>(*window, kStatus)->text(), QString());
-    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
-             m_dir->filePath(QStringLiteral("rec1_merged.tsd")));
-  }
+    QVERIFY(Control<QPushButton>(*window, kMergeButton)->isEnabled());
 
-  void withoutFailuresShowsThePrompt() {
-    auto window = Open({m_rec2, m_rec1});
-    QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
-             QStringLiteral("Select a file from the list above to display recording information"));
-  }
-
-  void allFailed() {
-    const QString missing = m_dir->filePath(QStringLiteral("missing.tsd"));
-    const QString folder = m_dir->path();
-    auto window = Open({missing, folder});
-    QCOMPARE(Control<QListWidget>(*window, kRecordingList)->count(), 2);
-    QCOMPARE(Control<QListWidget>(*window, kChannelList)->count(), 0);
-    QVERIFY(window->Files().empty());
-    QVERIFY(window->Selection().empty());
-    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), QString());
-    QCOMPARE(Control<QLabel>(*window, kInfoText)->text(),
-             "The following file(s) failed to load:\n\r" + missing + " was not found.\n\r" +
-                 folder + " is a folder, not a file.\n\r");
-  }
-
-  void equalStartTimesKeepTheChosenOrder() {
-    const QString b = WriteRecording(*m_dir, QStringLiteral("b.tsd"), 9, 0, TwoChannels());
-    const QString a = WriteRecording(*m_dir, QStringLiteral("a.tsd"), 9, 0, TwoChannels());
-    auto window = Open({m_rec2, b, a});
-    QCOMPARE(ItemTexts(*Control<QListWidget>(*window, kRecordingList)),
-             (QStringList{b, a, m_rec2}));
-    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(),
-             m_dir->filePath(QStringLiteral("b_merged.tsd")));
-  }
-
-  // The earliest recording decides; the list sorts without regard to case, each row says
-  // whether its channel is merged, and why not, in words the keyboard reaches.
-  void channelList() {
-    using Fields = RecordingBuilder::ChannelFields;
-    const QString first = WriteRecording(
-        *m_dir, QStringLiteral("first.tsd"), 8, 0,
-        {Fields{.name = "EMG", .index = 0x8000}, Fields{.name = "eeg", .index = 0x8001},
-         Fields{.name = "Resp", .index = 0x8002, .active = 0},
-         Fields{.name = "Zeta", .index = 0x8003}});
-    const QString second =
-        WriteRecording(*m_dir, QStringLiteral("second.tsd"), 9, 0,
-                       {Fields{.name = "EMG", .index = 0x8000},
-                        Fields{.name = "eeg", .sampleInterval = 8, .index = 0x8001},
-                        Fields{.name = "Alpha", .index = 0x8002}});
-    auto window = Open({second, first});
-
-    const ChannelSelection derived = {
-        {"Alpha", false}, {"EMG", true}, {"Resp", false}, {"Zeta", true}, {"eeg", false}};
-    QCOMPARE(window->Selection(), derived);
     QListWidget* channels = Control<QListWidget>(*window, kChannelList);
-    const QString notMerged = QStringLiteral(" \u2014 not merged: ");
-    QCOMPARE(
-        ItemTexts(*channels),
-        (QStringList{"Alpha" + notMerged + "only in " + second + ", not in the earliest recording",
-                     "eeg" + notMerged + "sample interval 8 ms in " + second +
-                         ", 4 ms in the earliest recording",
-                     "EMG", "Resp" + notMerged + "not active in the earliest recording", "Zeta"}));
-    QCOMPARE(MergedChannels(*channels), (QStringList{"EMG", "Zeta"}));
-    // Not check boxes that cannot be clicked: rows to read, one after the other.
-    QVERIFY(channels->isEnabled());
     QVERIFY(channels->focusPolicy() & Qt::TabFocus);
     for (int row = 0; row < channels->count(); ++row)
       QVERIFY(!(channels->item(row)->flags() & Qt::ItemIsUserCheckable));
@@ -253,31 +169,28 @@ class MainWindowTest : public QObject {
     QVERIFY(!window->isVisible());
   }
 
-  void escapeAndCloseEndTheWindowAndFreeTheRecordings_data() {
+  void escapeAndCloseEndTheWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Escape") << QStringLiteral("escape");
     QTest::newRow("Close button") << QStringLiteral("button");
     QTest::newRow("window close") << QStringLiteral("close");
   }
 
-  void escapeAndCloseEndTheWindowAndFreeTheRecordings() {
+  void escapeAndCloseEndTheWindow() {
     QFETCH(QString, how);
     auto window = Open({m_rec1, m_rec2});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     if (how == QLatin1String("escape")) QTest::keyClick(window.get(), Qt::Key_Escape);
-    if (how == QLatin1String("button"))
-      QTest::mouseClick(Control<QPushButton>(*window, kCloseButton), Qt::LeftButton);
+    if (how == QLatin1String("button")) Control<QPushButton>(*window, kCloseButton)->click();
     if (how == QLatin1String("close")) window->close();
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->result(), int(QDialog::Rejected));
-    QVERIFY(window->Recordings().empty());
   }
 
   void aboutBoxFromF1AndTheContextMenu() {
     ScriptedDialogs dialogs;
-    std::vector<std::string> files = Paths({m_rec1, m_rec2});
-    MainWindow window(&files, dialogs);
+    MainWindow window(dialogs, platform::DefaultFileSystem());
+    window.Open(Paths({m_rec1, m_rec2}));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -294,14 +207,12 @@ class MainWindowTest : public QObject {
 
  private:
   std::unique_ptr<MainWindow> Open(const QStringList& paths) {
-    m_files = Paths(paths);
-    return std::make_unique<MainWindow>(&m_files, m_dialogs);
+    return WindowOn(Paths(paths), m_dialogs);
   }
 
   std::unique_ptr<QTemporaryDir> m_dir;
   QString m_rec1, m_rec2, m_rec3;
   ScriptedDialogs m_dialogs;
-  std::vector<std::string> m_files;
 };
 
 KORMERGE_GUI_TEST(MainWindowTest)

@@ -1,4 +1,4 @@
-#include "mainwindow/program_icon.h"
+#include "mainwindow/widgets/program_icon.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -60,7 +61,7 @@ class QtDialogsTest : public QObject {
       dialog.selectFile("rec.tsd");
       QMetaObject::invokeMethod(&dialog, "accept");
     });
-    const FileChoice choice = dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title");
+    const FileChoice choice = dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title", {});
     QCOMPARE(startedIn, m_dir.filePath("first"));
     QCOMPARE(title, QStringLiteral("KorMerge - a title"));
     QVERIFY(choice.accepted);
@@ -78,9 +79,22 @@ class QtDialogsTest : public QObject {
       dialog.setDirectory(m_dir.filePath("first"));
       dialog.reject();
     });
-    QVERIFY(!dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title").accepted);
+    QVERIFY(!dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title", {}).accepted);
     QCOMPARE(startedIn, m_dir.filePath("second"));
     QCOMPARE(LastFolder(), m_dir.filePath("second"));
+  }
+
+  // Told where to open (the folder of the recordings listed), it opens there.
+  void recordingsDialogOpensWhereItIsTold() {
+    RememberLastFolder(m_dir.filePath("first"));
+    QtDialogs dialogs;
+    QString startedIn;
+    WhenModal([&](QWidget& modal) {
+      startedIn = dynamic_cast<QFileDialog&>(modal).directory().absolutePath();
+      dynamic_cast<QFileDialog&>(modal).reject();
+    });
+    dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title", m_dir.filePath("second"));
+    QCOMPARE(startedIn, m_dir.filePath("second"));
   }
 
   // A remembered folder that was deleted opens its nearest existing parent.
@@ -92,7 +106,7 @@ class QtDialogsTest : public QObject {
       startedIn = dynamic_cast<QFileDialog&>(modal).directory().absolutePath();
       dynamic_cast<QFileDialog&>(modal).reject();
     });
-    QVERIFY(!dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title").accepted);
+    QVERIFY(!dialogs.ChooseFilesToMerge(nullptr, "KorMerge - a title", {}).accepted);
     QCOMPARE(startedIn, m_dir.filePath("second"));
   }
 
@@ -109,7 +123,8 @@ class QtDialogsTest : public QObject {
       QMetaObject::invokeMethod(&dialog, "accept");
     });
     // Started at a name that exists, and taken as it is.
-    const std::optional<QString> chosen = dialogs.ChooseOutputFile(nullptr, m_recording);
+    const std::optional<QString> chosen =
+        dialogs.ChooseOutputFile(nullptr, m_recording, "KorMerge - Select output file");
     QVERIFY(save);
     QVERIFY(!confirms);
     QCOMPARE(startedIn, m_dir.filePath("second"));
@@ -126,16 +141,33 @@ class QtDialogsTest : public QObject {
   void questionsDefaultToTheSafeAnswer() {
     QFETCH(Qt::Key, key);
     QtDialogs dialogs;
+    const Question newer{QuestionTopic::kNewerRelease,
+                         "newer release",
+                         {"&Abort", "&Retry", "&Ignore"},
+                         kAbort,
+                         kAbort,
+                         true};
+    const Question stop = YesNoQuestion(QuestionTopic::kStopMerge, "Stop the merge?");
     const auto press = [key](QWidget& modal) { QTest::keyClick(&modal, key); };
     WhenModal(press);
-    QCOMPARE(dialogs.AskAbortRetryIgnore(nullptr, "newer release"), platform::Answer::kAbort);
+    QCOMPARE(dialogs.Ask(nullptr, 1, newer), kAbort);
     WhenModal(press);
-    QCOMPARE(dialogs.AskYesNo(nullptr, "Stop the merge?"), false);
-    // The other answers are there to be chosen.
+    QCOMPARE(dialogs.Ask(nullptr, 2, stop), kNo);
+    // The other answers are there to be chosen, by their words.
     WhenModal([](QWidget& modal) {
-      dynamic_cast<QMessageBox&>(modal).button(QMessageBox::Yes)->click();
+      for (QAbstractButton* button : dynamic_cast<QMessageBox&>(modal).buttons()) {
+        if (button->text() == QStringLiteral("&Yes")) button->click();
+      }
     });
-    QCOMPARE(dialogs.AskYesNo(nullptr, "Stop the merge?"), true);
+    QCOMPARE(dialogs.Ask(nullptr, 3, stop), kYes);
+  }
+
+  // A question whose subject has ended is closed unanswered.
+  void aWithdrawnQuestionIsClosed() {
+    QtDialogs dialogs;
+    WhenModal([&dialogs](QWidget&) { dialogs.Withdraw(4); });
+    QCOMPARE(dialogs.Ask(nullptr, 4, YesNoQuestion(QuestionTopic::kStopMerge, "Stop the merge?")),
+             kWithdrawn);
   }
 
  private:

@@ -33,8 +33,8 @@ bool Drop(QListWidget& list, const QByteArray& uriList) {
 
 }  // namespace
 
-// Recordings added with Add..., removed with Remove, or dropped on the list: the set is then
-// loaded, ordered and derived again as at start-up.
+// Files dropped on the recording list as a file manager drops them, and the list once a merge
+// has started. What the window does with the files it is given: tests/window_model.
 class RecordingSetChangesTest : public QObject {
   Q_OBJECT
 
@@ -46,86 +46,35 @@ class RecordingSetChangesTest : public QObject {
     m_rec2 = WriteRecording(*m_dir, "rec2.tsd", 10, 0, TwoChannels());
     m_rec3 = WriteRecording(*m_dir, "rec3.tsd", 11, 0, TwoChannels());
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_files = {QFile::encodeName(m_rec3).toStdString(), QFile::encodeName(m_rec2).toStdString()};
-    m_window = std::make_unique<MainWindow>(&m_files, *m_dialogs);
+    m_window = WindowOn(Paths({m_rec3, m_rec2}), *m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
 
-  void addedRecordingsAreLoadedAndOrderedAgain() {
-    QCOMPARE(MergedChannels(*Channels()), (QStringList{"EEG", "EMG"}));
-    // rec3 once more counts once; a file that does not load is listed with its reason.
-    m_dialogs->fileChoices = {Chosen({m_rec3, m_rec1, m_dir->filePath("missing.tsd")})};
-    QTest::mouseClick(Button(kAddButton), Qt::LeftButton);
-
-    QCOMPARE(m_dialogs->filesDialogTitles, QStringList{"KorMerge - Select file(s) to add"});
-    const QString missing = m_dir->filePath("missing.tsd");
-    QCOMPARE(ItemTexts(*Recordings()),
-             (QStringList{m_rec1, m_rec2, m_rec3,
-                          "NOT LOADED: " + missing + " (" + missing + " was not found.)"}));
-    QCOMPARE(m_window->Files().size(), size_t{3});
-    QCOMPARE(m_window->Recordings().size(), size_t{3});
-    // The earliest is now rec1: it decides the channels and the proposed name.
-    QCOMPARE(MergedChannels(*Channels()), QStringList{"EEG"});
-    QCOMPARE(Output()->text(), m_dir->filePath("rec1_merged.tsd"));
-    QCOMPARE(Details(), "The following file(s) failed to load:\n\r" +
-                            m_dir->filePath("missing.tsd") + " was not found.\n\r");
-    // It blocks the merge until it is removed.
-    QVERIFY(!Button(kMergeButton)->isEnabled());
-    Recordings()->setCurrentRow(3);
-    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
-    QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
-    QVERIFY(Button(kMergeButton)->isEnabled());
-
-    // A cancelled dialog changes nothing.
-    QTest::mouseClick(Button(kAddButton), Qt::LeftButton);
-    QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
-  }
-
-  void aNameTheUserTypedIsKept() {
-    Output()->setText(m_dir->filePath("mine.tsd"));
-    m_dialogs->fileChoices = {Chosen({m_rec1})};
-    QTest::mouseClick(Button(kAddButton), Qt::LeftButton);
-    QCOMPARE(Recordings()->count(), 3);
-    QCOMPARE(Output()->text(), m_dir->filePath("mine.tsd"));
-  }
-
-  void removeTakesTheSelectedRecording() {
-    QVERIFY(!Button(kRemoveButton)->isEnabled());
-    Recordings()->setCurrentRow(0);
-    QVERIFY(Button(kRemoveButton)->isEnabled());
-    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
-
-    QCOMPARE(ItemTexts(*Recordings()), QStringList{m_rec3});
-    QCOMPARE(m_window->Files(), std::vector<std::string>{QFile::encodeName(m_rec3).toStdString()});
-    QCOMPARE(Output()->text(), m_dir->filePath("rec3_merged.tsd"));
-    // The row that took the removed one's place is selected, for the next Remove.
-    QCOMPARE(Recordings()->currentRow(), 0);
-    QVERIFY(Button(kRemoveButton)->isEnabled());
-    QVERIFY(!Button(kMergeButton)->isEnabled());
-    QVERIFY(Control<QLabel>(*m_window, kStatus)->text().startsWith("At least two recordings"));
-
-    // With the list empty, the details say what to do first, not to select from it.
-    QTest::mouseClick(Button(kRemoveButton), Qt::LeftButton);
-    QCOMPARE(Recordings()->count(), 0);
-    QCOMPARE(Details(),
-             "Add the recordings of one subject (Add...), or drop them on the list above.");
-    QVERIFY(!Button(kRemoveButton)->isEnabled());
-  }
-
-  void droppedFilesAreAdded() {
-    const QByteArray uris =
-        QUrl::fromLocalFile(m_rec1).toEncoded() + "\r\n" + "https://example.invalid/rec9.tsd\r\n";
+  // Local files are taken, other addresses are not; a file that is no recording is refused with
+  // the reader's reason, and a dropped folder opens the folder page.
+  void droppedFilesAndFolders() {
+    WriteText(m_dir->filePath("notes.tsd"), "not a recording");
+    const QByteArray uris = QUrl::fromLocalFile(m_rec1).toEncoded() + "\r\n" +
+                            QUrl::fromLocalFile(m_dir->filePath("notes.tsd")).toEncoded() +
+                            "\r\nhttps://example.invalid/rec9.tsd\r\n";
     QVERIFY(Drop(*Recordings(), uris));
     QCOMPARE(ItemTexts(*Recordings()), (QStringList{m_rec1, m_rec2, m_rec3}));
+    QCOMPARE(m_dialogs->told.size(), 1);
+    QVERIFY2(m_dialogs->told.front().contains(m_dir->filePath("notes.tsd")),
+             qPrintable(m_dialogs->told.front()));
     // Nothing that names a local file is taken.
     QVERIFY(!Drop(*Recordings(), "https://example.invalid/rec9.tsd\r\n"));
+
+    QVERIFY(Drop(*Recordings(), QUrl::fromLocalFile(m_dir->path()).toEncoded()));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("KorMerge - Merge a folder"));
+    QVERIFY(Control<QWidget>(*m_window, kFolderGroups)->isVisible());
   }
 
   // Once a merge starts, the set is what it merges.
   void theSetIsFixedFromTheMergeOn() {
-    Output()->setText(m_dir->filePath("merged.tsd"));
-    m_window->OnMerge();
+    Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
+    QTest::mouseClick(Button(kMergeButton), Qt::LeftButton);
     QVERIFY(MergeEnds(*m_window));
     QVERIFY(!Button(kAddButton)->isEnabled());
     QVERIFY(!Button(kRemoveButton)->isEnabled());
@@ -136,15 +85,11 @@ class RecordingSetChangesTest : public QObject {
 
  private:
   QListWidget* Recordings() const { return Control<QListWidget>(*m_window, kRecordingList); }
-  QListWidget* Channels() const { return Control<QListWidget>(*m_window, kChannelList); }
-  QLineEdit* Output() const { return Control<QLineEdit>(*m_window, kOutputFile); }
   QPushButton* Button(const char* id) const { return Control<QPushButton>(*m_window, id); }
-  QString Details() const { return Control<QLabel>(*m_window, kInfoText)->text(); }
 
   std::unique_ptr<QTemporaryDir> m_dir;
   QString m_rec1, m_rec2, m_rec3;
   std::unique_ptr<ScriptedDialogs> m_dialogs;
-  std::vector<std::string> m_files;
   std::unique_ptr<MainWindow> m_window;
 };
 

@@ -11,8 +11,10 @@
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/gui_test_registry.h"
+#include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -77,19 +79,12 @@ class StartUpTest : public QObject {
       for (const QString& name : showing.split(QLatin1Char('|'))) paths << m_dir.filePath(name);
       dialogs.fileChoices.push_back(Chosen(paths));
     }
-    QList<QStringList> windows;
-    dialogs.onModal = [&windows](QDialog& dialog) {
-      auto* window = qobject_cast<MainWindow*>(&dialog);
-      if (window) windows << ToQStrings(window->Files());
-      return int(QDialog::Rejected);
-    };
-
-    RunKorMerge({}, dialogs);
+    const auto window = OpenWindow({}, dialogs, platform::DefaultFileSystem());
 
     QCOMPARE(dialogs.filesDialogShown, expectedShown);
     QStringList expected;
     for (const QString& name : expectedWindowFiles) expected << m_dir.filePath(name);
-    QCOMPARE(windows, QList<QStringList>{expected});
+    QCOMPARE(ToQStrings(window->Model().Recordings().Files()), expected);
   }
 
   // After one file the dialog says which is chosen and that one more is needed.
@@ -97,7 +92,7 @@ class StartUpTest : public QObject {
     ScriptedDialogs dialogs;
     dialogs.fileChoices = {Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}),
                            Chosen({m_dir.filePath(QStringLiteral("Rec1.TSD"))}), Cancelled()};
-    RunKorMerge({}, dialogs);
+    OpenWindow({}, dialogs, platform::DefaultFileSystem());
     QCOMPARE(dialogs.filesDialogTitles,
              (QStringList{"KorMerge - Select file(s) to merge",
                           "KorMerge - Rec1.TSD chosen: select one more file to merge",
@@ -138,14 +133,11 @@ class StartUpTest : public QObject {
 
   void filesGivenOpenTheWindowWithoutTheDialog() {
     ScriptedDialogs dialogs;
-    QStringList shown;
-    dialogs.onModal = [&shown](QDialog& dialog) {
-      if (auto* window = qobject_cast<MainWindow*>(&dialog)) shown = ToQStrings(window->Files());
-      return int(QDialog::Rejected);
-    };
-    RunKorMerge(Paths({m_dir.filePath("rec2.tsd"), m_dir.filePath("Rec1.TSD")}), dialogs);
+    const auto window =
+        WindowOn(Paths({m_dir.filePath("rec2.tsd"), m_dir.filePath("Rec1.TSD")}), dialogs);
     QCOMPARE(dialogs.filesDialogShown, 0);
-    QCOMPARE(shown, (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
+    QCOMPARE(ToQStrings(window->Model().Recordings().Files()),
+             (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
   }
 
   // Names relative to the folder the program starts in are read there, once: the window lists
@@ -155,22 +147,12 @@ class StartUpTest : public QObject {
     QVERIFY(QDir::setCurrent(QFileInfo(m_dir.path()).path()));
     const QString folder = QFileInfo(m_dir.path()).fileName();
     ScriptedDialogs dialogs;
-    QStringList shown;
-    QString output;
-    bool mergeable = false;
-    dialogs.onModal = [&](QDialog& dialog) {
-      if (auto* window = qobject_cast<MainWindow*>(&dialog)) {
-        shown = ToQStrings(window->Files());
-        output = Control<QLineEdit>(*window, kOutputFile)->text();
-        mergeable = Control<QPushButton>(*window, kMergeButton)->isEnabled();
-      }
-      return int(QDialog::Rejected);
-    };
-    RunKorMerge(Paths({folder + "/rec2.tsd", folder + "/Rec1.TSD"}), dialogs);
+    const auto window = WindowOn(Paths({folder + "/rec2.tsd", folder + "/Rec1.TSD"}), dialogs);
     QVERIFY(QDir::setCurrent(started));
-    QCOMPARE(shown, (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
-    QCOMPARE(output, m_dir.filePath("Rec1_merged.TSD"));
-    QVERIFY(mergeable);
+    QCOMPARE(ToQStrings(window->Model().Recordings().Files()),
+             (QStringList{m_dir.filePath("Rec1.TSD"), m_dir.filePath("rec2.tsd")}));
+    QCOMPARE(Control<QLineEdit>(*window, kOutputFile)->text(), m_dir.filePath("Rec1_merged.TSD"));
+    QVERIFY(Control<QPushButton>(*window, kMergeButton)->isEnabled());
   }
 
  private:

@@ -18,6 +18,7 @@
 #include "gui/merge_wait.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/recordings/recordings_page_widget.h"
 
 namespace {
 
@@ -98,8 +99,7 @@ class WindowSizeTest : public QObject {
           folder.mid(m_dir->path().size() + 1) + QString("/subject01_night_part%1.tsd").arg(part),
           8 + part, 0, TwoChannels());
     }
-    m_files = Paths(m_paths);
-    m_window = std::make_unique<MainWindow>(&m_files, m_dialogs);
+    m_window = WindowOn(Paths(m_paths), m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   }
@@ -116,7 +116,7 @@ class WindowSizeTest : public QObject {
     if (least.height() * 3 / 2 < available.height())
       QVERIFY(m_window->height() >= least.height() * 3 / 2);
     QVERIFY(m_window->minimumSize() != m_window->maximumSize());
-    QCOMPARE(LayoutFaults(*m_window), QStringList());
+    QCOMPARE(LayoutFaults(Page()), QStringList());
   }
 
   // During a merge the log and the progress bar take the place of the lists.
@@ -127,13 +127,13 @@ class WindowSizeTest : public QObject {
     connect(Control<QProgressBar>(*m_window, kProgress), &QProgressBar::valueChanged, this, [&] {
       if (seen) return;
       seen = true;
-      during = LayoutFaults(*m_window);
+      during = LayoutFaults(Page());
     });
-    m_window->OnMerge();
+    Control<QPushButton>(*m_window, kMergeButton)->click();
     QVERIFY(MergeEnds(*m_window));
     QVERIFY(seen);
     QCOMPARE(during, QStringList());
-    QCOMPARE(LayoutFaults(*m_window), QStringList());
+    QCOMPARE(LayoutFaults(Page()), QStringList());
   }
 
   // The lists, the output and the buttons stay where they are when the progress bar and the
@@ -146,15 +146,14 @@ class WindowSizeTest : public QObject {
     QMap<QString, QRect> during;
     connect(Control<QProgressBar>(*m_window, kProgress), &QProgressBar::valueChanged, this, [&] {
       if (!during.isEmpty()) return;
-      // As the screen shows it once the window has laid out what changed.
-      m_window->layout()->activate();
+      ActivateLayouts();
       QVERIFY(Control<QWidget>(*m_window, kProgress)->isVisible());
       during = Places(*m_window);
     });
-    m_window->OnMerge();
+    Control<QPushButton>(*m_window, kMergeButton)->click();
     QVERIFY(MergeEnds(*m_window));
     QTest::qWait(0);
-    m_window->layout()->activate();
+    ActivateLayouts();
     QVERIFY(Control<QWidget>(*m_window, kProgress)->isHidden());
     QVERIFY(!Control<QLabel>(*m_window, kStatus)->text().isEmpty());
     QCOMPARE(Moved(before, during), QStringList());
@@ -173,10 +172,10 @@ class WindowSizeTest : public QObject {
     QVERIFY(height(kChannelList) < channels);
     QCOMPARE(height(kMergeButton), merge);
     QVERIFY(Control<QWidget>(*m_window, kOutputFile)->width() < output);
-    QCOMPARE(LayoutFaults(*m_window), QStringList());
+    QCOMPARE(LayoutFaults(Page()), QStringList());
 
     Control<QLineEdit>(*m_window, kOutputFile)->setText(m_dir->filePath("merged.tsd"));
-    m_window->OnMerge();
+    Control<QPushButton>(*m_window, kMergeButton)->click();
     QVERIFY(MergeEnds(*m_window));
     const int log = height(kLog);
     m_window->resize(m_window->size() + QSize(200, 200));
@@ -203,9 +202,16 @@ class WindowSizeTest : public QObject {
   }
 
  private:
+  // The controls are the page's, inside the window.
+  const QWidget& Page() const { return m_window->RecordingsWidget(); }
+  // As the screen shows it once the window has laid out what changed.
+  void ActivateLayouts() {
+    m_window->layout()->activate();
+    m_window->RecordingsWidget().layout()->activate();
+  }
+
   std::unique_ptr<QTemporaryDir> m_dir;
   QStringList m_paths;
-  std::vector<std::string> m_files;
   ScriptedDialogs m_dialogs;
   std::unique_ptr<MainWindow> m_window;
 };

@@ -60,7 +60,7 @@ TEST_F(FolderPageTest, TheGroupsAsTheBatchFindsThem) {
   EXPECT_THAT(Run(), ElementsAre("ScanFolder " + dir_.Root()));
   EXPECT_EQ(model_.CurrentPage(), Page::kFolder);
   EXPECT_EQ(model_.Title(), "KorMerge - Merge a folder");
-  EXPECT_EQ(focus_, Control::kGroups);
+  EXPECT_EQ(focus_, Focusable::kGroupTable);
   const FolderPageView view = FolderView();
   EXPECT_THAT(Rows(view), ElementsAre("ALPHA 2 planned [x]", "BRAVO 2 planned [x]",
                                       "CHARLIE 1 single -", "DELTA 2 refused -"));

@@ -82,7 +82,7 @@ TEST_F(MergeFlowTest, MergeHandsTheRecordingsOverAndShowsTheRun) {
   EXPECT_FALSE(view.browse.enabled);
   EXPECT_FALSE(view.folder.enabled);
   EXPECT_TRUE(view.log_shown && view.progress_shown && !view.choosing_shown);
-  EXPECT_EQ(focus_, Control::kStop);
+  EXPECT_EQ(focus_, Focusable::kStopMerge);
   Recordings().MergePressed();
   Recordings().AddPressed();
   EXPECT_THAT(Run(), IsEmpty());
@@ -120,7 +120,7 @@ TEST_F(MergeFlowTest, AfterFinishANewMergeOrTheFolder) {
   EXPECT_EQ(View().status, "Merged into " + output_);
   EXPECT_EQ(View().close.text, "&Finish");
   EXPECT_EQ(Buttons(View()), "merge- close+ new+ open+ add- remove-");
-  EXPECT_EQ(focus_, Control::kClose);
+  EXPECT_EQ(focus_, Focusable::kCloseWindow);
 
   Recordings().OpenFolderPressed();
   EXPECT_THAT(Run(), ElementsAre("OpenFolder " + dir_.Root()));
@@ -133,7 +133,7 @@ TEST_F(MergeFlowTest, AfterFinishANewMergeOrTheFolder) {
   EXPECT_THAT(Recordings().Log(), IsEmpty());
   EXPECT_NE(Recordings().LogGeneration(), generation);
   EXPECT_TRUE(View().add.enabled && View().folder.enabled);
-  EXPECT_EQ(focus_, Control::kRecordingList);
+  EXPECT_EQ(focus_, Focusable::kRecordings);
   model_.CloseAsked();
   EXPECT_THAT(Run(), ElementsAre("Close"));
 }
@@ -190,7 +190,7 @@ TEST_F(MergeFlowTest, AStoppedMergeSaysWhatItLeftAndOffersToDeleteIt) {
   EXPECT_EQ(View().status, left);
   EXPECT_EQ(Buttons(View()), "merge- close+ delete+ keep+ again+ add- remove-");
   EXPECT_EQ(View().delete_partial.text, "&Delete it");
-  EXPECT_EQ(focus_, Control::kDeletePartial);
+  EXPECT_EQ(focus_, Focusable::kDeleteIncomplete);
 
   Recordings().DeletePartialPressed();
   EXPECT_THAT(Run(), ElementsAre("DeleteFile " + output_));

@@ -199,7 +199,7 @@ class ModelTest : public ::testing::Test {
   std::map<QuestionTopic, int> open_;  // questions asked and not answered
   std::map<int, Question> questions_;  // every question asked, by its number
   std::vector<std::string> told_;
-  std::optional<Control> focus_;
+  std::optional<Focusable> focus_;
   std::optional<MergeJob> job_;  // the merge asked for
   std::string output_title_;     // of the last output dialog
   bool closed_ = false;

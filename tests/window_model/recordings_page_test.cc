@@ -57,7 +57,7 @@ TEST_F(RecordingsPageTest, AFileThatDoesNotLoadBlocksTheMergeUntilRemoved) {
   Recordings().RemovePressed();
   Run();
   EXPECT_EQ(View().selected, 3);
-  EXPECT_EQ(focus_, Control::kRecordingList);
+  EXPECT_EQ(focus_, Focusable::kRecordings);
   EXPECT_THAT(View().recordings[3].text, StartsWith("NOT LOADED: " + notes));
   Recordings().RemovePressed();
   Run();
@@ -292,7 +292,7 @@ TEST_F(RecordingsPageTest, ARecordingTheMergeWouldFailOnBlocksTheMerge) {
   Recordings().CheckActivated(0);
   Run();
   EXPECT_EQ(View().selected, 1);
-  EXPECT_EQ(focus_, Control::kRecordingList);
+  EXPECT_EQ(focus_, Focusable::kRecordings);
   EXPECT_THAT(View().details, HasSubstr("The merge would fail on this recording: " + reason));
   Recordings().RemovePressed();
   Run();

@@ -22,13 +22,16 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <memory>
 
 #include "app/qt_dialogs.h"
 #include "gui/controls.h"
-#include "mainwindow/batch_table.h"
-#include "mainwindow/folder_view.h"
+#include "mainwindow/folder/folder_page_widget.h"
+#include "mainwindow/folder/group_table.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/program_icon.h"
+#include "mainwindow/widgets/program_icon.h"
+#include "platform/file_system.h"
 #include "samples/sample_recordings.h"
 
 namespace {
@@ -85,17 +88,30 @@ class PhotographingDialogs : public QtDialogs {
     return QtDialogs::RunModal(dialog);
   }
 
-  bool AskYesNo(QWidget* parent, const QString& text) override {
-    QTimer::singleShot(0, [this] {
+  size_t Ask(QWidget* parent, int id, const Question& question) override {
+    QTimer::singleShot(0, [this, question] {
       if (!window) return;
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       Photograph({window, box}, QStringLiteral("kormerge-stop-question.png"));
-      box->button(QMessageBox::No)->click();
+      box->buttons().at(int(question.escape_answer))->click();
     });
-    return QtDialogs::AskYesNo(parent, text);
+    return QtDialogs::Ask(parent, id, question);
   }
 };
+
+// Lets the window work until `done`, or for 30 s at most.
+void Await(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 30000) Settle(50);
+}
+
+std::unique_ptr<MainWindow> WindowOn(const std::vector<std::string>& files, Dialogs& dialogs) {
+  auto window = std::make_unique<MainWindow>(dialogs, platform::DefaultFileSystem());
+  window->Open(files);
+  return window;
+}
 
 // Hovers over the first row of the check list: its whole text shows in readable lines.
 void HoverOverTheFirstCheck(MainWindow& window) {
@@ -136,9 +152,9 @@ void WithALoadFailure(const QDir& samples, const std::vector<std::string>& files
   if (notes.open(QIODevice::WriteOnly)) notes.write("not a recording\n");
   notes.close();
   QtDialogs dialogs;
-  MainWindow window(&some, dialogs);
-  Place(window);
-  Photograph({&window}, QStringLiteral("kormerge-load-failure.png"));
+  const auto window = WindowOn(some, dialogs);
+  Place(*window);
+  Photograph({window.get()}, QStringLiteral("kormerge-load-failure.png"));
   QFile::remove(samples.filePath("notes.tsd"));
 }
 
@@ -147,11 +163,11 @@ void WithTheOutputTaken(const QDir& samples, std::vector<std::string> files) {
   if (old.open(QIODevice::WriteOnly)) old.write("an older merge\n");
   old.close();
   QtDialogs dialogs;
-  MainWindow window(&files, dialogs);
+  const auto window = WindowOn(files, dialogs);
   // The window proposes a free name; the taken one is typed.
-  Control<QLineEdit>(window, kOutputFile)->setText(samples.filePath("subject01_part1_merged.tsd"));
-  Place(window);
-  Photograph({&window}, QStringLiteral("kormerge-output-exists.png"));
+  Control<QLineEdit>(*window, kOutputFile)->setText(samples.filePath("subject01_part1_merged.tsd"));
+  Place(*window);
+  Photograph({window.get()}, QStringLiteral("kormerge-output-exists.png"));
   old.remove();
 }
 
@@ -161,11 +177,11 @@ void WithLongPaths(const QDir& samples) {
       "bedroom 3/raw recorder files");
   std::vector<std::string> files = WriteSamples(folder, 1);
   QtDialogs dialogs;
-  MainWindow window(&files, dialogs);
-  Place(window);
-  window.resize(820, 520);
-  Control<QListWidget>(window, kRecordingList)->setCurrentRow(1);
-  Photograph({&window}, QStringLiteral("kormerge-long-paths.png"));
+  const auto window = WindowOn(files, dialogs);
+  Place(*window);
+  window->resize(820, 520);
+  Control<QListWidget>(*window, kRecordingList)->setCurrentRow(1);
+  Photograph({window.get()}, QStringLiteral("kormerge-long-paths.png"));
 }
 
 // Recordings of two subjects, which start together and overlap: the checks in their list, the
@@ -181,16 +197,14 @@ void WithTwoSubjects(const QDir& samples, const std::vector<std::string>& files)
        WriteSampleRecordings(QFile::encodeName(folder).toStdString(), options))
     mixed.push_back(sample.path);
   QtDialogs dialogs;
-  MainWindow window(&mixed, dialogs);
-  Place(window);
+  const auto window = WindowOn(mixed, dialogs);
+  Place(*window);
   // The whole plan (what the merge drops) is read on a thread of its own.
-  QElapsedTimer timer;
-  timer.start();
-  while (window.IsReadingWholePlan() && timer.elapsed() < 30000) Settle(100);
-  HoverOverTheFirstCheck(window);
+  Await([&] { return !window->IsReadingWholePlan(); });
+  HoverOverTheFirstCheck(*window);
   Settle(300);
   if (const QWidget* tip = ShownToolTip()) {
-    Photograph({&window, tip}, QStringLiteral("kormerge-checks.png"));
+    Photograph({window.get(), tip}, QStringLiteral("kormerge-checks.png"));
   } else {
     std::fprintf(stderr, "gui_screenshots: no tool tip on the check list\n");
     g_ok = false;
@@ -200,8 +214,8 @@ void WithTwoSubjects(const QDir& samples, const std::vector<std::string>& files)
 // Before, during and after a merge, with the stop question and the about box.
 void Merge(std::vector<std::string> files) {
   PhotographingDialogs dialogs;
-  MainWindow merging(&files, dialogs);
-  MainWindow* window = &merging;
+  const auto merging = WindowOn(files, dialogs);
+  MainWindow* window = merging.get();
   dialogs.window = window;
   Place(*window);
   Control<QListWidget>(*window, kRecordingList)->setCurrentRow(0);
@@ -217,10 +231,8 @@ void Merge(std::vector<std::string> files) {
                      Photograph({window}, QStringLiteral("kormerge-merging.png"));
                      Control<QPushButton>(*window, kStopButton)->click();
                    });
-  QEventLoop untilEnded;
-  QObject::connect(window, &MainWindow::MergeEnded, &untilEnded, &QEventLoop::quit);
-  window->OnMerge();
-  if (window->IsMerging()) untilEnded.exec();
+  Control<QPushButton>(*window, kMergeButton)->click();
+  Await([&] { return !window->IsMerging(); });
   g_ok = g_ok && during;
   Photograph({window}, QStringLiteral("kormerge-finished.png"));
   window->ShowAboutBox();
@@ -229,9 +241,10 @@ void Merge(std::vector<std::string> files) {
 // After a stop: the window names the incomplete output and offers to delete it or try again.
 void AfterAStop(std::vector<std::string> files, const QDir& samples) {
   struct AnsweringYes : QtDialogs {
-    bool AskYesNo(QWidget*, const QString&) override { return true; }
+    size_t Ask(QWidget*, int, const Question&) override { return kYes; }
   } dialogs;
-  MainWindow window(&files, dialogs);
+  const auto opened = WindowOn(files, dialogs);
+  MainWindow& window = *opened;
   const QString output = samples.filePath("stopped.tsd");
   Control<QLineEdit>(window, kOutputFile)->setText(output);
   Place(window);
@@ -242,10 +255,8 @@ void AfterAStop(std::vector<std::string> files, const QDir& samples) {
                      stopped = true;
                      Control<QPushButton>(window, kStopButton)->click();
                    });
-  QEventLoop untilEnded;
-  QObject::connect(&window, &MainWindow::MergeEnded, &untilEnded, &QEventLoop::quit);
-  window.OnMerge();
-  if (window.IsMerging()) untilEnded.exec();
+  Control<QPushButton>(window, kMergeButton)->click();
+  Await([&] { return !window.IsMerging(); });
   Settle(300);
   Photograph({&window}, QStringLiteral("kormerge-stopped.png"));
   g_ok = g_ok && stopped;
@@ -265,19 +276,18 @@ void MergeAFolder(const QDir& samples) {
     WriteSampleRecordings(QFile::encodeName(archive).toStdString() + "/" + subject, options);
   }
   QtDialogs dialogs;
-  FolderView view(QFile::encodeName(archive).toStdString(), dialogs);
-  Place(view);
-  QEventLoop untilEnded;
-  QObject::connect(&view, &FolderView::WorkEnded, &untilEnded, &QEventLoop::quit);
-  if (view.IsBusy()) untilEnded.exec();
+  MainWindow window(dialogs, platform::DefaultFileSystem());
+  window.ShowFolder(QFile::encodeName(archive).toStdString());
+  Place(window);
+  Await([&] { return !window.IsWorkingOnFolder(); });
   // The last group is left for later.
-  BatchTable& table = view.Table();
-  table.setData(table.index(table.rowCount() - 1, BatchTable::kSubject), Qt::Unchecked,
+  GroupTable& table = window.FolderWidget().Table();
+  table.setData(table.index(table.rowCount() - 1, GroupTable::kSubject), Qt::Unchecked,
                 Qt::CheckStateRole);
-  view.MergeChecked();
-  if (view.IsBusy()) untilEnded.exec();
-  Control<QTableView>(view, kFolderGroups)->selectRow(0);
-  Photograph({&view}, QStringLiteral("kormerge-folder.png"));
+  Control<QPushButton>(window, kFolderMergeButton)->click();
+  Await([&] { return !window.IsWorkingOnFolder(); });
+  Control<QTableView>(window, kFolderGroups)->selectRow(0);
+  Photograph({&window}, QStringLiteral("kormerge-folder.png"));
 }
 
 }  // namespace

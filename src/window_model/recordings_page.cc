@@ -651,6 +651,9 @@ void RecordingsPage::MergeEnded(bool merged, const MergeReport& report) {
       if (!line.empty()) AddLogLine(line);
     }
     undecided_partial_ = report.partial_output;
+    // What the run left, so that only that file is ever deleted as its output.
+    partial_identity_ =
+        undecided_partial_.empty() ? std::nullopt : files_.IdentityOf(undecided_partial_);
     partial_text_ = Sentence(failed.output);
     if (!partial_text_.empty()) AddLogLine(partial_text_);
     // The log ends as a failed run's log always has; the status says what a person must know.
@@ -673,10 +676,21 @@ void RecordingsPage::StopPressed() {
 void RecordingsPage::DeletePartialPressed() {
   if (stage_ == MergeStage::kFailed && !undecided_partial_.empty()) {
     // The button is the answer: the status has said what the file is.
-    requests_.Add(request::DeleteFile{undecided_partial_});
+    DeletePartial();
     return;
   }
   if (stage_ == MergeStage::kChoosing) AskToDeleteEarlierOutput();
+}
+
+void RecordingsPage::DeletePartial() {
+  // Another file under the name since is not the merge's to delete.
+  const std::optional<platform::FileIdentity> now = files_.IdentityOf(undecided_partial_);
+  if (now && partial_identity_ && *now != *partial_identity_) {
+    close_after_delete_ = false;
+    requests_.Add(request::Tell{ChangedPartialText(undecided_partial_), true});
+    return;
+  }
+  requests_.Add(request::DeleteFile{undecided_partial_});
 }
 
 void RecordingsPage::AskToDeleteEarlierOutput() {
@@ -696,7 +710,12 @@ void RecordingsPage::KeepPartialPressed() {
 
 void RecordingsPage::FileDeleted(const std::string& path, bool deleted) {
   const bool partial = path == undecided_partial_;
-  const std::string text = deleted ? DeletedText(path) : NotDeletedText(path);
+  // Gone already is as good as deleted, and is said as it is.
+  const bool gone = !deleted && !files_.PathExists(path);
+  const std::string text = deleted ? DeletedText(path)
+                           : gone  ? GoneText(path)
+                                   : NotDeletedText(path);
+  deleted = deleted || gone;
   if (partial) {
     if (deleted) undecided_partial_.clear();
     after_status_ = text;
@@ -839,7 +858,7 @@ bool RecordingsPage::Answer(int id, size_t answer) {
     case QuestionTopic::kDeletePartialAndClose:
       if (answer == kDeleteIt && !undecided_partial_.empty()) {
         close_after_delete_ = true;
-        requests_.Add(request::DeleteFile{undecided_partial_});
+        DeletePartial();
       } else if (answer == kKeepIt) {
         KeepPartialPressed();
         if (continue_closing_) continue_closing_();

@@ -182,6 +182,7 @@ class RecordingsPage {
   void StartRepair(const std::string& path, const std::string& output);
   void TakeRepairedCopy(const std::string& path, const std::string& copy);
   void AskToDeleteEarlierOutput();
+  void DeletePartial();
   void LeaveFinished();
   int AskOnce(Question question);
   void Withdraw(QuestionTopic topic);
@@ -224,6 +225,7 @@ class RecordingsPage {
   // A failed merge's incomplete output about which the person has not said what to do yet.
   std::string undecided_partial_;
   std::string partial_text_;
+  std::optional<platform::FileIdentity> partial_identity_;
   bool close_after_delete_ = false;
   std::string deleting_;  // an earlier merge's incomplete output, once asked about
   platform::Answer newer_release_answer_ = platform::Answer::kAbort;

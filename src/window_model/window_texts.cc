@@ -150,9 +150,9 @@ std::string FailingRowText(const std::string& path, const std::string& reason) {
 }
 
 std::string FailingStatusText(const std::string& path, bool repairable) {
-  return FileName(path) + " is damaged: the merge would fail. " +
-         (repairable ? "Repair a copy (Alt+P) or remove it (Delete)."
-                     : "Remove it (Delete) to merge the others.");
+  // Short enough for the status line of the window at its starting size.
+  return "The merge would fail on " + FileName(path) + ": " +
+         (repairable ? "repair a copy (Alt+P) or remove it (Delete)." : "remove it (Delete).");
 }
 
 std::string FailingCheckText(const std::string& path, const std::string& reason, bool repairable) {
@@ -286,6 +286,16 @@ std::string KeptText(const std::string& path) {
 
 std::string NotDeletedText(const std::string& path) {
   return "Could not delete " + path + ": it is still there.";
+}
+
+std::string GoneText(const std::string& path) {
+  return "The incomplete output " + path + " is not there any more.";
+}
+
+std::string ChangedPartialText(const std::string& path) {
+  return path +
+         " has changed since the merge left its incomplete output there: it is not the "
+         "merge's to delete, and is left as it is.";
 }
 
 std::string DropRefusedText(const std::vector<std::string>& refusals) {

@@ -69,6 +69,8 @@ std::string DeletePartialAndCloseQuestion(const std::string& partialText);
 std::string DeletedText(const std::string& path);
 std::string KeptText(const std::string& path);
 std::string NotDeletedText(const std::string& path);
+std::string GoneText(const std::string& path);
+std::string ChangedPartialText(const std::string& path);
 // A dropped file that is not a recording, or more than one folder.
 std::string DropRefusedText(const std::vector<std::string>& refusals);
 

@@ -138,6 +138,29 @@ TEST_F(MergeFlowTest, AfterFinishANewMergeOrTheFolder) {
   EXPECT_THAT(Run(), ElementsAre("Close"));
 }
 
+// Merge looks again when it is pressed: a name taken since, or a set of fewer than two, starts
+// nothing; what the plan found opens the log of the merge that starts.
+TEST_F(MergeFlowTest, MergeStartsOnlyWhatCanBeMergedAndLogsTheChecksFirst) {
+  EXPECT_TRUE(View().merge.enabled);
+  files_.AddFile(output_, {'t', 'a', 'k', 'e', 'n'});
+  Recordings().MergePressed();
+  EXPECT_THAT(Run(), IsEmpty());
+  EXPECT_EQ(View().status, "Output file already exists: choose another name.");
+  files_.Remove(output_);
+
+  Open({a_});
+  Recordings().MergePressed();
+  EXPECT_THAT(Run(), IsEmpty());
+
+  const std::string same = Recording("same.tsd", 9, 0, TwoChannels(), "OTHER");
+  Open({a_, same});
+  answers_ = {kYes, kYes};
+  Recordings().MergePressed();
+  EXPECT_THAT(Run(), Contains(StartsWith("StartMerge ")));
+  ASSERT_FALSE(Recordings().Log().empty());
+  EXPECT_THAT(Recordings().Log().front(), StartsWith("WARNING: Recordings of 2 subjects"));
+}
+
 // Several subjects, then overlapping or repeated recordings, are merged only after a Yes; No, the
 // default, leaves the window as it was.
 TEST_F(MergeFlowTest, QuestionsBeforeMergingHaveNoAsTheirDefault) {
@@ -234,6 +257,33 @@ TEST_F(MergeFlowTest, ClosingAsksAboutTheIncompleteOutput) {
     closed_ = false;
     files_.Remove(output_);
   }
+}
+
+// The file to delete is the one the merge left: gone since, it is said to be gone; another file
+// under its name since is left alone, and the window stays.
+TEST_F(MergeFlowTest, OnlyTheIncompleteOutputTheMergeLeftIsDeleted) {
+  StartRunning();
+  StopWithPartial();
+  files_.Remove(output_);
+  answers_ = {kDeleteIt};
+  model_.CloseAsked();
+  EXPECT_THAT(Run(), ElementsAre("Ask DeletePartialAndClose", "DeleteFile " + output_, "Close"));
+  EXPECT_EQ(View().status, "The incomplete output " + output_ + " is not there any more.");
+
+  closed_ = false;
+  Open({a_, b_});
+  StartRunning();
+  StopWithPartial();
+  files_.Remove(output_);
+  files_.AddFile(output_, {'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e'});
+  Recordings().DeletePartialPressed();
+  EXPECT_THAT(Run(), ElementsAre("Tell"));
+  EXPECT_THAT(told_.back(), HasSubstr("is not the merge's to delete"));
+  EXPECT_TRUE(files_.Holds(output_));
+  answers_ = {kDeleteIt};
+  model_.CloseAsked();
+  EXPECT_THAT(Run(), ElementsAre("Ask DeletePartialAndClose", "Tell"));
+  EXPECT_FALSE(closed_);
 }
 
 // Closing during the merge: Yes stops it, and the window closes only once the person has said
@@ -425,6 +475,49 @@ TEST_F(RepairFlowTest, ClosingDuringARepair) {
   EXPECT_THAT(Run(), ElementsAre("Ask Repair", "StartRepair " + repaired_));
   model_.CloseAsked();
   EXPECT_THAT(Run(), ElementsAre("Ask StopRepairAndClose", "StopRepair", "Close"));
+}
+
+// A repair that fails says why and leaves the row as it was; a repair whose row was removed goes
+// on, holds the merge until it ends, and its copy is not listed then. Only a file cut short is
+// offered a repair.
+TEST_F(RepairFlowTest, WhatARepairLeavesWhenItFailsOrItsRowWentAway) {
+  const std::string rec2 = Recording("rec2.tsd", 10);
+  Open({rec1_, rec2, cut_, Path("missing.tsd")});
+  const std::vector<std::string> rows = RowTexts();
+  Recordings().RowSelected(3);
+  EXPECT_FALSE(View().repair.enabled);
+  Recordings().RowActivated(3);
+  EXPECT_THAT(Run(), IsEmpty());
+
+  Recordings().RowSelected(2);
+  answers_ = {kYes};
+  Recordings().RepairPressed();
+  Run();
+  RepairResult failed;
+  failed.error = "output folder does not exist: /nowhere";
+  Recordings().RepairEnded(cut_, repaired_, failed);
+  EXPECT_THAT(Run(), ElementsAre("Tell"));
+  EXPECT_THAT(told_.back(), HasSubstr("failed: output folder does not exist: /nowhere."));
+  EXPECT_THAT(told_.back(), HasSubstr("The original is not changed."));
+  EXPECT_EQ(RowTexts(), rows);
+  EXPECT_TRUE(View().repair.enabled);
+
+  answers_ = {kYes};
+  Recordings().RepairPressed();
+  Run();
+  Recordings().RowSelected(3);
+  Recordings().RemovePressed();
+  Recordings().RowSelected(2);
+  Recordings().RemovePressed();
+  Run();
+  EXPECT_THAT(RowTexts(), ElementsAre(rec1_, rec2));
+  EXPECT_FALSE(View().merge.enabled);
+  EXPECT_EQ(View().status, "Writing a repaired copy of night.tsd...");
+  Recordings().RepairEnded(cut_, repaired_, Repair(cut_, repaired_, {.file_system = &files_}));
+  Run();
+  EXPECT_THAT(RowTexts(), ElementsAre(rec1_, rec2));
+  EXPECT_TRUE(View().merge.enabled);
+  EXPECT_FALSE(View().repair.shown);
 }
 
 // <name>_repaired.tsd is there: when it is a repaired copy of this file the window offers to use

@@ -281,9 +281,7 @@ TEST_F(RecordingsPageTest, ARecordingTheMergeWouldFailOnBlocksTheMerge) {
   EXPECT_EQ(check.weight, WindowWeight::kBlocks);
   EXPECT_EQ(check.text, "The merge would fail on " + damaged + ": " + reason +
                             ". Remove it (Delete) to merge the others.");
-  EXPECT_EQ(View().status,
-            "damaged.tsd is damaged: the merge would fail. Remove it (Delete) to "
-            "merge the others.");
+  EXPECT_EQ(View().status, "The merge would fail on damaged.tsd: remove it (Delete).");
   EXPECT_FALSE(View().merge.enabled);
   Recordings().MergePressed();
   EXPECT_THAT(Run(), IsEmpty());

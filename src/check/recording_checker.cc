@@ -230,17 +230,16 @@ void RecordingChecker::ReportTruncatedPacket() {
   });
 }
 
+// The break is a failed merge's trailer only when the trailer is all that follows it.
 void RecordingChecker::ReportBreak() {
   const std::string_view captured(reinterpret_cast<const char*>(captured_.data()), captured_size_);
-  if (!captured.starts_with(kFailedMergeTrailerStart)) {
+  const std::optional<std::string> error =
+      captured_size_ < kCapturedBytes ? FailedMergeErrorAtEnd(captured) : std::nullopt;
+  if (!error || captured.size() != kFailedMergeTrailerStart.size() + error->size() + 1) {
     return log_.Add(break_.rule, break_.offset, [&] { return break_.message; });
   }
-  std::string_view text = captured.substr(kFailedMergeTrailerStart.size());
-  text = text.substr(0, text.find('\n'));
   log_.Add(CheckRule::kFailedMerge, break_.offset, [&] {
-    return "at offset " + to_string(break_.offset) +
-           " a failed merge ended its partial output: " + std::string(kFailedMergeLineStart) +
-           std::string(text);
+    return "at offset " + to_string(break_.offset) + " it " + FailedMergeOutputText(*error);
   });
 }
 

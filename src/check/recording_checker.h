@@ -7,6 +7,7 @@
 
 #include "check/check_report.h"
 #include "check/check_rules.h"
+#include "check/failed_merge_output.h"
 #include "check/finding_log.h"
 #include "check/packet_checks.h"
 #include "platform/page_aligned_buffer.h"
@@ -68,8 +69,8 @@ class RecordingChecker {
     uint64_t offset = 0;
     std::string message;
   };
-  // Enough of the bytes after a break for the trailer and its text.
-  static constexpr size_t kCapturedBytes = kFailedMergeTrailerStart.size() + 1024;
+  // One byte more than the longest trailer: fewer captured are every byte after the break.
+  static constexpr size_t kCapturedBytes = kFailedMergeEndingSize + 1;
 
   size_t FeedPhase(const uint8_t* data, size_t size);
   size_t FeedFileHeader(const uint8_t* data, size_t size);

@@ -100,7 +100,7 @@ const PlanCase kPlanCases[] = {
        bytes.insert(bytes.end(), kTrailer.begin(), kTrailer.end());
        return bytes;
      },
-     RepairVerdict::kRepairable, "a failed merge ended its partial output",
+     RepairVerdict::kRepairable, "ends with the FATAL ERROR line of a failed merge",
      -static_cast<int64_t>(kTrailer.size()), false},
     {"a link broken before the cut",
      [] {
@@ -232,7 +232,8 @@ TEST(RepairOfFailedMergeTest, KeepsTheRecordingsMergedBeforeTheFailure) {
     ASSERT_TRUE(test_support::EndsWith(partial, "\n"));
     const repair_test::Repaired repaired = repair_test::RepairBytes(partial, files, failed + ".in");
     ASSERT_TRUE(repaired.result.written) << repaired.result.error;
-    EXPECT_THAT(repaired.result.plan.reason, HasSubstr("FATAL ERROR: " + std::string(third_input)));
+    EXPECT_THAT(repaired.result.plan.reason,
+                HasSubstr("FATAL ERROR line of a failed merge: " + std::string(third_input)));
     ASSERT_GE(repaired.output.size(), merged.size());
     EXPECT_TRUE(std::equal(merged.begin(), merged.end(), repaired.output.begin()));
     EXPECT_FALSE(test_support::CheckBytes(repaired.output).damaged);

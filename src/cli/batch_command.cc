@@ -31,6 +31,7 @@ std::vector<std::string> FilesFound(const Batch& batch) {
   }
   for (const LoadFailure& failure : batch.unloadable) files.push_back(failure.path);
   for (const SkippedFile& file : batch.earlier_outputs) files.push_back(file.path);
+  for (const SkippedFile& file : batch.repaired_originals) files.push_back(file.path);
   return files;
 }
 
@@ -102,7 +103,8 @@ int RunBatchCommand(const BatchCommandOptions& options) {
   BatchRunOptions run{.jobs = options.jobs,
                       .stop = &stop,
                       .strict = options.strict,
-                      .newer_release_answer = AnswerGivenInAdvance(options.newer_release)};
+                      .newer_release_answer = AnswerGivenInAdvance(options.newer_release),
+                      .retry_failed = options.retry_failed};
   Batch batch = PrepareBatch(options.paths, batch_options, run);
 
   std::unique_ptr<ActivityLog> log;

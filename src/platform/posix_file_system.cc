@@ -195,8 +195,16 @@ LockAttempt PosixFileSystem::TryLock(const std::string& path) {
   // lock, and then the lock we hold is on a file that no longer has the name.
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Never through a symbolic link, never on anything but a file of our own making: a FIFO or
+    // a device under the lock's name would be removed with the lock.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) return LockAttempt::Failed(errno);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      return LockAttempt::Failed(EEXIST);
+    }
     if (LockWhole(fd, F_OFD_SETLK) != 0) {
       const int error = errno;
       LockAttempt busy;
@@ -225,7 +233,9 @@ std::optional<std::string> PosixFileSystem::LockHolder(const std::string& path) 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> holder;
-  const int type = LockWhole(fd, F_OFD_GETLK);
+  struct stat opened {};
+  const int type =
+      ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? LockWhole(fd, F_OFD_GETLK) : F_UNLCK;
   if (type >= 0 && type != F_UNLCK) holder = HolderOf(fd);
   ::close(fd);
   return holder;

@@ -16,6 +16,7 @@
 #include "samples/recording_builder.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -108,6 +109,25 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
       std::vector<std::string>(both.end() - 3, both.end()),
       (std::vector<std::string>{"Creating output file: " + output,
                                 output + ": Aborted: output file already exists", "FAILED!"}));
+}
+
+// Two files in a folder that the user may not enter are two files, not one given twice: the
+// error names the file and the reason.
+TEST_F(MergeCommandTest, FilesThatCannotBeExaminedAreNotTheSameFile) {
+  const std::string folder = scratch_.Path("closed");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(Part(1), folder + "/a.tsd");
+  std::filesystem::copy_file(Part(2), folder + "/b.tsd");
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  test_support::ScopedUnprivilegedUser user(scratch_.Root());
+  ASSERT_TRUE(user.Ok());
+
+  const test_support::ProcessResult merged =
+      Merge({"-o", scratch_.Path("out.tsd"), folder + "/a.tsd", folder + "/b.tsd"});
+
+  EXPECT_EQ(merged.exit_code, 2);
+  EXPECT_THAT(merged.err, HasSubstr("Access to " + folder + "/a.tsd was denied."));
+  EXPECT_THAT(merged.err, ::testing::Not(HasSubstr("given twice")));
 }
 
 TEST_F(MergeCommandTest, ChannelsListChoosesWhatIsMerged) {

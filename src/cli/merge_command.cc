@@ -100,8 +100,10 @@ std::optional<std::string> DryRunLogProblem(const MergeCommandOptions& options) 
 }  // namespace
 
 int RunMergeCommand(const MergeCommandOptions& options) {
-  if (options.log_given && options.log.empty()) {
-    return UsageError("merge", "--log: the log's name is empty");
+  if (options.log_given) {
+    if (const std::optional<std::string> problem = ActivityLog::NameProblem(options.log)) {
+      return UsageError("merge", "--log: " + *problem);
+    }
   }
   if (options.dry_run) {
     if (options.log_given) {

@@ -282,6 +282,7 @@ TEST_F(BatchCommandTest, UsageErrors) {
       {{"batch", "-o", In("missing"), archive_.Root()}, "-o: not a folder"},
       {{"batch", "-o", archive_.Root() + "/.", archive_.Root()}, "is a PATH to search"},
       {{"batch", "--log", "", archive_.Root()}, "--log: the log's name is empty"},
+      {{"batch", "--log", " ", archive_.Root()}, "--log: the log's name is only white space"},
       {{"batch", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
       {{"batch", "--dry-run", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
       {{"batch", "-j", "0", archive_.Root()}, "-j"},

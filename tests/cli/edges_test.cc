@@ -155,6 +155,11 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
        2, "holds a recording", Output::kNone},
       {"dry run, log is a FIFO", MergeOf({"--dry-run", "--log", fifo}, parts), "", 2,
        "is not a regular file", Output::kNone},
+      // The rule for the output's name: white space is no name, and "/" ends a folder's.
+      {"blank log name", MergeOf({"--log", " "}, parts), "", 2,
+       "--log: the log's name is only white space", Output::kNone},
+      {"log name of a folder", MergeOf({"--log", scratch_.Root() + "/"}, parts), "", 2,
+       "--log: the log's name ends with \"/\"", Output::kNone},
   };
   for (const EdgeCase& c : cases) Check(c);
   EXPECT_FALSE(std::filesystem::exists(out_elsewhere));

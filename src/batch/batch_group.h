@@ -34,6 +34,10 @@ struct BatchGroup {
   // The plan's figures, where the plan or the merge found them.
   std::optional<uint64_t> output_size;
   std::optional<SegmentCounts> final_counts;
+  // What the merge leaves out: the channels, with the plan's reasons; the packets it dropped (or,
+  // planned, would drop), where the merge or the plan found them.
+  std::vector<PlannedChannel> channels_left_out;
+  std::optional<DropCounts> dropped;
 
   std::vector<std::string> Files() const;
   std::vector<platform::FileIdentity> Identities() const;

@@ -4,6 +4,7 @@
 
 #include "batch/file_system_views.h"
 #include "check/recording_checker.h"
+#include "plan/left_out.h"
 #include "plan/merge_plan.h"
 
 namespace {
@@ -41,6 +42,7 @@ void TakeFigures(BatchGroup& group, const MergePlan& plan) {
   group.checks = plan.checks;
   group.output_size = plan.output_size;
   group.final_counts = plan.final_counts;
+  group.dropped = PlannedDrops(plan);
 }
 
 void AssessExistingOutput(BatchGroup& group, MergeSetup& setup, const MergeRequest& request,
@@ -88,6 +90,7 @@ void AssessGroup(BatchGroup& group, bool plan_whole, const BatchRunOptions& run,
   TakeMergeOrder(group, setup);
   const MergePlan described = DescribeMerge(setup, request, file_system);
   group.checks = described.checks;
+  group.channels_left_out = ChannelsNotMerged(described);
   if (std::string refusal = Refusal(described); !refusal.empty()) {
     return Fail(group, GroupState::kRefused, std::move(refusal));
   }

@@ -57,7 +57,7 @@ TEST_F(DamagedInputTest, IsMergedWithAWarningOrRefusedWithStrict) {
   EXPECT_THAT(test_support::ReadText(log), HasSubstr("\n" + warning));
   EXPECT_EQ(merged.out, "Merged 2 recordings into " + output +
                             "; 1 of them is damaged (see the warnings; --strict refuses "
-                            "damaged inputs)\n");
+                            "damaged inputs); dropped: 1 unknown-tag packet\n");
 
   const test_support::ProcessResult plan = RunCli({"plan", "--json", good, damaged});
   EXPECT_EQ(plan.exit_code, 0) << plan.err;

@@ -54,6 +54,12 @@ std::string SegmentText(const ClosedSegment& closed, uint64_t number) {
          std::to_string(closed.duration_seconds) + " s";
 }
 
+// "tick, stop time and counts".
+std::string KeptFieldsText(const ClosedSegment& closed) {
+  if (closed.tick_and_stop_kept && closed.counts_kept) return "tick, stop time and counts";
+  return closed.counts_kept ? "counts" : "tick and stop time";
+}
+
 void PrintKept(const RepairOutcome& outcome, std::ostream& out) {
   const RepairPlan& plan = outcome.result.plan;
   out << "Salvage point:\toffset " << plan.salvage_point << ", the end of the last whole packet"
@@ -65,7 +71,23 @@ void PrintKept(const RepairOutcome& outcome, std::ostream& out) {
     out << "Closed by the repair:\tnone: the kept part ends with its own summary packet\n";
     return;
   }
-  out << "Closed by the repair:\t" << SegmentText(*plan.closed, plan.whole_segments + 1) << '\n';
+  const ClosedSegment& closed = *plan.closed;
+  out << "Closed by the repair:\t" << SegmentText(closed, plan.whole_segments + 1) << '\n';
+  if (closed.tick_and_stop_kept || closed.counts_kept) {
+    out << "From its own summary packet:\t" << KeptFieldsText(closed) << " (at offset "
+        << closed.summary_offset << ", "
+        << (closed.summary_length == KorSummary::kSize
+                ? std::string("whole, but its signature is wrong")
+                : "cut after " + std::to_string(closed.summary_length) + " of its 64 bytes")
+        << ")\n";
+  }
+  if (closed.counts_kept) {
+    const KorSummary& summary = plan.closing_summary;
+    out << "Counts:\t" << summary.epochCount() << " epochs, " << summary.eventCount() << " events, "
+        << summary.auxCount() << " aux, as the segment's own summary packet holds "
+        << "them\n";
+    return;
+  }
   out << "Counts:\t0 epochs, 0 events, 0 aux in the summary packet added: the recorder's counts "
          "for that segment were lost with the end of the file\n";
 }
@@ -84,9 +106,16 @@ void PrintOutput(const RepairOutcome& outcome, std::ostream& out) {
 }
 
 Json ClosedJson(const ClosedSegment& closed) {
-  return {{"startOffset", closed.start_offset}, {"startTime", FormatTimeStamp(closed.start_time)},
-          {"startTick", closed.start_tick},     {"stopTime", FormatTimeStamp(closed.stop_time)},
-          {"stopTick", closed.stop_tick},       {"durationSeconds", closed.duration_seconds}};
+  Json kept = Json::array();
+  if (closed.tick_and_stop_kept) kept.insert(kept.end(), {"tick", "stopTime"});
+  if (closed.counts_kept) kept.push_back("counts");
+  return {{"startOffset", closed.start_offset},
+          {"startTime", FormatTimeStamp(closed.start_time)},
+          {"startTick", closed.start_tick},
+          {"stopTime", FormatTimeStamp(closed.stop_time)},
+          {"stopTick", closed.stop_tick},
+          {"durationSeconds", closed.duration_seconds},
+          {"keptFromSummary", kept}};
 }
 
 }  // namespace
@@ -114,7 +143,7 @@ void PrintRepairJson(const RepairOutcome& outcome, std::ostream& out) {
   json["cutBytes"] = repairable ? Json(plan.CutBytes()) : Json(nullptr);
   json["segmentsKeptWhole"] = repairable ? Json(plan.whole_segments) : Json(nullptr);
   json["closedSegment"] = plan.closed ? ClosedJson(*plan.closed) : Json(nullptr);
-  json["countsKnown"] = !plan.closed;
+  json["countsKnown"] = !plan.closed || plan.closed->counts_kept;
   json["output"] = outcome.output;
   json["outputSize"] = repairable ? Json(plan.OutputSize()) : Json(nullptr);
   json["dryRun"] = outcome.dry_run;

@@ -130,20 +130,22 @@ void PrintRepairText(const RepairOutcome& outcome, std::ostream& out) {
 void PrintRepairJson(const RepairOutcome& outcome, std::ostream& out) {
   const RepairResult& result = outcome.result;
   const RepairPlan& plan = result.plan;
-  const bool repairable = plan.Repairable();
-  const bool refused = !repairable && plan.verdict != RepairVerdict::kNothingToRepair;
+  const bool repairable = outcome.read && plan.Repairable();
+  const bool refused =
+      outcome.read && !repairable && plan.verdict != RepairVerdict::kNothingToRepair;
   Json json;
   json["path"] = outcome.path;
-  json["verdict"] = VerdictKey(plan.verdict);
+  json["verdict"] = outcome.read ? Json(VerdictKey(plan.verdict)) : Json(nullptr);
   json["reason"] = plan.reason.empty() ? Json(nullptr) : Json(plan.reason);
   json["damageOffset"] = repairable || refused ? Json(plan.damage_offset) : Json(nullptr);
-  json["fileSize"] = plan.file_size;
+  json["fileSize"] = outcome.read ? Json(plan.file_size) : Json(nullptr);
   json["salvagePoint"] = repairable ? Json(plan.salvage_point) : Json(nullptr);
   json["keptBytes"] = repairable ? Json(plan.salvage_point) : Json(nullptr);
   json["cutBytes"] = repairable ? Json(plan.CutBytes()) : Json(nullptr);
   json["segmentsKeptWhole"] = repairable ? Json(plan.whole_segments) : Json(nullptr);
   json["closedSegment"] = plan.closed ? ClosedJson(*plan.closed) : Json(nullptr);
-  json["countsKnown"] = !plan.closed || plan.closed->counts_kept;
+  json["countsKnown"] =
+      outcome.read ? Json(!plan.closed || plan.closed->counts_kept) : Json(nullptr);
   json["output"] = outcome.output;
   json["outputSize"] = repairable ? Json(plan.OutputSize()) : Json(nullptr);
   json["dryRun"] = outcome.dry_run;

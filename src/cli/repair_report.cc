@@ -62,8 +62,13 @@ std::string KeptFieldsText(const ClosedSegment& closed) {
 
 void PrintKept(const RepairOutcome& outcome, std::ostream& out) {
   const RepairPlan& plan = outcome.result.plan;
-  out << "Salvage point:\toffset " << plan.salvage_point << ", the end of the last whole packet"
-      << (plan.closed ? "" : " (a summary packet)") << '\n';
+  out << "Salvage point:\toffset " << plan.salvage_point;
+  if (plan.unlinkable_segment != 0) {
+    out << ", before the segment that starts past 4 GiB, at offset " << plan.unlinkable_segment;
+  } else {
+    out << ", the end of the last whole packet" << (plan.closed ? "" : " (a summary packet)");
+  }
+  out << '\n';
   out << "Kept:\t" << plan.salvage_point << " of " << plan.file_size << " bytes ("
       << plan.CutBytes() << " cut)\n";
   out << "Segments kept whole:\t" << plan.whole_segments << '\n';

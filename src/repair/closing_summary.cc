@@ -27,6 +27,7 @@ struct Stop {
 Stop AddCalendarSeconds(const KorTimeStamp& time, uint32_t seconds) {
   using namespace std::chrono;
   if (seconds == 0) return {time, 0};
+  // Fields out of their range carry into the next, as the calendar conversion takes them.
   const year_month_day first_of_month{year{kFirstYear + time.year + time.month / 12},
                                       month{static_cast<unsigned>(time.month % 12 + 1)}, day{1}};
   const sys_seconds sum = sys_days{first_of_month} + days{time.day - 1} + hours{time.hour} +

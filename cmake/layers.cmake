@@ -8,11 +8,12 @@ set(kormerge_layers
   "check:platform,recording,check"
   "merge:platform,recording,check,merge"
   "plan:platform,recording,check,merge,plan"
-  "batch:platform,recording,check,merge,plan,batch"
+  "batch:platform,recording,check,merge,plan,repair,batch"
   "repair:platform,recording,check,merge,repair"
   "samples:platform,recording,check,samples"
-  # The window's decisions, for any window: the file system it is given, never the system's.
-  "window_model:platform/file_system.h,platform/file_error.h,platform/same_file.h,recording,check,merge,plan,batch,repair,window_model"
+  # The window's decisions, for any window: the file system it is given, never the system's;
+  # the shell quoting of the commands its log names.
+  "window_model:platform/file_system.h,platform/file_error.h,platform/same_file.h,platform/shell_command.h,recording,check,merge,plan,batch,repair,window_model"
   "cli:platform,recording,check,merge,plan,batch,repair,cli,version"
   "mainwindow:platform,recording,check,merge,plan,batch,repair,window_model,mainwindow,version"
   "app:platform,recording,check,merge,plan,window_model,mainwindow,app,version")

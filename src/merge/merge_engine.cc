@@ -96,6 +96,7 @@ class MergeRun {
   // judges them.
   std::optional<RecordingChecker> input_checker_;
   size_t damaged_inputs_ = 0;
+  DropCounts dropped_{};
   const bool strict_;
   const StopRequest* const stop_;
   BufferedInput input_;
@@ -152,7 +153,10 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
     Fail(error);
     return false;
   }
-  if (report_) report_->damaged_inputs = damaged_inputs_;
+  if (report_) {
+    report_->damaged_inputs = damaged_inputs_;
+    report_->dropped = dropped_;
+  }
   Step(kReady);
   if (observer_) observer_->OnPosition(100);
   return true;
@@ -417,6 +421,9 @@ void MergeRun::TreatSummaryPacket(uint64_t offset) {
 void MergeRun::Drop(DropKind kind, uint16_t size, bool with_line) {
   const char* line = DropRuleOf(kind).merge_line;
   if (with_line && line != nullptr) Warn(line);
+  DropCount& count = dropped_[static_cast<size_t>(kind)];
+  ++count.packets;
+  count.bytes += size;
   if (observer_) observer_->OnPacketDropped(kind, size);
 }
 
@@ -471,6 +478,7 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
                 system_error,
                 kept_at_,
                 damaged_inputs_,
+                dropped_,
                 partial ? (kept_at_.empty() ? output_path_ : kept_at_) : std::string(),
                 partial && trailer_written_};
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ std::optional<PlanCheck> SpaceCheck(const std::string& output, uint64_t bytes,
 // nothing; the question about a newer recorder release is answered as the request says, or
 // Ignore (a check says so). A merge that the output's folder has no room for would fail.
 // `stop`, when asked, ends the reading early (the plan then says the merge would fail).
+// `output_tap` (may be empty) hears every byte the merge would write, in order.
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                     platform::FileSystem& file_system = platform::DefaultFileSystem(),
-                    const StopRequest* stop = nullptr);
+                    const StopRequest* stop = nullptr,
+                    const std::function<void(const uint8_t*, size_t)>& output_tap = nullptr);
+
+// The check that names an input the merge found damaged, with the first finding of each kind of
+// damage, as a plan and a merge report it.
+PlanCheck DamagedInputCheck(const std::string& path, const std::vector<std::string>& damage);

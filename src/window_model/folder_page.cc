@@ -38,7 +38,7 @@ void FolderPage::Show(const std::string& folder) {
   if (folder != folder_) {
     log_.clear();
     ++log_generation_;
-    told_unloadable_.clear();
+    told_.clear();
   }
   folder_ = folder;
   rows_.clear();
@@ -61,12 +61,16 @@ void FolderPage::Scanned(Batch batch) {
   if (stage_ != Stage::kScanning) return;
   stage_ = Stage::kIdle;
   for (const LoadFailure& failure : batch.unloadable) {
-    if (told_unloadable_.insert(failure.path).second)
-      AddLogLine("Not loaded: " + failure.error_text);
+    if (told_.insert(failure.path).second) AddLogLine("Not loaded: " + failure.error_text);
   }
-  for (const SkippedFile& file : batch.earlier_outputs) {
-    if (told_unloadable_.insert(file.path).second)
-      AddLogLine("Not an input: " + file.path + ": " + file.reason);
+  for (const std::vector<SkippedFile>* files : {&batch.earlier_outputs, &batch.repaired_originals})
+    for (const SkippedFile& file : *files) {
+      if (told_.insert(file.path).second) AddLogLine(NotAnInputLine(file));
+    }
+  for (const BatchGroup& group : batch.groups) {
+    if (group.partial_files.empty()) continue;
+    const std::string line = PartialFilesLine(group);
+    if (told_.insert(line).second) AddLogLine(line);
   }
   status_ = ScanSummaryText(batch);
   rows_.clear();
@@ -87,7 +91,8 @@ void FolderPage::MergePressed() {
   run_rows_.clear();
   run_bytes_ = finished_bytes_ = 0;
   running_bytes_.clear();
-  started_ = merged_ = failed_ = not_started_ = 0;
+  started_ = 0;
+  ended_.clear();
   for (size_t row = 0; row < rows_.size(); ++row) {
     if (!rows_[row].checked || !CanMerge(rows_[row].group)) continue;
     BatchGroup group = rows_[row].group;
@@ -149,12 +154,8 @@ void FolderPage::NewerReleaseAsked(const NewerReleaseQuestion& question) {
 void FolderPage::GroupFinished(size_t index, const BatchGroup& group) {
   if (index >= run_rows_.size()) return;
   running_bytes_.erase(index);
-  if (group.state == GroupState::kNotStarted) {
-    ++not_started_;
-  } else {
-    finished_bytes_ += group.InputBytes();
-    ++(group.state == GroupState::kMerged ? merged_ : failed_);
-  }
+  ++ended_[group.state];
+  if (group.state != GroupState::kNotStarted) finished_bytes_ += group.InputBytes();
   Row& row = rows_[size_t(run_rows_[index])];
   // A group that a stop ended or kept from starting stays checked for the next Merge checked.
   row.checked =
@@ -170,7 +171,7 @@ void FolderPage::MergesEnded() {
   Withdraw(QuestionTopic::kStopGroupsAndClose);
   Withdraw(QuestionTopic::kNewerRelease);
   stage_ = Stage::kIdle;
-  status_ = BatchEndedText(merged_, failed_, not_started_);
+  status_ = BatchEndedText(ended_);
   if (std::exchange(close_when_done_, false) && continue_closing_) continue_closing_();
 }
 

@@ -101,14 +101,16 @@ class FolderPage {
   std::string status_;
   std::vector<std::string> log_;
   uint64_t log_generation_ = 0;
-  std::set<std::string> told_unloadable_;  // a rescan tells only what is new
+  // The files and lines the log has told: a rescan tells only what is new.
+  std::set<std::string> told_;
 
   // The run: each group's row, and the bytes behind its merge.
   std::vector<int> run_rows_;
   uint64_t run_bytes_ = 0;
   uint64_t finished_bytes_ = 0;
   std::map<size_t, uint64_t> running_bytes_;
-  size_t started_ = 0, merged_ = 0, failed_ = 0, not_started_ = 0;
+  size_t started_ = 0;
+  std::map<GroupState, size_t> ended_;  // how the groups of the run ended
   bool stop_asked_ = false;
   bool close_when_done_ = false;
   platform::Answer newer_release_answer_ = platform::Answer::kAbort;

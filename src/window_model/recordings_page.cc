@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "check/failed_merge_output.h"
 #include "merge/default_output_path.h"
 #include "merge/failed_run_report.h"
 #include "merge/merge_setup.h"
@@ -308,10 +309,10 @@ RecordingsPage::Verdict RecordingsPage::Decide() const {
   verdict.output = OutputPath();
   verdict.name = CheckOutputName(verdict.output, Files(), files_);
   verdict.failed_earlier = verdict.name.problem == OutputProblem::kExists &&
-                           EndsWithFailedMergeTrailer(verdict.output, files_);
+                           FailedMergeOutputError(verdict.output, files_);
   if (!recordings_.empty()) {
     const std::string first = DefaultOutputPath(recordings_.front()->FilePath());
-    if (first != verdict.output && EndsWithFailedMergeTrailer(first, files_))
+    if (first != verdict.output && FailedMergeOutputError(first, files_))
       verdict.earlier_default = first;
   }
   if (whole_plan_ && !plan_.would_succeed) {
@@ -574,6 +575,7 @@ void RecordingsPage::StartMerge() {
   progress_file_.clear();
   // What the plan found goes first, so that the log keeps it.
   for (const PlanCheck& check : plan_.checks) AddLogLine("WARNING: " + CheckText(check));
+  for (const std::string& line : ChannelsLeftOutLines(plan_)) AddLogLine(line);
   MergeJob job{merge_output_, Files(), selection_, {}, sizes_};
   for (const auto& recording : recordings_) job.loaded.push_back(recording->Identity());
   requests_.Add(request::StartMerge{std::move(job)});
@@ -641,6 +643,8 @@ void RecordingsPage::MergeEnded(bool merged, const MergeReport& report) {
   if (merged) {
     stage_ = MergeStage::kMerged;
     AddLogLine(MergedLogText(merge_output_));
+    if (const std::string leftOut = LeftOutLine(plan_, report); !leftOut.empty())
+      AddLogLine(leftOut);
     after_status_ = MergedStatusText(merge_output_);
     // Enter now presses Finish, which ends the window.
     requests_.Add(request::Focus{Focusable::kCloseWindow});
@@ -852,7 +856,7 @@ bool RecordingsPage::Answer(int id, size_t answer) {
       break;
     case QuestionTopic::kDeleteEarlierOutput:
       // Only a file that still ends as a failed merge's output is ours to delete.
-      if (yes && EndsWithFailedMergeTrailer(deleting_, files_))
+      if (yes && FailedMergeOutputError(deleting_, files_))
         requests_.Add(request::DeleteFile{deleting_});
       break;
     case QuestionTopic::kDeletePartialAndClose:

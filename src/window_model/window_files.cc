@@ -77,20 +77,6 @@ void AddDistinctFile(std::vector<std::string>& files, const std::string& path,
   if (!known) files.push_back(path);
 }
 
-bool EndsWithFailedMergeTrailer(const std::string& path, platform::FileSystem& files) {
-  // The trailer's line holds the run's error, at most as long as the checker keeps of it.
-  constexpr size_t kTail = kFailedMergeTrailerStart.size() + 1024;
-  const uint64_t length = FileLength(path, files);
-  if (length == 0) return false;
-  const uint64_t from = length > kTail ? length - kTail : 0;
-  const std::string tail = ReadBytes(path, from, size_t(length - from), files);
-  if (tail.empty() || tail.back() != '\n') return false;
-  const size_t start = tail.rfind(kFailedMergeTrailerStart);
-  // The error's line is the last one: nothing after it but its line feed.
-  return start != std::string::npos &&
-         tail.find('\n', start + kFailedMergeTrailerStart.size()) == tail.size() - 1;
-}
-
 bool IsRepairedCopyOf(const std::string& copy, const std::string& original, const RepairPlan& plan,
                       platform::FileSystem& files) {
   if (!plan.Repairable() || FileLength(copy, files) != plan.OutputSize()) return false;

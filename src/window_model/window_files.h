@@ -29,10 +29,6 @@ std::string AbsoluteFile(const std::string& path);
 void AddDistinctFile(std::vector<std::string>& files, const std::string& path,
                      platform::FileSystem& file_system);
 
-// Whether the file at `path` ends with the FATAL ERROR trailer that a failed merge writes at the
-// end of its incomplete output.
-bool EndsWithFailedMergeTrailer(const std::string& path, platform::FileSystem& files);
-
 // Whether `copy` is the repaired copy that `plan` would write of `original`: a recording of that
 // size whose first bytes are the original's.
 bool IsRepairedCopyOf(const std::string& copy, const std::string& original, const RepairPlan& plan,

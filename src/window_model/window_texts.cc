@@ -6,6 +6,9 @@
 
 #include "batch/batch.h"
 #include "merge/default_output_path.h"
+#include "merge/merge_engine.h"
+#include "plan/left_out.h"
+#include "platform/shell_command.h"
 #include "recording/loaded_recording.h"
 #include "recording/subject_groups.h"
 #include "recording/time_stamp.h"
@@ -62,9 +65,16 @@ std::string ClosedSegmentText(const RepairPlan& plan) {
          " s)";
 }
 
-constexpr char kCountsLost[] =
-    "its epoch, event and aux counts are 0: the recorder's counts were lost with the end of the "
-    "file";
+// What the added summary packet counts: its own, when the cut left them readable, else 0.
+std::string CountsText(const RepairPlan& plan) {
+  if (!plan.closed->counts_kept) {
+    return "its epoch, event and aux counts are 0: the recorder's counts were lost with the end "
+           "of the file";
+  }
+  const KorSummary& summary = plan.closing_summary;
+  return "its " + Number(summary.epochCount()) + " epochs, " + Number(summary.eventCount()) +
+         " events and " + Number(summary.auxCount()) + " aux are those of its own summary packet";
+}
 
 }  // namespace
 
@@ -264,6 +274,20 @@ std::string MergedLogText(const std::string& output) {
   return "The merged recording is complete, verified and on disk: " + output;
 }
 
+std::vector<std::string> ChannelsLeftOutLines(const MergePlan& plan) {
+  std::vector<std::string> lines;
+  for (PlannedChannel channel : ChannelsNotMerged(plan)) {
+    // The name is the recording's text; the reason names files, whose bytes stay as they are.
+    channel.name = RecordingText(channel.name);
+    lines.push_back("WARNING: " + ChannelNotMergedText(channel));
+  }
+  return lines;
+}
+
+std::string LeftOutLine(const MergePlan& plan, const MergeReport& report) {
+  return LeftOutText(ChannelsNotMerged(plan).size(), report.dropped);
+}
+
 std::string MergedStatusText(const std::string& output) {
   return "Merged into " + output;
 }
@@ -333,8 +357,8 @@ std::string RepairQuestion(const std::string& path, const std::string& output,
                      ", keeps the first " + Kept(plan) +
                      ": the recording up to its last whole packet.";
   if (plan.closed) {
-    text +=
-        " A summary packet is added to close " + ClosedSegmentText(plan) + "; " + kCountsLost + ".";
+    text += " A summary packet is added to close " + ClosedSegmentText(plan) + "; " +
+            CountsText(plan) + ".";
   }
   return text + "\n\nThe original is not changed.";
 }
@@ -369,7 +393,7 @@ std::vector<std::string> RepairedLines(const std::string& path, const std::strin
       "Kept: " + Kept(plan) + ", up to the end of the last whole packet (" + plan.reason + ").",
       "Segments kept whole: " + Number(plan.whole_segments) + "."};
   lines.push_back(plan.closed ? "Closed by the repair: " + ClosedSegmentText(plan) + "; " +
-                                    kCountsLost + "."
+                                    CountsText(plan) + "."
                               : "Closed by the repair: none: the kept part ends with its own "
                                 "summary packet.");
   lines.push_back("The original, " + path + ", is not changed.");
@@ -397,6 +421,8 @@ std::string GroupToolTip(const BatchGroup& group) {
   std::vector<std::string> lines;
   lines.push_back(group.reason.empty() ? GroupStateText(group)
                                        : GroupStateText(group) + ": " + group.reason);
+  if (IsWorthSaying(group.session_break))
+    lines.push_back("New session: " + group.session_break_text);
   if (!group.output.empty()) lines.push_back("Output: " + group.output);
   for (const ScannedRecording& recording : group.recordings) lines.push_back(recording.path);
   for (const PlanCheck& check : group.checks) lines.push_back("WARNING: " + CheckText(check));
@@ -437,9 +463,30 @@ std::string MergingGroupText(size_t started, size_t count, const BatchGroup& gro
   return "Group " + Number(started) + " of " + Number(count) + ": " + GroupName(group);
 }
 
-std::string BatchEndedText(size_t merged, size_t failed, size_t notStarted) {
-  std::string text = Number(merged) + " merged, " + Number(failed) + " failed";
-  if (notStarted > 0) text += ", " + Number(notStarted) + " not started";
+std::string NotAnInputLine(const SkippedFile& file) {
+  return "Not an input: " + file.path + ": " + file.reason;
+}
+
+std::string PartialFilesLine(const BatchGroup& group) {
+  return "Partial files of merges that never finished, unused; remove them with: " +
+         platform::RemoveFilesCommand(group.partial_files);
+}
+
+std::string BatchEndedText(const std::map<GroupState, size_t>& ended) {
+  const auto count = [&](GroupState state) {
+    const auto found = ended.find(state);
+    return found == ended.end() ? size_t{0} : found->second;
+  };
+  std::string text = Number(count(GroupState::kMerged)) + " merged, " +
+                     Number(count(GroupState::kFailed)) + " failed";
+  // What a merge found instead of merging: another run had the group, or merged it meanwhile.
+  for (const auto& [state, number] : ended) {
+    if (state != GroupState::kMerged && state != GroupState::kFailed &&
+        state != GroupState::kNotStarted)
+      text += ", " + Number(number) + " " + GroupStateName(state);
+  }
+  if (count(GroupState::kNotStarted) > 0)
+    text += ", " + Number(count(GroupState::kNotStarted)) + " not started";
   return text + ".";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 
 struct Batch;
 struct BatchGroup;
+struct MergeReport;
+struct SkippedFile;
+enum class GroupState;
 class LoadedRecording;
 struct RepairPlan;
 struct RepairResult;
@@ -63,6 +67,11 @@ std::string FileCountText(size_t index, size_t count);
 std::string StopMergeQuestion(bool thenClose);
 // After it.
 std::string MergedLogText(const std::string& output);
+// Each channel the merge leaves out, with the plan's reason, as warnings before it starts; after
+// it, what was left out and dropped in one line ("1 channel left out; dropped: ..."), empty when
+// nothing was.
+std::vector<std::string> ChannelsLeftOutLines(const MergePlan& plan);
+std::string LeftOutLine(const MergePlan& plan, const MergeReport& report);
 std::string MergedStatusText(const std::string& output);
 std::string NoOutputLeftText();
 std::string DeletePartialAndCloseQuestion(const std::string& partialText);
@@ -98,6 +107,11 @@ std::string GroupResultText(const BatchGroup& group);
 std::string ScanSummaryText(const Batch& batch);
 std::string ScanningText(const std::string& folder);
 std::string MergingGroupText(size_t started, size_t count, const BatchGroup& group);
-std::string BatchEndedText(size_t merged, size_t failed, size_t notStarted);
+// The log's lines after a scan: a file found that is no input, and a group's partial files
+// with the command that removes them.
+std::string NotAnInputLine(const SkippedFile& file);
+std::string PartialFilesLine(const BatchGroup& group);
+// After the merges: how many ended how ("2 merged, 0 failed, 1 busy, 1 not started.").
+std::string BatchEndedText(const std::map<GroupState, size_t>& ended);
 std::string NothingCheckedText();
 std::string StopBatchQuestion(bool thenClose);

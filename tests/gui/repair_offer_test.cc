@@ -95,6 +95,9 @@ class RepairOfferTest : public QObject {
     QVERIFY(!repair->isVisible());
     QCOMPARE(m_dialogs->told.size(), 1);
     QVERIFY(m_dialogs->told.front().startsWith("Repaired " + m_cut + " into " + m_repaired));
+    // Cut inside its summary packet, after its counts: they are kept.
+    QVERIFY2(m_dialogs->told.front().contains("aux are those of its own summary packet"),
+             qPrintable(m_dialogs->told.front()));
     // Whole lines, so that the merge's first line starts on a line of its own.
     QVERIFY(Control<QPlainTextEdit>(*window, kLog)->toPlainText().endsWith("is not changed.\n"));
   }

@@ -113,6 +113,10 @@ class FakeFileSystem : public platform::FileSystem {
     if (free_bytes_ || backing_ == nullptr) return free_bytes_;
     return backing_->FreeBytes(folder);
   }
+  // A lock another process holds on a real file is held here too.
+  std::optional<std::string> LockHolder(const std::string& path) override {
+    return backing_ != nullptr ? backing_->LockHolder(path) : std::nullopt;
+  }
   // Held files are files of their own (each its own inode); other paths ask the backing.
   std::string ResolvedPath(const std::string& path) override;
   std::optional<platform::FileIdentity> IdentityOf(const std::string& path) override;

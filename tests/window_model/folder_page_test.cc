@@ -3,12 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "batch/group_lock.h"
 #include "support/files.h"
 #include "window_model/model_fixture.h"
+#include "window_model/window_texts.h"
 
 namespace model_test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -79,6 +84,109 @@ TEST_F(FolderPageTest, TheGroupsAsTheBatchFindsThem) {
   Folder().Rescan();
   Run();
   EXPECT_EQ(Folder().Log().size(), 1u);
+}
+
+// The rows show the batch's own states and reasons: a group another run holds, the output of a
+// failed merge, one that a merge now would not write, a session with a recording cut short (its
+// tip names the repair). The log tells each file that is no input, and a group's partial files
+// with the command that removes them, once.
+TEST_F(FolderPageTest, TheBatchsStatesAndWhatTheLogTells) {
+  const platform::LockAttempt held =
+      platform::DefaultFileSystem().TryLock(GroupLockPath(Path("alpha/a1_merged.tsd")));
+  ASSERT_NE(held.lock, nullptr);
+  test_support::WriteText(Path("b1_merged.tsd"), "partial\nFATAL ERROR: interrupted\n");
+  RecordingOnDisk("e1.tsd", 14, 0, "ECHO");
+  std::filesystem::resize_file(RecordingOnDisk("e2.tsd", 14, 2, "ECHO"),
+                               std::filesystem::file_size(Path("e1.tsd")) - 10);
+  RecordingOnDisk("f1.tsd", 15, 0, "FOXTROT");
+  RecordingOnDisk("f2.tsd", 15, 2, "FOXTROT");
+  test_support::WriteText(Path("f1_merged.tsd"), "an older merge");
+  test_support::WriteText(Path("f1_merged.tsd.kormerge-partial"), "killed");
+  // A recording cut short beside its repaired copy: the copy is merged in its place.
+  RecordingOnDisk("g1.tsd", 16, 0, "GOLF");
+  RecordingOnDisk("g2.tsd", 16, 2, "GOLF");
+  std::filesystem::resize_file(Path("g1.tsd"), std::filesystem::file_size(Path("g1.tsd")) - 10);
+  ASSERT_TRUE(Repair(Path("g1.tsd"), Path("g1_repaired.tsd")).written);
+
+  model_.ShowFolder(dir_.Root());
+  Run();
+  const FolderPageView view = FolderView();
+  EXPECT_THAT(Rows(view), ElementsAre("ALPHA 2 busy -", "BRAVO 2 failed-earlier -",
+                                      "CHARLIE 1 single -", "DELTA 2 refused -", "ECHO 2 refused -",
+                                      "FOXTROT 2 outdated -", "GOLF 2 planned [x]"));
+  EXPECT_THAT(view.groups[0].tip, StartsWith("busy: another run is merging it"));
+  EXPECT_THAT(view.groups[1].tip,
+              HasSubstr("ends with the FATAL ERROR line of a failed merge: interrupted"));
+  EXPECT_THAT(view.groups[4].tip, HasSubstr("kormerge-cli repair " + Path("e2.tsd")));
+  EXPECT_THAT(view.groups[5].tip, StartsWith("outdated: "));
+  EXPECT_EQ(view.status,
+            "7 group(s): 1 planned, 1 outdated, 1 failed-earlier, 1 busy, 2 refused, 1 single. "
+            "1 file(s) did not load (see the log).");
+  const std::vector<std::string> log = Folder().Log();
+  EXPECT_THAT(log, Contains(StartsWith("Not an input: " + Path("b1_merged.tsd") + ": ")));
+  EXPECT_THAT(log, Contains(StartsWith("Not an input: " + Path("g1.tsd") + ": ")));
+  EXPECT_THAT(log, Contains("Partial files of merges that never finished, unused; remove them "
+                            "with: rm -- " +
+                            Path("f1_merged.tsd.kormerge-partial")));
+
+  // Again: nothing new to tell.
+  Folder().Rescan();
+  Run();
+  EXPECT_EQ(Folder().Log(), log);
+}
+
+// A group's tip says why its session starts apart from the one before when the times alone do
+// not show it.
+TEST(GroupToolTipTest, SaysANewSessionOnlyWhereTheTimesDoNotShowWhy) {
+  const struct {
+    SessionBreak why;
+    bool said;
+  } cases[] = {{SessionBreak::kFirst, false},
+               {SessionBreak::kGap, false},
+               {SessionBreak::kUnknownTimes, true},
+               {SessionBreak::kStopBeforeStart, true}};
+  for (const auto& c : cases) {
+    BatchGroup group;
+    group.state = GroupState::kPlanned;
+    group.output = "s_merged.tsd";
+    group.session_break = c.why;
+    group.session_break_text = "why it starts";
+    EXPECT_EQ(GroupToolTip(group), c.said
+                                       ? "planned\nNew session: why it starts\nOutput: s_merged.tsd"
+                                       : "planned\nOutput: s_merged.tsd")
+        << static_cast<int>(c.why);
+  }
+}
+
+// After the merges, the status counts how each group ended: what a merge found instead of
+// merging (another run had it, or merged it meanwhile) by its state's name.
+TEST_F(FolderPageTest, TheEndOfARunCountsEachWayAGroupEnded) {
+  const struct {
+    GroupState first, second;
+    std::string status;
+  } cases[] = {
+      {GroupState::kMerged, GroupState::kMerged, "2 merged, 0 failed."},
+      {GroupState::kMerged, GroupState::kBusy, "1 merged, 0 failed, 1 busy."},
+      {GroupState::kAlreadyMerged, GroupState::kNotStarted,
+       "0 merged, 0 failed, 1 already-merged, 1 not started."},
+      {GroupState::kFailed, GroupState::kFailedEarlier, "0 merged, 1 failed, 1 failed-earlier."},
+  };
+  model_.ShowFolder(dir_.Root());
+  Run();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    Folder().Rescan();
+    Run();
+    ASSERT_EQ(StartMerging(), 2u);
+    BatchGroup first = batch_->groups[0], second = batch_->groups[1];
+    first.state = c.first;
+    second.state = c.second;
+    Folder().GroupFinished(0, first);
+    Folder().GroupFinished(1, second);
+    Folder().MergesEnded();
+    // A run that leaves nothing to merge again adds that nothing is checked.
+    EXPECT_THAT(FolderView().status, StartsWith(c.status));
+  }
 }
 
 // A folder that is not there is said to be missing, not "1 file(s) did not load".

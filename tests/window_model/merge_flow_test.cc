@@ -4,14 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "merge/merge_engine.h"
 #include "support/files.h"
 #include "window_model/model_fixture.h"
 
 namespace model_test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -159,6 +162,32 @@ TEST_F(MergeFlowTest, MergeStartsOnlyWhatCanBeMergedAndLogsTheChecksFirst) {
   EXPECT_THAT(Run(), Contains(StartsWith("StartMerge ")));
   ASSERT_FALSE(Recordings().Log().empty());
   EXPECT_THAT(Recordings().Log().front(), StartsWith("WARNING: Recordings of 2 subjects"));
+}
+
+// Each channel the merge leaves out is warned of before it starts (its name in the recording's
+// characters); after it, one line says what was left out and dropped, as the engine counted it.
+TEST_F(MergeFlowTest, WhatTheMergeLeavesOutIsToldBeforeAndAfter) {
+  const std::string first = Recording(
+      "first.tsd", 8, 0,
+      {{.name = "EEG", .index = 0x8000}, {.name = "R\xE9sp", .index = 0x8001, .active = 0}});
+  const std::string second = Recording(
+      "second.tsd", 9, 0, {{.name = "EEG", .index = 0x8000}, {.name = "R\xE9sp", .index = 0x8001}});
+  Open({first, second});
+  Recordings().MergePressed();
+  Run();
+  ASSERT_TRUE(job_.has_value());
+  EXPECT_THAT(Recordings().Log(),
+              ElementsAre("WARNING: channel R\u00E9sp is not merged: not active in the earliest "
+                          "recording; its packets are dropped"));
+  MergeReport report;
+  ASSERT_TRUE(MergeRecordings(job_->output, job_->files, job_->selection,
+                              {.file_system = &files_, .report = &report}));
+  EndMerge(true, report);
+  // The channel's header in the first recording, and its three data packets in each.
+  EXPECT_THAT(LastLines(Recordings().Log(), 2),
+              ElementsAre("The merged recording is complete, verified and on disk: " +
+                              Path("first_merged.tsd"),
+                          "1 channel left out; dropped: 7 channel-not-merged packets"));
 }
 
 // Several subjects, then overlapping or repeated recordings, are merged only after a Yes; No, the
@@ -450,6 +479,38 @@ TEST_F(RepairFlowTest, ARecordingCutShortIsRepairedInItsPlace) {
   EXPECT_TRUE(View().merge.enabled);
   EXPECT_FALSE(View().repair.shown);
   EXPECT_EQ(Recordings().Log().back(), "The original, " + cut_ + ", is not changed.");
+}
+
+// What the added summary packet counts, in the question and in the log: the recorder's own
+// counts when the cut left them readable, else 0.
+TEST_F(RepairFlowTest, TheClosingSummarysCountsAreSaidAsTheyAre) {
+  const struct {
+    size_t cut;
+    std::string counts;
+  } cases[] = {
+      {10, "its 2 epochs, 3 events and 0 aux are those of its own summary packet"},
+      {50,
+       "its epoch, event and aux counts are 0: the recorder's counts were lost with the end "
+       "of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    files_.Remove(cut_);
+    files_.Remove(repaired_);
+    CutShort("night.tsd", 11, c.cut);
+    Open({rec1_, cut_});
+    Recordings().RowSelected(1);
+    answers_ = {kYes};
+    Recordings().RepairPressed();
+    ASSERT_THAT(Run(), ElementsAre("Ask Repair", "StartRepair " + repaired_));
+    EXPECT_THAT(questions_.rbegin()->second.text, HasSubstr("; " + c.counts + ".\n"));
+    const RepairResult result = Repair(cut_, repaired_, {.file_system = &files_});
+    ASSERT_TRUE(result.written) << result.error;
+    Recordings().RepairEnded(cut_, repaired_, result);
+    Run();
+    EXPECT_THAT(Recordings().Log(), Contains(AllOf(StartsWith("Closed by the repair: "),
+                                                   EndsWith("; " + c.counts + "."))));
+  }
 }
 
 // Closing during a repair asks; a repair that ends while the question is open withdraws it.

@@ -96,6 +96,19 @@ def unchecked_fields(validator, report, renamed):
     return unchecked
 
 
+def property_names(schema):
+    """Every field name that schema describes."""
+    names = set()
+    if isinstance(schema, dict):
+        names.update(schema.get("properties", {}))
+        for value in schema.values():
+            names |= property_names(value)
+    elif isinstance(schema, list):
+        for value in schema:
+            names |= property_names(value)
+    return names
+
+
 def main(schemas, reports):
     validators = load_validators(schemas)
     failures = []
@@ -124,6 +137,12 @@ def main(schemas, reports):
                             f"  {origin}")
     for failure in failures:
         print(failure)
+    # Not a failure: the fields that no report showed, which only the schema's author checked.
+    for command in COMMANDS:
+        seen = {key for _, key in renamed[command]}
+        unseen = property_names(validators[command].schema) - seen
+        if checked[command] and unseen:
+            print(f"{command}: no report showed {', '.join(sorted(unseen))}")
     counts = ", ".join(f"{checked[command]} {command}" for command in COMMANDS)
     print(f"{len(failures)} failed; valid: {counts} (from {reports})")
     return 1 if failures else 0

@@ -16,8 +16,11 @@ import json
 import pathlib
 import sys
 
-from jsonschema import Draft202012Validator
-from jsonschema.exceptions import best_match
+try:
+    from jsonschema import Draft202012Validator
+    from jsonschema.exceptions import best_match
+except ImportError:
+    sys.exit("validate_reports.py: python3-jsonschema is missing (scripts/install-packages)")
 
 COMMANDS = ("info", "plan", "check", "repair", "batch")
 

@@ -46,6 +46,10 @@ struct BatchGroup {
   std::vector<std::string> partial_files;
   // Its output is a failed merge's, to be removed before the merge (--retry-failed).
   bool replaces_failed_output = false;
+  // What the merge leaves out: the channels, with the plan's reasons; the packets it dropped (or,
+  // planned, would drop), where the merge or the plan found them.
+  std::vector<PlannedChannel> channels_left_out;
+  std::optional<DropCounts> dropped;
 
   std::vector<std::string> Files() const;
   std::vector<platform::FileIdentity> Identities() const;

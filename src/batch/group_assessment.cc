@@ -7,6 +7,7 @@
 #include "batch/output_comparison.h"
 #include "check/failed_merge_output.h"
 #include "merge/stop_request.h"
+#include "plan/left_out.h"
 #include "plan/merge_plan.h"
 
 namespace {
@@ -44,6 +45,7 @@ void TakeFigures(BatchGroup& group, const MergePlan& plan) {
   group.checks = plan.checks;
   group.output_size = plan.output_size;
   group.final_counts = plan.final_counts;
+  group.dropped = PlannedDrops(plan);
 }
 
 std::string Bytes(uint64_t count) {
@@ -134,6 +136,7 @@ void AssessLockedGroup(BatchGroup& group, bool plan_whole, const BatchRunOptions
   TakeMergeOrder(group, setup);
   const MergePlan described = DescribeMerge(setup, request, file_system);
   group.checks = described.checks;
+  group.channels_left_out = ChannelsNotMerged(described);
   if (std::string refusal = Refusal(described); !refusal.empty()) {
     return Fail(group, GroupState::kRefused, std::move(refusal));
   }

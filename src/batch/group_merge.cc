@@ -171,6 +171,7 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
     const uint64_t size = std::filesystem::file_size(group.output, unknown);
     if (!unknown) group.output_size = size;
     group.final_counts = observer.FinalCounts();
+    group.dropped = report.dropped;
     return;
   }
   // Stopped: what it wrote is of no use, and is no one else's.

@@ -220,6 +220,9 @@ void RecordingChecker::FinishFraming() {
 }
 
 void RecordingChecker::ReportTruncatedPacket() {
+  if (listener_ != nullptr) {
+    listener_->OnCutPacket(packet_offset_, head_.data(), std::min(packet_seen_, head_.size()));
+  }
   log_.Add(CheckRule::kTruncated, packet_offset_, [&] {
     const std::string packet = "the packet at offset " + to_string(packet_offset_);
     if (packet_seen_ < kPacketPrefixSize) {

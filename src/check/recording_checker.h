@@ -26,6 +26,9 @@ class PacketListener {
   virtual ~PacketListener() = default;
   // `head` holds the packet's first min(size, 64) bytes.
   virtual void OnPacket(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) = 0;
+  // The file ended inside the packet at `offset`: `head` holds its first `length` bytes that the
+  // file has (at most 64).
+  virtual void OnCutPacket(uint64_t /*offset*/, const uint8_t* /*head*/, size_t /*length*/) {}
 };
 
 // Checks a whole recording as its bytes arrive, in pieces of any size; the same bytes give the

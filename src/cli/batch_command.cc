@@ -78,7 +78,9 @@ std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
              " is a PATH to search; write the outputs into another folder";
     }
   }
-  if (options.log_given && options.log.empty()) return "--log: the log's name is empty";
+  if (options.log_given) {
+    if (const auto problem = ActivityLog::NameProblem(options.log)) return "--log: " + *problem;
+  }
   if (!ParseDuration(options.max_gap)) {
     return "--max-gap: not a length of time: " + options.max_gap +
            " (a whole number and a unit: 90m, 6h, 2d)";

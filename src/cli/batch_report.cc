@@ -12,6 +12,7 @@
 #include "cli/load_failures.h"
 #include "cli/plan_report.h"
 #include "cli/terminal_text.h"
+#include "plan/left_out.h"
 #include "platform/local_time.h"
 #include "platform/shell_command.h"
 #include "recording/time_stamp.h"
@@ -46,7 +47,8 @@ void PrintReasonsAndChecks(const Batch& batch, std::ostream& out) {
   bool any = false;
   for (size_t i = 0; i < batch.groups.size(); ++i) {
     const BatchGroup& group = batch.groups[i];
-    if (group.reason.empty() && group.checks.empty() && !IsWorthSaying(group.session_break))
+    if (group.reason.empty() && group.checks.empty() && group.channels_left_out.empty() &&
+        !IsWorthSaying(group.session_break))
       continue;
     if (!any) out << "\nReasons and checks:\n";
     any = true;
@@ -60,6 +62,9 @@ void PrintReasonsAndChecks(const Batch& batch, std::ostream& out) {
     }
     for (const PlanCheck& check : group.checks) {
       out << "       " << check.kind << ": " << Escaped(check.message) << "\n";
+    }
+    for (const PlannedChannel& channel : group.channels_left_out) {
+      out << "       WARNING: " << Escaped(ChannelNotMergedText(channel)) << "\n";
     }
   }
 }
@@ -86,6 +91,18 @@ Json CountsJson(const std::optional<SegmentCounts>& counts) {
   return Json{{"events", counts->events}, {"epochs", counts->epochs}, {"aux", counts->aux}};
 }
 
+// Each reason with what it dropped; null where the merge or its plan has not run.
+Json DroppedJson(const std::optional<DropCounts>& dropped) {
+  if (!dropped) return nullptr;
+  Json json = Json::array();
+  for (const DropRule& rule : kDropRules) {
+    const DropCount& count = (*dropped)[static_cast<size_t>(rule.kind)];
+    if (count.packets == 0) continue;
+    json.push_back({{"kind", rule.id}, {"packets", count.packets}, {"bytes", count.bytes}});
+  }
+  return json;
+}
+
 Json GroupJson(const BatchGroup& group) {
   Json json;
   json["subject"] = group.subject_id;
@@ -106,6 +123,11 @@ Json GroupJson(const BatchGroup& group) {
   json["finalCounts"] = CountsJson(group.final_counts);
   json["checks"] = Json::array();
   for (const PlanCheck& check : group.checks) json["checks"].push_back(PlanCheckJson(check));
+  json["channelsLeftOut"] = Json::array();
+  for (const PlannedChannel& channel : group.channels_left_out) {
+    json["channelsLeftOut"].push_back({{"name", channel.name}, {"reason", channel.reason}});
+  }
+  json["dropped"] = DroppedJson(group.dropped);
   json["sessionBreak"] =
       group.session_break_text.empty() ? Json(nullptr) : Json(group.session_break_text);
   PutNames(json, "partialFiles", group.partial_files);
@@ -161,11 +183,15 @@ void PrintBatchTable(const Batch& batch, std::ostream& out) {
 std::string GroupResultLine(size_t index, const BatchGroup& group) {
   std::string line = "Group " + std::to_string(index + 1) + " ";
   switch (group.state) {
-    case GroupState::kMerged:
+    case GroupState::kMerged: {
+      const std::string left_out =
+          LeftOutText(group.channels_left_out.size(), group.dropped.value_or(DropCounts{}));
       return line + "merged: " + Escaped(group.output) + " (" +
              std::to_string(group.recordings.size()) + " recordings" +
-             (group.output_size ? ", " + std::to_string(*group.output_size) + " bytes" : "") + ")" +
+             (group.output_size ? ", " + std::to_string(*group.output_size) + " bytes" : "") +
+             (left_out.empty() ? "" : "; " + left_out) + ")" +
              DamagedText(DamagedInputs(group), "of them");
+    }
     case GroupState::kFailed:
       return line + "FAILED: " + Escaped(group.reason);
     default:

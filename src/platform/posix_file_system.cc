@@ -303,8 +303,12 @@ std::string PosixFileSystem::ResolvedPath(const std::string& path) {
   // The links that exist are resolved by weakly_canonical; a dangling one at the end it keeps.
   constexpr int kMostLinks = 40;  // as the kernel follows (ELOOP)
   for (int links = 0; links < kMostLinks; ++links) {
-    resolved = fs::weakly_canonical(resolved, error);
-    if (error || !fs::is_symlink(fs::symlink_status(resolved, error))) break;
+    fs::path canonical = fs::weakly_canonical(resolved, error);
+    // A path that cannot be examined (in a folder that may not be entered) stays as it is spelled,
+    // made absolute: only another spelling of that name leads to the same place.
+    if (error) break;
+    resolved = std::move(canonical);
+    if (!fs::is_symlink(fs::symlink_status(resolved, error))) break;
     const fs::path target = fs::read_symlink(resolved, error);
     if (error) break;
     resolved = target.is_absolute() ? target : resolved.parent_path() / target;

@@ -434,6 +434,7 @@ TEST_F(BatchCommandTest, UsageErrors) {
       {{"batch", "-o", In("missing"), archive_.Root()}, "-o: not a folder"},
       {{"batch", "-o", archive_.Root() + "/.", archive_.Root()}, "is a PATH to search"},
       {{"batch", "--log", "", archive_.Root()}, "--log: the log's name is empty"},
+      {{"batch", "--log", " ", archive_.Root()}, "--log: the log's name is only white space"},
       {{"batch", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
       {{"batch", "--dry-run", "--log", In("a.tsd"), archive_.Root()}, "is one of the recordings"},
       {{"batch", "-j", "0", archive_.Root()}, "-j"},
@@ -605,6 +606,42 @@ TEST_F(BatchCommandTest, SaysWhyARecordingStartsANewSession) {
   ASSERT_EQ(report["groups"].size(), 2u);
   EXPECT_EQ(report["groups"][0]["sessionBreak"], nullptr);
   EXPECT_EQ(report["groups"][1]["sessionBreak"], why);
+}
+
+// What a group leaves out is told for that group: the channel, with its reason, in the table
+// before the merges and in the JSON; the packets dropped in the line of its merge and the JSON.
+TEST(BatchLeftOutTest, AChannelLeftOutAndThePacketsDroppedAreToldPerGroup) {
+  const test_support::TempDir archive;
+  WriteRecording(archive.Path("a1.tsd"), "A", 60, 30);
+  RecordingBuilder later;
+  later.StartTime(At(95)).Subject("A");
+  later.Channel({.name = "EEG", .index = 0x8000})
+      .Channel({.name = "EMG", .sampleInterval = 8, .index = 0x8001});
+  later.Start(1000 + 35 * 60000, At(95)).Data(0, 40).Data(1, 40).Data(1, 40);
+  later.Packet(kTagNine, {1, 2, 3, 4});
+  later.Summary({.tick = 1000 + 65 * 60000, .stopTime = At(125)});
+  later.WriteFile(archive.Path("a2.tsd"));
+  const std::string reason =
+      "sample interval 8 ms in " + archive.Path("a2.tsd") + ", 4 ms in the earliest recording";
+  // The first file's header and data of EMG, the second's data: 3 + 2.
+  const std::string dropped = "dropped: 1 tag-9 packet, 5 channel-not-merged packets";
+
+  const json planned = Report(RunCli({"batch", "--dry-run", "--json", archive.Root()}));
+  ASSERT_EQ(planned["groups"].size(), 1u);
+  EXPECT_EQ(planned["groups"][0]["channelsLeftOut"],
+            json::parse(R"([{"name": "EMG", "reason": ")" + reason + R"("}])"));
+  EXPECT_EQ(planned["groups"][0]["dropped"][0]["kind"], "tag-9");
+  EXPECT_EQ(planned["groups"][0]["dropped"][1]["packets"], 5);
+
+  const test_support::ProcessResult merged = RunCli({"batch", archive.Root()});
+  EXPECT_EQ(merged.exit_code, 0) << merged.err;
+  const size_t table = merged.out.find("WARNING: channel EMG is not merged: " + reason +
+                                       "; its packets are dropped\n");
+  const size_t result = merged.out.find("Group 1 merged: ");
+  ASSERT_NE(table, std::string::npos) << merged.out;
+  ASSERT_NE(result, std::string::npos) << merged.out;
+  EXPECT_LT(table, result);
+  EXPECT_THAT(merged.out.substr(result), HasSubstr("; 1 channel left out; " + dropped + ")\n"));
 }
 
 }  // namespace

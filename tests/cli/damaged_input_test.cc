@@ -57,7 +57,7 @@ TEST_F(DamagedInputTest, IsMergedWithAWarningOrRefusedWithStrict) {
   EXPECT_THAT(test_support::ReadText(log), HasSubstr("\n" + warning));
   EXPECT_EQ(merged.out, "Merged 2 recordings into " + output +
                             "; 1 of them is damaged (see the warnings; --strict refuses "
-                            "damaged inputs)\n");
+                            "damaged inputs); dropped: 1 unknown-tag packet\n");
 
   const test_support::ProcessResult plan = RunCli({"plan", "--json", good, damaged});
   EXPECT_EQ(plan.exit_code, 0) << plan.err;
@@ -121,8 +121,9 @@ TEST_F(DamagedInputTest, FailsItsBatchGroupWithStrictAndIsCountedWithout) {
   EXPECT_EQ(retried.exit_code, 0) << retried.err;
   EXPECT_THAT(retried.out, HasSubstr("Group 1 merged: " + output + " (2 recordings, " +
                                      std::to_string(std::filesystem::file_size(output)) +
-                                     " bytes); 1 of them is damaged (see the warnings; --strict "
-                                     "refuses damaged inputs)\n"));
+                                     " bytes; dropped: 1 unknown-tag packet); 1 of them is "
+                                     "damaged (see the warnings; --strict refuses damaged "
+                                     "inputs)\n"));
   EXPECT_THAT(retried.out, HasSubstr("; 1 of the inputs is damaged (see the warnings; --strict "
                                      "refuses damaged inputs)\n"));
   EXPECT_THAT(retried.err, HasSubstr("WARNING: " + damaged + ": damaged: "));

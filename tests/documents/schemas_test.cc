@@ -77,7 +77,7 @@ TEST(SchemasTest, SayTheSameOfWhatTheyShare) {
       EXPECT_EQ(schema["$defs"][shared], Schema("info")["$defs"][shared]) << shared;
     }
   }
-  for (const char* shared : {"check", "counts"}) {
+  for (const char* shared : {"check", "counts", "drop", "dropKind"}) {
     EXPECT_EQ(Schema("batch")["$defs"][shared], Schema("plan")["$defs"][shared]) << shared;
   }
 }

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/json_report.h"
 #include "cli/load_failures.h"
+#include "cli/plan_report.h"
 #include "cli/terminal_text.h"
 #include "plan/left_out.h"
 #include "platform/local_time.h"
@@ -104,8 +106,12 @@ Json DroppedJson(const std::optional<DropCounts>& dropped) {
 Json GroupJson(const BatchGroup& group) {
   Json json;
   json["subject"] = group.subject_id;
-  json["files"] = group.Files();
-  json["output"] = group.output.empty() ? Json(nullptr) : Json(group.output);
+  PutNames(json, "files", group.Files());
+  if (group.output.empty()) {
+    json["output"] = nullptr;
+  } else {
+    PutName(json, "output", group.output);
+  }
   json["state"] = GroupStateName(group.state);
   json["reason"] = group.reason.empty() ? Json(nullptr) : Json(group.reason);
   json["startTime"] = FormatTimeStamp(group.recordings.front().start_time);
@@ -116,10 +122,7 @@ Json GroupJson(const BatchGroup& group) {
   json["outputSize"] = group.output_size ? Json(*group.output_size) : Json(nullptr);
   json["finalCounts"] = CountsJson(group.final_counts);
   json["checks"] = Json::array();
-  for (const PlanCheck& check : group.checks) {
-    json["checks"].push_back(
-        {{"kind", check.kind}, {"files", check.files}, {"message", check.message}});
-  }
+  for (const PlanCheck& check : group.checks) json["checks"].push_back(PlanCheckJson(check));
   json["channelsLeftOut"] = Json::array();
   for (const PlannedChannel& channel : group.channels_left_out) {
     json["channelsLeftOut"].push_back({{"name", channel.name}, {"reason", channel.reason}});
@@ -127,7 +130,7 @@ Json GroupJson(const BatchGroup& group) {
   json["dropped"] = DroppedJson(group.dropped);
   json["sessionBreak"] =
       group.session_break_text.empty() ? Json(nullptr) : Json(group.session_break_text);
-  json["partialFiles"] = group.partial_files;
+  PutNames(json, "partialFiles", group.partial_files);
   return json;
 }
 
@@ -140,10 +143,16 @@ std::string DamagedText(size_t damaged, const std::string& of_them, bool dry_run
          "; --strict refuses damaged inputs)";
 }
 
+Json SkippedJson(const std::string& path, const std::string& reason) {
+  Json json;
+  PutName(json, "path", path);
+  json["reason"] = reason;
+  return json;
+}
+
 Json SkippedJson(const std::vector<SkippedFile>& files) {
   Json json = Json::array();
-  for (const SkippedFile& file : files)
-    json.push_back({{"path", file.path}, {"reason", file.reason}});
+  for (const SkippedFile& file : files) json.push_back(SkippedJson(file.path, file.reason));
   return json;
 }
 
@@ -221,7 +230,7 @@ std::string BatchSummaryLine(const Batch& batch, const BatchReportContext& conte
 }
 
 void PrintBatchJson(const Batch& batch, const BatchReportContext& context, std::ostream& out) {
-  Json json;
+  Json json = VersionedObject();
   json["dryRun"] = context.dry_run;
   json["maxGapSeconds"] = context.max_gap_seconds;
   json["timeZone"] = platform::LocalTimeZoneName();
@@ -232,10 +241,9 @@ void PrintBatchJson(const Batch& batch, const BatchReportContext& context, std::
   for (const BatchGroup& group : batch.groups) json["groups"].push_back(GroupJson(group));
   json["unloadable"] = Json::array();
   for (const LoadFailure& failure : batch.unloadable) {
-    json["unloadable"].push_back({{"path", failure.path}, {"reason", failure.error_text}});
+    json["unloadable"].push_back(SkippedJson(failure.path, failure.error_text));
   }
   json["earlierOutputs"] = SkippedJson(batch.earlier_outputs);
   json["repairedOriginals"] = SkippedJson(batch.repaired_originals);
-  // Names and paths are bytes from files and the command line: invalid UTF-8 becomes U+FFFD.
-  out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << JsonReportText(json);
 }

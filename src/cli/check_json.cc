@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/check_output.h"
+#include "cli/json_report.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -39,16 +40,19 @@ Json SegmentJson(const CheckSegment& segment) {
 
 // The repair that `check` offers for a file cut short.
 Json RepairableJson(const RepairHint& hint) {
-  return {{"command", RepairCommand(hint)},
-          {"output", hint.output},
-          {"keptBytes", hint.kept_bytes},
-          {"fileSize", hint.file_size}};
+  Json json;
+  // The command holds the paths as they are, so it keeps its bytes as a name does.
+  PutName(json, "command", RepairCommand(hint));
+  PutName(json, "output", hint.output);
+  json["keptBytes"] = hint.kept_bytes;
+  json["fileSize"] = hint.file_size;
+  return json;
 }
 
 Json ReportJson(const CheckedFile& file) {
   const CheckReport& report = file.report;
-  Json json;
-  json["path"] = file.path;
+  Json json = VersionedObject();
+  PutName(json, "path", file.path);
   json["verdict"] = VerdictKey(report);
   if (!report.readable) {
     json["error"] = report.read_error;
@@ -80,7 +84,5 @@ Json ReportJson(const CheckedFile& file) {
 void PrintCheckJson(const std::vector<CheckedFile>& files, std::ostream& out) {
   Json array = Json::array();
   for (const CheckedFile& file : files) array.push_back(ReportJson(file));
-  // Paths and trailer texts are bytes from files and the command line: invalid UTF-8 becomes
-  // U+FFFD, so the JSON stays valid.
-  out << array.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << JsonReportText(array);
 }

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/exit_codes.h"
+#include "cli/json_report.h"
 #include "cli/load_failures.h"
 #include "cli/repair_hint.h"
 #include "cli/terminal_text.h"
@@ -66,8 +67,8 @@ Json RecordingJson(const std::string& path, const LoadedRecording& recording,
                    ChannelSelection& selection) {
   const KorFileHeader& header = *recording.Header();
   const KorSummary& summary = *recording.Summary();
-  Json json;
-  json["path"] = path;
+  Json json = VersionedObject();
+  PutName(json, "path", path);
   json["fileSize"] = recording.FileSize();
   json["subjectId"] = header.subjectId();
   json["startTime"] = FormatTimeStamp(header.startTime());
@@ -90,15 +91,13 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<Describe
     if (described[i].recording != nullptr) {
       array.push_back(RecordingJson(paths[i], *described[i].recording, selection));
     } else {
-      Json failure;
-      failure["path"] = paths[i];
+      Json failure = VersionedObject();
+      PutName(failure, "path", paths[i]);
       failure["error"] = described[i].failure != nullptr ? described[i].failure->error_text : "";
       array.push_back(failure);
     }
   }
-  // Paths, names and texts are bytes from files and the command line: never let them break
-  // the JSON; invalid UTF-8 becomes U+FFFD.
-  out << array.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << JsonReportText(array);
 }
 
 void PrintText(const std::vector<std::string>& paths, const std::vector<Described>& described,

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/json_report.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "recording/time_stamp.h"
@@ -122,7 +123,7 @@ Json CountsJson(uint64_t events, uint64_t epochs, uint64_t aux) {
 
 Json FileJson(const PlannedFile& file) {
   Json json;
-  json["path"] = file.path;
+  PutName(json, "path", file.path);
   json["loaded"] = file.loaded;
   json["subjectId"] = file.loaded ? Json(file.subject_id) : Json(nullptr);
   json["startTime"] = file.loaded ? Json(FormatTimeStamp(file.start_time)) : Json(nullptr);
@@ -142,6 +143,13 @@ Json FileJson(const PlannedFile& file) {
 }
 
 }  // namespace
+
+Json PlanCheckJson(const PlanCheck& check) {
+  Json json{{"kind", check.kind}};
+  PutNames(json, "files", check.files);
+  json["message"] = check.message;
+  return json;
+}
 
 void PrintPlanText(const MergePlan& plan, std::ostream& out) {
   out << "Plan: merge " << plan.files.size() << " recordings into " << Escaped(plan.output)
@@ -166,8 +174,8 @@ void PrintPlanText(const MergePlan& plan, std::ostream& out) {
 }
 
 void PrintPlanJson(const MergePlan& plan, std::ostream& out) {
-  Json json;
-  json["output"] = plan.output;
+  Json json = VersionedObject();
+  PutName(json, "output", plan.output);
   json["outputSize"] = plan.output_size;
   json["wouldSucceed"] = plan.would_succeed;
   json["refused"] = plan.refused;
@@ -186,10 +194,6 @@ void PrintPlanJson(const MergePlan& plan, std::ostream& out) {
   json["totalCounts"] =
       CountsJson(plan.total_counts.events, plan.total_counts.epochs, plan.total_counts.aux);
   json["checks"] = Json::array();
-  for (const PlanCheck& check : plan.checks) {
-    json["checks"].push_back(
-        {{"kind", check.kind}, {"files", check.files}, {"message", check.message}});
-  }
-  // Names and paths are bytes from files and the command line: invalid UTF-8 becomes U+FFFD.
-  out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  for (const PlanCheck& check : plan.checks) json["checks"].push_back(PlanCheckJson(check));
+  out << JsonReportText(json);
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/json_report.h"
 #include "cli/terminal_text.h"
 #include "recording/time_stamp.h"
 
@@ -138,8 +139,8 @@ void PrintRepairJson(const RepairOutcome& outcome, std::ostream& out) {
   const bool repairable = outcome.read && plan.Repairable();
   const bool refused =
       outcome.read && !repairable && plan.verdict != RepairVerdict::kNothingToRepair;
-  Json json;
-  json["path"] = outcome.path;
+  Json json = VersionedObject();
+  PutName(json, "path", outcome.path);
   json["verdict"] = outcome.read ? Json(VerdictKey(plan.verdict)) : Json(nullptr);
   json["reason"] = plan.reason.empty() ? Json(nullptr) : Json(plan.reason);
   json["damageOffset"] = repairable || refused ? Json(plan.damage_offset) : Json(nullptr);
@@ -151,12 +152,15 @@ void PrintRepairJson(const RepairOutcome& outcome, std::ostream& out) {
   json["closedSegment"] = plan.closed ? ClosedJson(*plan.closed) : Json(nullptr);
   json["countsKnown"] =
       outcome.read ? Json(!plan.closed || plan.closed->counts_kept) : Json(nullptr);
-  json["output"] = outcome.output;
+  PutName(json, "output", outcome.output);
   json["outputSize"] = repairable ? Json(plan.OutputSize()) : Json(nullptr);
   json["dryRun"] = outcome.dry_run;
   json["written"] = result.written;
   json["error"] = result.error.empty() ? Json(nullptr) : Json(result.error);
-  json["keptAt"] = result.kept_at.empty() ? Json(nullptr) : Json(result.kept_at);
-  // Paths and texts are bytes from files and the command line: invalid UTF-8 becomes U+FFFD.
-  out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  if (result.kept_at.empty()) {
+    json["keptAt"] = nullptr;
+  } else {
+    PutName(json, "keptAt", result.kept_at);
+  }
+  out << JsonReportText(json);
 }

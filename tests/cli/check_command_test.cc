@@ -141,8 +141,10 @@ TEST_F(CheckCommandTest, JsonDescribesEveryFile) {
   EXPECT_EQ(files[1]["verdict"], "damaged");
   EXPECT_EQ(files[1]["firstDamage"]["rule"], "packet-size");
   EXPECT_EQ(files[1]["firstDamage"]["offset"], 536);
+  json unreadable = files[2];
+  unreadable.erase("schema");  // its version is held to the schema (JsonReports.*)
   EXPECT_EQ(
-      files[2],
+      unreadable,
       json({{"path", missing}, {"verdict", "unreadable"}, {"error", missing + " was not found."}}));
 }
 

@@ -197,7 +197,9 @@ TEST_F(InfoTest, FilesThatFailToLoadAreReportedAndTheOthersDescribed) {
     if (as_json) {
       const json described = json::parse(result.out);
       ASSERT_EQ(described.size(), 3u);
-      EXPECT_EQ(described[0], json({{"path", missing}, {"error", missing + " was not found."}}));
+      json failure = described[0];
+      failure.erase("schema");  // its version is held to the schema (JsonReports.*)
+      EXPECT_EQ(failure, json({{"path", missing}, {"error", missing + " was not found."}}));
       EXPECT_EQ(described[1]["path"], Part(1));
       EXPECT_EQ(described[1]["channels"].size(), 8u);
       EXPECT_EQ(described[2]["error"], not_recording + ": Couldn't read file header");

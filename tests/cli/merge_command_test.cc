@@ -16,7 +16,6 @@
 #include "samples/recording_builder.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -168,12 +167,18 @@ TEST_F(MergeCommandTest, FilesThatCannotBeExaminedAreNotTheSameFile) {
   std::filesystem::create_directory(folder);
   std::filesystem::copy_file(Part(1), folder + "/a.tsd");
   std::filesystem::copy_file(Part(2), folder + "/b.tsd");
+  // Everyone may write beside the folder; only its owner may enter it.
+  std::filesystem::permissions(scratch_.Root(), std::filesystem::perms::all);
+  const std::string beside = scratch_.Path("beside.txt");
+  std::ofstream(beside) << "readable by everyone";
+  std::filesystem::permissions(beside, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  if (const std::string why = WhyModesCannotBeTested(beside); !why.empty()) GTEST_SKIP() << why;
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  test_support::ScopedUnprivilegedUser user(scratch_.Root());
-  ASSERT_TRUE(user.Ok());
 
-  const test_support::ProcessResult merged =
-      Merge({"-o", scratch_.Path("out.tsd"), folder + "/a.tsd", folder + "/b.tsd"});
+  const test_support::ProcessResult merged = RunCliUnprivileged(
+      {"merge", "-q", "-o", scratch_.Path("out.tsd"), folder + "/a.tsd", folder + "/b.tsd"});
 
   EXPECT_EQ(merged.exit_code, 2);
   EXPECT_THAT(merged.err, HasSubstr("Access to " + folder + "/a.tsd was denied."));

@@ -124,6 +124,55 @@ TEST_F(RepairCommandTest, JsonTellsWhatIsKeptAndAdded) {
   EXPECT_EQ(report["error"], nullptr);
 }
 
+// A last summary packet that cannot end its segment still gives the added one what it holds,
+// and the JSON says which of it.
+TEST_F(RepairCommandTest, JsonSaysWhatTheAddedSummaryTakesFromTheSegmentsOwn) {
+  RecordingBuilder builder;
+  builder.Channel({.name = "EEG"})
+      .Start(1000, MakeTimeStamp(2012, 6, 20, 23, 59, 30))
+      .Data(0, 30)
+      .TickStamped(2000);
+  const size_t at = builder.Offset();
+  builder.Summary({.tick = 9000,
+                   .stopTime = MakeTimeStamp(2012, 6, 21, 0, 0, 7),
+                   .epochCount = 4,
+                   .eventCount = 5,
+                   .auxCount = 6});
+  const std::vector<uint8_t> whole = builder.Build();
+  struct {
+    const char* name;
+    size_t kept_of_summary;  // its bytes left in the file
+    bool wrong_signature;
+    json kept_from_summary;
+    bool counts_known;
+  } const rows[] = {
+      {"whole, its signature wrong", 64, true, {"tick", "stopTime", "counts"}, true},
+      {"cut after its stop time", 15, false, {"tick", "stopTime"}, false},
+      {"cut inside its stop time", 14, false, json::array(), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> bytes = whole;
+    bytes.resize(at + row.kept_of_summary);
+    if (row.wrong_signature) bytes.back() ^= 0x20;
+    const std::string path = scratch_.Path(std::string(row.name) + ".tsd");
+    test_support::WriteBytes(path, bytes);
+
+    const test_support::ProcessResult result =
+        RunCli({"repair", "--json", "--dry-run", path, "-o", path + ".out"});
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    const json report = json::parse(result.out);
+    EXPECT_EQ(report["salvagePoint"], at);
+    EXPECT_EQ(report["closedSegment"]["keptFromSummary"], row.kept_from_summary);
+    EXPECT_EQ(report["countsKnown"], row.counts_known);
+    if (!row.kept_from_summary.empty()) {
+      EXPECT_EQ(report["closedSegment"]["stopTick"], 9000);
+      EXPECT_EQ(report["closedSegment"]["stopTime"], "2012-06-21 00:00:07");
+    }
+  }
+}
+
 // A row: the files it makes beside the cut recording, the arguments after "repair", and what
 // must come of them.
 struct Refusal {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/files.h"
+#include "support/json_reports.h"
 
 extern char** environ;
 
@@ -43,6 +44,8 @@ class ChildProcess::CaptureFile {
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            Input input)
     : out_(std::make_unique<CaptureFile>()), err_(std::make_unique<CaptureFile>()) {
+  command_line_.push_back(program);
+  command_line_.insert(command_line_.end(), arguments.begin(), arguments.end());
   int pipe_fds[2] = {-1, -1};
   if (input == Input::kPipe && pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -119,6 +122,8 @@ ProcessResult ChildProcess::Wait() {
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.out = out_->Contents();
   result.err = err_->Contents();
+  if (!reported_) KeepJsonReport(command_line_, result);
+  reported_ = true;
   return result;
 }
 

@@ -37,15 +37,19 @@ class ChildProcess {
   void WriteInputAndClose(const std::string& text);
   void Signal(int signal) const;
   int Pid() const { return pid_; }
+  // Its exit and what it wrote; a JSON report of kormerge-cli is kept for the schema check
+  // (support/json_reports.h).
   ProcessResult Wait();
 
  private:
   class CaptureFile;
+  std::vector<std::string> command_line_;
   std::unique_ptr<CaptureFile> out_;
   std::unique_ptr<CaptureFile> err_;
   int pid_ = -1;
   int input_ = -1;
   bool exited_ = false;
+  bool reported_ = false;
   int status_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -207,6 +208,26 @@ class FolderViewTest : public QObject {
     QVERIFY(!QFile::exists(QFile::decodeName(folder.Group(1).output.c_str())));
     QVERIFY(!QFile::exists(QFile::decodeName(folder.Group(4).output.c_str())));
     QCOMPARE(m_window->isVisible(), !byClosing);
+  }
+
+  // The status says its whole text in a narrow window: what a run ended with and that nothing is
+  // checked take more than one line.
+  void theStatusIsWholeInANarrowWindow() {
+    m_window->ShowFolder(m_dir->path().toStdString());
+    m_window->resize(480, m_window->height());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(WorkEnds(*m_window));
+    for (const int row : {0, 1})
+      QVERIFY(Table().setData(Table().index(row, GroupTable::kSubject), Qt::Unchecked,
+                              Qt::CheckStateRole));
+    QTest::qWait(0);
+    const auto* status = Control<QLabel>(*m_window, kFolderStatus);
+    QVERIFY2(status->text().contains("No group is checked"), qPrintable(status->text()));
+    const QRect needed = status->fontMetrics().boundingRect(
+        QRect(0, 0, status->contentsRect().width(), 10000), Qt::TextWordWrap, status->text());
+    QVERIFY2(needed.height() > status->fontMetrics().height(), "the text fits one line anyway");
+    QVERIFY(needed.height() <= status->contentsRect().height());
   }
 
   // Enter on a group shows its recordings on the recordings page; back on the folder after a

@@ -76,6 +76,8 @@ void FolderPageWidget::CreateControls() {
   status_ = Named(new QLabel(this), kFolderStatus);
   status_->setTextFormat(Qt::PlainText);
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // The end of a run and what is checked can take more than the page's width: said whole.
+  status_->setWordWrap(true);
 
   mergeButton_ = Button(kFolderMergeButton, this);
   stopButton_ = Button(kFolderStopButton, this);

@@ -65,6 +65,12 @@ void Photograph(const QList<const QWidget*>& windows, const QString& name) {
   std::printf("%s\n", qPrintable(path));
 }
 
+// Clicks `button` once the window has drawn what it is drawing, as a person's click comes: the
+// window takes no clicks from inside its own drawing (a progress bar's valueChanged).
+void ClickLater(QPushButton& button) {
+  QTimer::singleShot(0, &button, [&button] { button.click(); });
+}
+
 void Place(QWidget& window) {
   window.move(40, 40);
   window.show();
@@ -229,7 +235,7 @@ void Merge(std::vector<std::string> files) {
                        return;
                      during = true;
                      Photograph({window}, QStringLiteral("kormerge-merging.png"));
-                     Control<QPushButton>(*window, kStopButton)->click();
+                     ClickLater(*Control<QPushButton>(*window, kStopButton));
                    });
   Control<QPushButton>(*window, kMergeButton)->click();
   Await([&] { return !window->IsMerging(); });
@@ -253,7 +259,7 @@ void AfterAStop(std::vector<std::string> files, const QDir& samples) {
                    [&](int value) {
                      if (stopped || value < 30) return;
                      stopped = true;
-                     Control<QPushButton>(window, kStopButton)->click();
+                     ClickLater(*Control<QPushButton>(window, kStopButton));
                    });
   Control<QPushButton>(window, kMergeButton)->click();
   Await([&] { return !window.IsMerging(); });
@@ -279,6 +285,8 @@ void MergeAFolder(const QDir& samples) {
   MainWindow window(dialogs, platform::DefaultFileSystem());
   window.ShowFolder(QFile::encodeName(archive).toStdString());
   Place(window);
+  // Wide enough for every column of the table, as a person looking over a folder makes it.
+  window.resize(760, window.height());
   Await([&] { return !window.IsWorkingOnFolder(); });
   // The last group is left for later.
   GroupTable& table = window.FolderWidget().Table();

@@ -442,7 +442,8 @@ void RecordingsPage::Details(RecordingsView& view) const {
   // Why a channel is not merged, on its line: the channel lines follow the heading lines.
   view.detail_tips.assign(kDetailsHeadingLines, std::string());
   for (size_t i = 0; i < recording.ChannelCount(); ++i)
-    view.detail_tips.push_back(RecordingText(ChannelReason(plan_, recording.Channel(i).name())));
+    // The reasons name files: their bytes stay as they are.
+    view.detail_tips.push_back(ChannelReason(plan_, recording.Channel(i).name()));
   if (FailingAt(selected_)) view.details += "\n" + FailingDetailsText(plan_.error_reason, false);
 }
 
@@ -463,7 +464,8 @@ RecordingsView RecordingsPage::View() const {
   std::stable_sort(channels.begin(), channels.end(),
                    [](const auto& a, const auto& b) { return Folded(a.first) < Folded(b.first); });
   for (const auto& [name, merged] : channels) {
-    const std::string reason = RecordingText(ChannelReason(plan_, name));
+    // The reason names files: their bytes stay as they are.
+    const std::string reason = ChannelReason(plan_, name);
     std::string text = RecordingText(name);
     if (!merged) text += " \u2014 not merged";
     if (!merged && !reason.empty()) text += ": " + reason;

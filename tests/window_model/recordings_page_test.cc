@@ -123,10 +123,14 @@ TEST_F(RecordingsPageTest, ChannelRows) {
                                        {.name = "eeg", .index = 0x8001},
                                        {.name = "Resp", .index = 0x8002, .active = 0},
                                        {.name = "Zeta", .index = 0x8003}});
-  const std::string second = Recording("second.tsd", 9, 0,
-                                       {{.name = "EMG", .index = 0x8000},
-                                        {.name = "eeg", .sampleInterval = 8, .index = 0x8001},
-                                        {.name = "Alpha", .index = 0x8002}});
+  // A file name in UTF-8: the reasons name it as it is.
+  const std::string second = Recording(
+      "s\xC3\xA9"
+      "cond.tsd",
+      9, 0,
+      {{.name = "EMG", .index = 0x8000},
+       {.name = "eeg", .sampleInterval = 8, .index = 0x8001},
+       {.name = "Alpha", .index = 0x8002}});
   Open({second, first});
   std::vector<std::string> rows;
   for (const ChannelRow& channel : View().channels) rows.push_back(channel.text);

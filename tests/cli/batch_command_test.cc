@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/programs.h"
@@ -31,11 +29,13 @@ KorTimeStamp At(int minutes) {
 }
 
 // A recording of `subject` from `start` for `length` minutes, with `packets` data packets of
-// 4000 samples on each of two channels.
+// 4000 samples on each of two channels, made by the recorder release `release` (0: the
+// builder's).
 void WriteRecording(const std::string& path, const std::string& subject, int start, int length,
-                    int packets = 2) {
+                    int packets = 2, uint32_t release = 0) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   RecordingBuilder builder;
+  if (release != 0) builder.Release(release);
   builder.StartTime(At(start)).Subject(subject);
   builder.Channel({.name = "EEG", .index = 0x8000}).Channel({.name = "EMG", .index = 0x8001});
   builder.Start(1000, At(start)).TickStamped(2000);
@@ -295,33 +295,28 @@ TEST_F(BatchCommandTest, UsageErrors) {
   }
 }
 
-// Waits until `path` exists; false after a minute.
-bool WaitFor(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
-}
-
 // Interrupted while its second group is being merged: the first group's output is whole, the
 // second's is nowhere (neither under its name nor staged), the rest were not started, and the
-// next run merges them all.
+// next run merges them all. The second group's merge waits at its question about a newer
+// release, so that the signal comes while it runs however fast it would go.
 TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   constexpr int kGroups = 4;
+  constexpr uint32_t kNewerRelease = 0x00020000;
   for (int group = 1; group <= kGroups; ++group) {
-    // About 16 MiB each: the merge of a group takes long enough to be interrupted.
     for (int part = 1; part <= 2; ++part) {
       WriteRecording(In("g" + std::to_string(group) + "-p" + std::to_string(part) + ".tsd"),
-                     "S" + std::to_string(group), 60 * part, 50, 1000);
+                     "S" + std::to_string(group), 60 * part, 50, 2,
+                     group == 2 && part == 2 ? kNewerRelease : 0);
     }
   }
   const std::string log = scratch_.Path("batch.log");
-  test_support::ChildProcess run(KORMERGE_CLI_PATH,
-                                 {"batch", "--json", "--log", log, archive_.Root()});
-  ASSERT_TRUE(WaitFor(In("g1-p1_merged.tsd")));
-  ASSERT_TRUE(WaitFor(In("g2-p1_merged.tsd.kormerge-partial")));
+  test_support::ChildProcess run(
+      KORMERGE_CLI_PATH, {"batch", "--json", "--newer-release=ask", "--log", log, archive_.Root()},
+      test_support::ChildProcess::Input::kPipe);
+  ASSERT_TRUE(run.WaitForError("[I]gnore? "));
+  ASSERT_TRUE(std::filesystem::exists(In("g2-p1_merged.tsd.kormerge-partial")));
+  // Cuts the question short; should the signal come before the answer is read, the input's end
+  // (Wait closes it) ends the question all the same.
   run.Signal(SIGINT);
   const test_support::ProcessResult result = run.Wait();
   const json report = Report(result);
@@ -343,7 +338,8 @@ TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   }
   EXPECT_THAT(test_support::ReadText(log), HasSubstr(In("g2-p1_merged.tsd") + ": interrupted\n"));
 
-  const test_support::ProcessResult resumed = RunCli({"batch", "--json", archive_.Root()});
+  const test_support::ProcessResult resumed =
+      RunCli({"batch", "--json", "--newer-release=ignore", archive_.Root()});
   EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
   EXPECT_THAT(
       StatesByFirstFile(Report(resumed)),

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/file_error.h"
+#include "platform/same_file.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
@@ -80,6 +81,23 @@ TEST_F(PosixFileSystemTest, UnreadableFileIsDenied) {
   test_support::ScopedUnprivilegedUser user(dir_.Path("."));
   ASSERT_TRUE(user.Ok());
   EXPECT_EQ(OpenError(path).Text(), "Access to " + path + " was denied.");
+}
+
+// Two files in a folder that may not be entered cannot be examined: they are two names, not one
+// file, and opening either says why it fails.
+TEST_F(PosixFileSystemTest, PathsThatCannotBeExaminedAreNeverTheSameFile) {
+  const std::string folder = dir_.Path("closed");
+  std::filesystem::create_directory(folder);
+  test_support::WriteBytes(folder + "/a.tsd", {1});
+  test_support::WriteBytes(folder + "/b.tsd", {2});
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  test_support::ScopedUnprivilegedUser user(dir_.Path("."));
+  ASSERT_TRUE(user.Ok());
+  EXPECT_FALSE(platform::SameFile(folder + "/a.tsd", folder + "/b.tsd", files_));
+  EXPECT_FALSE(platform::FindRepeatedFile({folder + "/a.tsd", folder + "/b.tsd"}, files_));
+  // The same name, spelled otherwise, is still the same file.
+  EXPECT_TRUE(platform::SameFile(folder + "/a.tsd", folder + "/./a.tsd", files_));
+  EXPECT_EQ(OpenError(folder + "/a.tsd").Text(), "Access to " + folder + "/a.tsd was denied.");
 }
 
 TEST_F(PosixFileSystemTest, CreateOutputNeverReplacesAnExistingFile) {

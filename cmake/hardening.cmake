@@ -12,7 +12,7 @@ option(KORMERGE_HARDENING "Build the programs with Debian's hardening flags (opt
 
 set(kormerge_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 set(kormerge_fortify -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
-if(KORMERGE_SANITIZE OR KORMERGE_FUZZ)
+if(KORMERGE_SANITIZE OR KORMERGE_FUZZ OR KORMERGE_TSAN)
   set(kormerge_fortify)
 endif()
 set(kormerge_hardening_compile_options

@@ -8,14 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/group_lock.h"
@@ -39,11 +37,13 @@ KorTimeStamp At(int minutes) {
 }
 
 // A recording of `subject` from `start` to `stop` (`ticks` milliseconds by its clock), with
-// `packets` data packets of 4000 samples on each of two channels.
+// `packets` data packets of 4000 samples on each of two channels, made by the recorder release
+// `release` (0: the builder's).
 void WriteRecordingAt(const std::string& path, const std::string& subject, KorTimeStamp start,
-                      KorTimeStamp stop, uint32_t ticks, int packets = 2) {
+                      KorTimeStamp stop, uint32_t ticks, int packets = 2, uint32_t release = 0) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   RecordingBuilder builder;
+  if (release != 0) builder.Release(release);
   builder.StartTime(start).Subject(subject);
   builder.Channel({.name = "EEG", .index = 0x8000}).Channel({.name = "EMG", .index = 0x8001});
   builder.Start(1000, start).TickStamped(2000);
@@ -54,9 +54,9 @@ void WriteRecordingAt(const std::string& path, const std::string& subject, KorTi
 
 // The same from `start` for `length` minutes (see At).
 void WriteRecording(const std::string& path, const std::string& subject, int start, int length,
-                    int packets = 2) {
+                    int packets = 2, uint32_t release = 0) {
   WriteRecordingAt(path, subject, At(start), At(start + length),
-                   static_cast<uint32_t>(length) * 60000, packets);
+                   static_cast<uint32_t>(length) * 60000, packets, release);
 }
 
 // The files in `folder` and below whose names hold `part`.
@@ -71,15 +71,9 @@ std::vector<std::string> FilesNamed(const std::string& folder, const std::string
   return found;
 }
 
-// Waits until `path` exists; false after a minute.
-bool WaitFor(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
-}
+// A release newer than any the merge knows: its merge waits at a question (--newer-release=ask),
+// which holds a merge while it runs for as long as a test needs.
+constexpr uint32_t kNewerRelease = 0x00020000;
 
 json Report(const test_support::ProcessResult& result) {
   EXPECT_TRUE(json::accept(result.out)) << result.out << result.err;
@@ -450,21 +444,25 @@ TEST_F(BatchCommandTest, UsageErrors) {
 
 // Interrupted while its second group is being merged: the first group's output is whole, the
 // second's is nowhere (neither under its name nor staged), the rest were not started, and the
-// next run merges them all.
+// next run merges them all. The second group's merge waits at its question about a newer
+// release, so that the signal comes while it runs however fast it would go.
 TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   constexpr int kGroups = 4;
   for (int group = 1; group <= kGroups; ++group) {
-    // About 16 MiB each: the merge of a group takes long enough to be interrupted.
     for (int part = 1; part <= 2; ++part) {
       WriteRecording(In("g" + std::to_string(group) + "-p" + std::to_string(part) + ".tsd"),
-                     "S" + std::to_string(group), 60 * part, 50, 1000);
+                     "S" + std::to_string(group), 60 * part, 50, 2,
+                     group == 2 && part == 2 ? kNewerRelease : 0);
     }
   }
   const std::string log = scratch_.Path("batch.log");
-  test_support::ChildProcess run(KORMERGE_CLI_PATH,
-                                 {"batch", "--json", "--log", log, archive_.Root()});
-  ASSERT_TRUE(WaitFor(In("g1-p1_merged.tsd")));
-  ASSERT_TRUE(WaitFor(In("g2-p1_merged.tsd.kormerge-partial")));
+  test_support::ChildProcess run(
+      KORMERGE_CLI_PATH, {"batch", "--json", "--newer-release=ask", "--log", log, archive_.Root()},
+      test_support::ChildProcess::Input::kPipe);
+  ASSERT_TRUE(run.WaitForError("[I]gnore? "));
+  ASSERT_TRUE(std::filesystem::exists(In("g2-p1_merged.tsd.kormerge-partial")));
+  // Cuts the question short; should the signal come before the answer is read, the input's end
+  // (Wait closes it) ends the question all the same.
   run.Signal(SIGINT);
   const test_support::ProcessResult result = run.Wait();
   const json report = Report(result);
@@ -486,7 +484,8 @@ TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   }
   EXPECT_THAT(test_support::ReadText(log), HasSubstr(In("g2-p1_merged.tsd") + ": interrupted\n"));
 
-  const test_support::ProcessResult resumed = RunCli({"batch", "--json", archive_.Root()});
+  const test_support::ProcessResult resumed =
+      RunCli({"batch", "--json", "--newer-release=ignore", archive_.Root()});
   EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
   EXPECT_THAT(
       StatesByFirstFile(Report(resumed)),
@@ -529,33 +528,41 @@ TEST_F(BatchCommandTest, AGroupThatAnotherRunHoldsIsBusy) {
 
 // A batch killed during a merge leaves its lock file and its staged file. The lock holds nothing
 // once its process is gone: the next run merges the group, and names the staged file with the
-// command that removes it, which removes only that.
+// command that removes it, which removes only that. The merge is killed while it waits at its
+// question about a newer release.
 TEST_F(BatchCommandTest, AKilledRunLeavesNoLockAndItsPartialFileIsNamed) {
   for (int part = 1; part <= 2; ++part) {
-    WriteRecording(In("p" + std::to_string(part) + ".tsd"), "S", 60 * part, 50, 1000);
+    WriteRecording(In("p" + std::to_string(part) + ".tsd"), "S", 60 * part, 50, 2,
+                   part == 2 ? kNewerRelease : 0);
   }
   const std::string output = In("p1_merged.tsd");
   {
-    test_support::ChildProcess run(KORMERGE_CLI_PATH, {"batch", "-q", archive_.Root()});
-    ASSERT_TRUE(WaitFor(output + ".kormerge-partial"));
+    test_support::ChildProcess run(KORMERGE_CLI_PATH,
+                                   {"batch", "-q", "--newer-release=ask", archive_.Root()},
+                                   test_support::ChildProcess::Input::kPipe);
+    ASSERT_TRUE(run.WaitForError("[I]gnore? "));
+    ASSERT_TRUE(std::filesystem::exists(output + ".kormerge-partial"));
     run.Signal(SIGKILL);
     EXPECT_EQ(run.Wait().signal, SIGKILL);
   }
   ASSERT_TRUE(std::filesystem::exists(GroupLockPath(output)));
 
-  const test_support::ProcessResult result = RunCli({"batch", archive_.Root()});
+  const test_support::ProcessResult result =
+      RunCli({"batch", "--newer-release=ignore", archive_.Root()});
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Group 1 merged: " + output));
   EXPECT_THAT(result.out, HasSubstr("Partial files of merges that never finished"));
   const std::string command = "rm -- " + output + ".kormerge-partial";
   EXPECT_THAT(result.out, HasSubstr("Remove them with:\n  " + command + "\n"));
-  EXPECT_EQ(Report(RunCli({"batch", "--json", archive_.Root()}))["groups"][0]["partialFiles"],
+  EXPECT_EQ(Report(RunCli({"batch", "--json", "--newer-release=ignore",
+                           archive_.Root()}))["groups"][0]["partialFiles"],
             json({output + ".kormerge-partial"}));
 
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_THAT(FilesNamed(archive_.Root(), ".kormerge-"), ::testing::IsEmpty());
   EXPECT_EQ(RunCli({"check", output}).exit_code, 0);
-  EXPECT_THAT(RunCli({"batch", archive_.Root()}).out, Not(HasSubstr("Partial files")));
+  EXPECT_THAT(RunCli({"batch", "--newer-release=ignore", archive_.Root()}).out,
+              Not(HasSubstr("Partial files")));
 }
 
 // Two batches at once on one archive merge every group once between them: what one merges, the

@@ -43,6 +43,8 @@ struct EdgeCase {
 class EdgesTest : public SampleSuite<5> {
  protected:
   void SetUp() override {
+    SampleSuite<5>::SetUp();
+    if (HasFatalFailure()) return;
     for (int n = 1; n <= 3; ++n) inputs_.push_back(test_support::ReadText(Part(n)));
     reference_ = scratch_.Path("reference.tsd");
     const test_support::ProcessResult merged =

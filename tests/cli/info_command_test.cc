@@ -13,14 +13,21 @@
 #include "recording/recording_set.h"
 #include "recording/time_stamp.h"
 #include "samples/recording_builder.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
+#include "version/version.h"
 
 namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-using InfoTest = SampleSuite<7>;
+// The texts name the time zone: the tool and the expected texts both read it in UTC, whatever
+// the environment the tests were started in.
+class InfoTest : public SampleSuite<7> {
+ protected:
+  test_support::ScopedTimeZone utc_{"UTC"};
+};
 
 // The text that `info paths...` should print: each loaded path in the order given, then its
 // details with marks from the selection over all of them.
@@ -215,7 +222,7 @@ TEST(CliUsage, ExitCodesAndHelp) {
     int exit_code;
     const char* out;  // part of standard output
   } cases[] = {
-      {{"--version"}, 0, "1.1.6.0"},
+      {{"--version"}, 0, kKorMergeVersion},
       {{"--help"}, 0, "info"},
       {{"info", "--help"}, 0, "--json"},
       {{}, 2, ""},

@@ -68,6 +68,8 @@ void ExpectKeptBytes(const json& report, const Named& named) {
 class JsonNamesTest : public SampleSuite<10> {
  protected:
   void SetUp() override {
+    SampleSuite<10>::SetUp();
+    if (HasFatalFailure()) return;
     for (int part = 1; part <= 3; ++part) {
       std::filesystem::copy_file(Part(part), Recording(part));
     }

@@ -1,4 +1,4 @@
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+#include <QThread>
 
 #include "gui/controls.h"
 #include "gui/fixtures.h"
@@ -284,46 +284,46 @@ class MergeTest : public QObject {
     QVERIFY(!window->isVisible());
   }
 
-  // The merge runs on a thread of its own: the window's timers keep firing while it runs.
-  void windowStaysResponsiveDuringALongMerge() {
-    QTemporaryDir large;
-    QVERIFY(large.isValid());
-    SampleOptions options;
-    options.files = 2;
-    options.size_mib = 64;
-    options.seed = 5;
-    QStringList parts;
-    for (const WrittenSample& sample : WriteSampleRecordings(large.path().toStdString(), options))
-      parts << QFile::decodeName(sample.path.c_str());
+  // The merge runs on a thread of its own: it goes on while the window's thread is busy
+  // elsewhere, and the window answers its question once back at its events. The second
+  // recording's newer release holds the merge at a question that only the window's thread can
+  // answer, so the merge cannot be over before the test has looked, however fast it runs.
+  void mergeGoesOnWhileTheWindowsThreadIsBusy() {
+    const KorTimeStamp start = MakeTimeStamp(2012, 6, 20, 9, 0, 0);
+    RecordingBuilder builder;
+    builder.Subject("SUBJ-001").StartTime(start);
+    for (const auto& channel : TwoChannels()) builder.Channel(channel);
+    builder.Start(1000, start);
+    // 4 MiB of data: more than the staged output must hold before the window's thread looks.
+    for (int packet = 0; packet < 256; ++packet) builder.Data(0, 4096).Data(1, 4096);
+    builder.Summary({.tick = 5000, .stopTime = MakeTimeStamp(2012, 6, 20, 9, 1, 0)});
+    const QString large = m_out->filePath("large.tsd");
+    builder.WriteFile(QFile::encodeName(large).toStdString());
+    const QString newer =
+        WriteRecording(*m_out, "newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
+    auto window = Open({large, newer});
+    const QString output = m_out->filePath("merged.tsd");
+    Control<QLineEdit>(*window, kOutputFile)->setText(output);
+    m_dialogs->answers = {kIgnore};
 
-    auto window = Open(parts);
-    Control<QLineEdit>(*window, kOutputFile)->setText(large.filePath("merged.tsd"));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-
-    int ticksDuringRun = 0;
-    qint64 longestGap = 0;
-    QElapsedTimer sinceLastTick;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (!window->IsMerging()) return;
-      if (ticksDuringRun++ > 0) longestGap = std::max(longestGap, sinceLastTick.elapsed());
-      sinceLastTick.start();
-    });
-    timer.start();
-    QElapsedTimer run;
-    run.start();
     Control<QPushButton>(*window, kMergeButton)->click();
-    QVERIFY(MergeEnds(*window));
-    const qint64 runMs = run.elapsed();
-    timer.stop();
+    // The window reads the whole plan before it starts the merge: its events are handled until
+    // the merge runs, and from then on none is: whatever the merge writes, it writes on a thread
+    // of its own.
+    QDeadlineTimer started(60000);
+    while (!window->IsMerging() && !started.hasExpired()) QCoreApplication::processEvents();
+    QVERIFY(window->IsMerging());
+    const QString staged = output + ".kormerge-partial";
+    QDeadlineTimer deadline(60000);
+    while (QFileInfo(staged).size() < (1 << 20) && !QFile::exists(output) && !deadline.hasExpired())
+      QThread::msleep(1);
+    QVERIFY2(QFileInfo(staged).size() >= (1 << 20),
+             "the merge did not write its first MiB while the window's thread was away");
+    QVERIFY(m_dialogs->questions.isEmpty());
 
+    QVERIFY(MergeEnds(*window));
+    QCOMPARE(m_dialogs->questions.size(), 1);
     QCOMPARE(Outcome(*window), QStringLiteral("merged"));
-    qInfo("merge of 2 x 64 MiB: %lld ms, %d timer events during the run, longest gap %lld ms",
-          runMs, ticksDuringRun, longestGap);
-    QVERIFY(ticksDuringRun >= 3);
-    QVERIFY(longestGap < 1000);
   }
 
   // A relative name goes beside the earliest recording, and the log names the whole path.

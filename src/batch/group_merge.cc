@@ -11,6 +11,7 @@
 #include "check/failed_merge_output.h"
 #include "merge/failed_run_report.h"
 #include "merge/merge_engine.h"
+#include "merge/merge_messages.h"
 #include "merge/stop_request.h"
 #include "platform/file_system.h"
 
@@ -169,5 +170,13 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
   const bool removed =
       stopped && !report.kept_at.empty() && std::filesystem::remove(report.kept_at, not_removed);
   group.state = GroupState::kFailed;
+  // Stopped while the whole merged file waited for its name: the name was kept from it, and the
+  // file is gone; the rename's refusal and the place it was kept at are no longer true.
+  const bool was_whole = report.partial_output.empty() && !report.kept_at.empty();
+  if (removed && was_whole) {
+    group.reason = std::string(StopMessage(run.stop->Reason())) +
+                   "; the merged file was removed before it took the name " + group.output;
+    return;
+  }
   group.reason = DescribeFailedRun(report, removed).OneLine();
 }

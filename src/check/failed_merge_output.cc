@@ -1,5 +1,6 @@
 #include "check/failed_merge_output.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/file_error.h"
@@ -20,10 +21,14 @@ std::optional<std::string> FailedMergeErrorAtEnd(std::string_view ending) {
 
 std::optional<std::string> FailedMergeOutputError(const std::string& path,
                                                   platform::FileSystem& file_system) {
+  constexpr std::string_view kMagic = KorFileHeader::kMagic;
+  std::string head(kMagic.size(), '\0');
   std::string ending;
+  uint64_t length = 0;
   try {
     const std::unique_ptr<platform::InputFile> file = file_system.OpenInput(path);
-    const uint64_t length = file->Length();
+    length = file->Length();
+    head.resize(file->Read(head.data(), head.size()));
     const uint64_t from = length > kFailedMergeEndingSize ? length - kFailedMergeEndingSize : 0;
     file->Seek(from);
     ending.resize(static_cast<size_t>(length - from));
@@ -32,7 +37,16 @@ std::optional<std::string> FailedMergeOutputError(const std::string& path,
   } catch (const platform::FileError&) {
     return std::nullopt;
   }
-  return FailedMergeErrorAtEnd(ending);
+  std::optional<std::string> error = FailedMergeErrorAtEnd(ending);
+  if (!error) return std::nullopt;
+  // A merge writes its first recording's header first: what comes before the trailer is nothing
+  // or begins as a header does. Anything else only ends like one, and is no one's to delete.
+  const uint64_t before = length - (kFailedMergeTrailerStart.size() + error->size() + 1);
+  const size_t compared = static_cast<size_t>(std::min<uint64_t>(before, kMagic.size()));
+  if (std::string_view(head).substr(0, compared) != kMagic.substr(0, compared)) {
+    return std::nullopt;
+  }
+  return error;
 }
 
 std::string FailedMergeOutputText(std::string_view error) {

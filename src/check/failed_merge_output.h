@@ -26,7 +26,8 @@ std::optional<std::string> FailedMergeErrorAtEnd(std::string_view ending);
 
 // When the file at `path` is a failed merge's partial output (it ends with the FATAL ERROR line;
 // a recording ends with its summary's signature instead), that line's error; nullopt when it is not
-// one or cannot be read. Reads only the end of the file.
+// one or cannot be read. What comes before the line must be nothing or begin as a recording's
+// header does. Reads only the first bytes and the end of the file.
 std::optional<std::string> FailedMergeOutputError(const std::string& path,
                                                   platform::FileSystem& file_system);
 

@@ -54,6 +54,11 @@ TEST(FailedMergeOutputTest, OnlyALastLineThatIsTheMergesTrailerCounts) {
       {"another word", Concat({}, "\nFATAL ERRORS: x\n"), {}},
       {"a whole recording", Recording(), {}},
       {"an empty file", {}, {}},
+      // What a merge writes begins with its first recording's header: a note or a log under
+      // the output's name that happens to end with such a line is no failed merge's output.
+      {"a text before it", Concat({}, "my notes\nFATAL ERROR: call back\n"), {}},
+      {"a first byte that no header has", Concat({'L'}, "\nFATAL ERROR: x\n"), {}},
+      {"the first bytes of a header", Concat({'K', 'O'}, "\nFATAL ERROR: x\n"), "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +68,8 @@ TEST(FailedMergeOutputTest, OnlyALastLineThatIsTheMergesTrailerCounts) {
   }
 }
 
-// Only the end is read, however long the partial output is; a file that cannot be read is none.
+// Only the first bytes and the end are read, however long the partial output is; a file that
+// cannot be read is none.
 TEST(FailedMergeOutputTest, ReadsOnlyTheEnd) {
   test_support::FakeFileSystem files;
   const std::string trailer = "\nFATAL ERROR: stopped by the user\n";
@@ -72,11 +78,15 @@ TEST(FailedMergeOutputTest, ReadsOnlyTheEnd) {
     for (size_t i = 0; i < count; ++i) {
       const uint64_t at = offset + i;
       const uint64_t from_end = kLength - at;
-      out[i] = from_end <= trailer.size() ? uint8_t(trailer[trailer.size() - from_end]) : 0;
+      if (at < 4) {
+        out[i] = uint8_t("KOR2"[at]);
+      } else {
+        out[i] = from_end <= trailer.size() ? uint8_t(trailer[trailer.size() - from_end]) : 0;
+      }
     }
   });
   EXPECT_EQ(FailedMergeOutputError("/big.tsd", files), "stopped by the user");
-  EXPECT_LE(files.BytesRead(), kFailedMergeEndingSize);
+  EXPECT_LE(files.BytesRead(), 4 + kFailedMergeEndingSize);
   EXPECT_EQ(FailedMergeOutputError("/missing.tsd", files), std::nullopt);
 }
 

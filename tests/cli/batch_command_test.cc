@@ -177,10 +177,11 @@ TEST_F(BatchCommandTest, GroupsAnArchiveAndMergesWhatCanBeMerged) {
 }
 
 // Already merged means that the output holds the bytes a merge writes now: an input corrected
-// since, another recording or any other file under the output's name makes its group outdated,
-// the reason says where they first differ, and the file is kept, --retry-failed or not.
+// since, another recording or any other file under the output's name (one whose last line only
+// looks like a failed merge's too) makes its group outdated, the reason says where they first
+// differ, and the file is kept, --retry-failed or not.
 TEST_F(BatchCommandTest, AnOutputIsAlreadyMergedOnlyWithTheBytesAMergeWritesNow) {
-  for (const std::string subject : {"a", "b", "c", "d"}) {
+  for (const std::string subject : {"a", "b", "c", "d", "e"}) {
     WriteRecording(In(subject + "-p1.tsd"), subject, 60, 30);
     WriteRecording(In(subject + "-p2.tsd"), subject, 100, 30);
   }
@@ -202,8 +203,11 @@ TEST_F(BatchCommandTest, AnOutputIsAlreadyMergedOnlyWithTheBytesAMergeWritesNow)
   WriteRecording(In("c-p1_merged.tsd"), "c", 60, 30);
   std::filesystem::remove(In("d-p1_merged.tsd"));
   test_support::WriteText(In("d-p1_merged.tsd"), "something else");
+  // e: a note whose last line only looks like a failed merge's: no merge wrote it.
+  std::filesystem::remove(In("e-p1_merged.tsd"));
+  test_support::WriteText(In("e-p1_merged.tsd"), "my notes\nFATAL ERROR: call back\n");
   std::map<std::string, std::string> outputs;
-  for (const std::string subject : {"a", "b", "c", "d"}) {
+  for (const std::string subject : {"a", "b", "c", "d", "e"}) {
     outputs[subject] = test_support::ReadText(In(subject + "-p1_merged.tsd"));
   }
 
@@ -214,11 +218,11 @@ TEST_F(BatchCommandTest, AnOutputIsAlreadyMergedOnlyWithTheBytesAMergeWritesNow)
     const test_support::ProcessResult result = RunCli(arguments);
     const json report = Report(result);
     EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_THAT(
-        StatesByFirstFile(report),
-        ElementsAre(std::pair("a-p1.tsd", "already-merged"), std::pair("b-p1.tsd", "outdated"),
-                    std::pair("c-p1.tsd", "outdated"), std::pair("d-p1.tsd", "outdated")));
-    ASSERT_EQ(report["groups"].size(), 4u);
+    EXPECT_THAT(StatesByFirstFile(report),
+                ElementsAre(std::pair("a-p1.tsd", "already-merged"),
+                            std::pair("b-p1.tsd", "outdated"), std::pair("c-p1.tsd", "outdated"),
+                            std::pair("d-p1.tsd", "outdated"), std::pair("e-p1.tsd", "outdated")));
+    ASSERT_EQ(report["groups"].size(), 5u);
     EXPECT_THAT(report["groups"][1]["reason"].get<std::string>(),
                 HasSubstr(In("b-p1_merged.tsd") +
                           " is not what a merge of its recordings writes now: they differ from "
@@ -228,7 +232,7 @@ TEST_F(BatchCommandTest, AnOutputIsAlreadyMergedOnlyWithTheBytesAMergeWritesNow)
                 HasSubstr("move it away and run batch again"));
     EXPECT_THAT(report["groups"][3]["reason"].get<std::string>(),
                 HasSubstr("they differ from byte 0 on (it holds 14 bytes, the merge "));
-    for (const std::string subject : {"a", "b", "c", "d"}) {
+    for (const std::string subject : {"a", "b", "c", "d", "e"}) {
       EXPECT_TRUE(test_support::ReadText(In(subject + "-p1_merged.tsd")) == outputs[subject])
           << subject << " was changed";
     }

@@ -111,7 +111,7 @@ class FolderViewTest : public QObject {
     const platform::LockAttempt held =
         platform::DefaultFileSystem().TryLock(GroupLockPath(alpha_output));
     QVERIFY(held.lock != nullptr);
-    WriteText(m_dir->filePath("b1_merged.tsd"), "partial\nFATAL ERROR: interrupted\n");
+    WriteText(m_dir->filePath("b1_merged.tsd"), "KOR2 partial\nFATAL ERROR: interrupted\n");
     WriteRecording(*m_dir, "e1.tsd", 14, 0, TwoChannels(), "ECHO");
     QFile cut(WriteRecording(*m_dir, "e2.tsd", 14, 2, TwoChannels(), "ECHO"));
     QVERIFY(cut.resize(cut.size() - 10));

@@ -94,7 +94,7 @@ TEST_F(FolderPageTest, TheBatchsStatesAndWhatTheLogTells) {
   const platform::LockAttempt held =
       platform::DefaultFileSystem().TryLock(GroupLockPath(Path("alpha/a1_merged.tsd")));
   ASSERT_NE(held.lock, nullptr);
-  test_support::WriteText(Path("b1_merged.tsd"), "partial\nFATAL ERROR: interrupted\n");
+  test_support::WriteText(Path("b1_merged.tsd"), "KOR2 partial\nFATAL ERROR: interrupted\n");
   RecordingOnDisk("e1.tsd", 14, 0, "ECHO");
   std::filesystem::resize_file(RecordingOnDisk("e2.tsd", 14, 2, "ECHO"),
                                std::filesystem::file_size(Path("e1.tsd")) - 10);

@@ -120,10 +120,11 @@ class ModelTest : public ::testing::Test {
     return Path(name);
   }
 
-  // The incomplete output of a failed merge: some bytes, then its FATAL ERROR line.
+  // The incomplete output of a failed merge: the start of a recording, then its FATAL ERROR line.
   std::string FailedOutput(const std::string& name) {
     const std::string trailer = FailedMergeTrailer("stopped by the user");
-    std::vector<uint8_t> bytes(100, 'x');
+    std::vector<uint8_t> bytes = Build(1, 0);
+    bytes.resize(100);
     bytes.insert(bytes.end(), trailer.begin(), trailer.end());
     files_.AddFile(Path(name), bytes);
     return Path(name);

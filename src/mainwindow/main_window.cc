@@ -1,7 +1,5 @@
 #include "mainwindow/main_window.h"
 
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>

@@ -10,14 +10,14 @@
 #include "batch/session_grouping.h"
 #include "merge/default_output_path.h"
 #include "platform/file_system.h"
+#include "platform/folder_of.h"
 
 namespace {
 
 std::string OutputOf(const Session& session, const std::string& output_folder) {
   const std::string beside = DefaultOutputPath(session.front().path);
   if (output_folder.empty()) return beside;
-  const std::string name = beside.substr(beside.find_last_of('/') + 1);
-  return output_folder + (output_folder.back() == '/' ? "" : "/") + name;
+  return platform::PathInFolder(output_folder, platform::FileNameOf(beside));
 }
 
 BatchGroup GroupOf(Session session, const std::string& output_folder) {

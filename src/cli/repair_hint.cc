@@ -1,23 +1,8 @@
 #include "cli/repair_hint.h"
 
 #include "platform/file_system.h"
+#include "platform/terminal.h"
 #include "repair/repair.h"
-
-namespace {
-
-// A path as one word that a shell passes on unchanged, and that no command takes for an option.
-std::string ShellWord(std::string path) {
-  if (!path.empty() && path.front() == '-') path = "./" + path;
-  const bool plain = !path.empty() && path.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_-./+,:@%=") == std::string::npos;
-  if (plain) return path;
-  std::string quoted = "'";
-  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-}  // namespace
 
 std::optional<RepairHint> FindRepairHint(const std::string& path) {
   return RepairHintFor(path, PlanRepair(path, platform::DefaultFileSystem()));
@@ -30,7 +15,8 @@ std::optional<RepairHint> RepairHintFor(const std::string& path, const RepairPla
 }
 
 std::string RepairCommand(const RepairHint& hint) {
-  return "kormerge-cli repair " + ShellWord(hint.path) + " -o " + ShellWord(hint.output);
+  return "kormerge-cli repair " + platform::CommandLineWord(hint.path) + " -o " +
+         platform::CommandLineWord(hint.output);
 }
 
 std::string RepairHintLine(const RepairHint& hint) {

@@ -54,7 +54,7 @@ OutputVerdict CheckOutputName(const std::string& output, const std::vector<std::
                               platform::FileSystem& file_system) {
   if (output.empty()) return {OutputProblem::kEmpty};
   if (IsBlankName(output)) return {OutputProblem::kBlankName};
-  if (output.back() == '/') return {OutputProblem::kFolderName};
+  if (platform::FileNameOf(output).empty()) return {OutputProblem::kFolderName};
   if (IsInput(output, inputs, file_system)) return {OutputProblem::kIsInput};
   if (file_system.IsFolder(output)) return {OutputProblem::kIsFolder};
   if (file_system.PathExists(output)) return {OutputProblem::kExists};

@@ -39,18 +39,18 @@ inline std::string FolderPrefixOf(const std::string& path) {
   return path.substr(0, FileNameStart(path));
 }
 
-// `name` in `folder`, with the system's separator between them unless the folder ends with one.
+// `name` in `folder`, with a separator between them unless the folder ends with one: on Windows
+// the kind the folder already uses ("C:/data" stays with slashes), else a backslash.
 inline std::string PathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const size_t start = FileNameStart(folder);
+  if (start == folder.size()) return folder + name;
 #ifdef _WIN32
-  constexpr char kSeparator = '\\';
-  const bool ends_with_separator =
-      !folder.empty() &&
-      (folder.back() == '/' || folder.back() == '\\' || (folder.size() == 2 && folder[1] == ':'));
+  const char separator = start > 0 && folder[start - 1] == '/' ? '/' : '\\';
 #else
-  constexpr char kSeparator = '/';
-  const bool ends_with_separator = !folder.empty() && folder.back() == '/';
+  const char separator = '/';
 #endif
-  return ends_with_separator || folder.empty() ? folder + name : folder + kSeparator + name;
+  return folder + separator + name;
 }
 
 }  // namespace platform

@@ -31,6 +31,18 @@ void WriteText(const std::string& path, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+bool MakeSymbolicLink(const std::string& target, const std::string& link, bool folder) {
+  std::error_code error;
+  if (folder) {
+    std::filesystem::create_directory_symlink(platform::NativePath(target),
+                                              platform::NativePath(link), error);
+  } else {
+    std::filesystem::create_symlink(platform::NativePath(target), platform::NativePath(link),
+                                    error);
+  }
+  return !error && std::filesystem::is_symlink(platform::NativePath(link), error);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;

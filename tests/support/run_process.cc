@@ -172,6 +172,10 @@ void ChildProcess::Interrupt() const {
   ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
 }
 
+void ChildProcess::Kill() const {
+  ::TerminateProcess(process_, 1);
+}
+
 ProcessResult ChildProcess::Wait() {
   if (input_ != nullptr) {
     ::CloseHandle(input_);
@@ -278,6 +282,10 @@ void ChildProcess::WriteInputAndClose(const std::string& text) {
 
 void ChildProcess::Interrupt() const {
   Signal(SIGINT);
+}
+
+void ChildProcess::Kill() const {
+  Signal(SIGKILL);
 }
 
 void ChildProcess::Signal(int signal) const {

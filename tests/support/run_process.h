@@ -38,6 +38,8 @@ class ChildProcess {
   // What Ctrl+C in a terminal sends: SIGINT on POSIX, a CTRL_C_EVENT on Windows (to every
   // process of this program's console, which is its own and ignores the event).
   void Interrupt() const;
+  // Ends it at once, as SIGKILL does (TerminateProcess on Windows).
+  void Kill() const;
 #ifndef _WIN32
   void Signal(int signal) const;
 #endif

@@ -28,6 +28,18 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot create a temporary folder in " + platform::Utf8Path(base));
 }
 
+std::string TempDir::Path(const std::string& name) const {
+#ifdef _WIN32
+  std::string path = path_ + "\\" + name;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+#else
+  return path_ + "/" + name;
+#endif
+}
+
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(platform::NativePath(path_), ignored);

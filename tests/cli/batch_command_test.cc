@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "cli/programs.h"
+#include "platform/folder_of.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -56,7 +56,7 @@ json Report(const test_support::ProcessResult& result) {
 std::map<std::string, std::string> StatesByFirstFile(const json& report) {
   std::map<std::string, std::string> states;
   for (const json& group : report["groups"]) {
-    states[std::filesystem::path(group["files"][0].get<std::string>()).filename()] = group["state"];
+    states[platform::FileNameOf(group["files"][0].get<std::string>())] = group["state"];
   }
   return states;
 }
@@ -322,12 +322,12 @@ TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
                                  {"batch", "--json", "--log", log, archive_.Root()});
   ASSERT_TRUE(WaitFor(In("g1-p1_merged.tsd")));
   ASSERT_TRUE(WaitFor(In("g2-p1_merged.tsd.kormerge-partial")));
-  run.Signal(SIGINT);
+  run.Interrupt();
   const test_support::ProcessResult result = run.Wait();
   const json report = Report(result);
 
-  EXPECT_EQ(result.exit_code, 128 + SIGINT) << result.err;
-  EXPECT_EQ(report["stoppedBy"], "SIGINT");
+  EXPECT_EQ(result.exit_code, test_support::kInterruptExitCode) << result.err;
+  EXPECT_EQ(report["stoppedBy"], test_support::kInterruptName);
   ASSERT_EQ(report["groups"].size(), static_cast<size_t>(kGroups));
   EXPECT_EQ(report["groups"][0]["state"], "merged");
   EXPECT_EQ(report["groups"][1]["state"], "failed");
@@ -337,7 +337,7 @@ TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   }
   EXPECT_EQ(RunCli({"check", In("g1-p1_merged.tsd")}).exit_code, 0);
   for (const auto& entry : std::filesystem::directory_iterator(archive_.Root())) {
-    const std::string name = entry.path().filename();
+    const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "g1-p1_merged.tsd" || name.find("_merged") == std::string::npos) << name;
     EXPECT_EQ(name.find("kormerge-partial"), std::string::npos) << name;
   }

@@ -7,7 +7,7 @@ set(kormerge_layers
   "check:platform,recording,check"
   "merge:platform,recording,check,merge"
   "plan:platform,recording,check,merge,plan"
-  "batch:platform,recording,check,merge,plan,batch"
+  "batch:platform,recording,check,merge,plan,repair,batch"
   "repair:platform,recording,check,merge,repair"
   "samples:platform,recording,check,samples"
   "cli:platform,recording,check,merge,plan,batch,repair,cli,version"

@@ -13,6 +13,8 @@
 #include "platform/folder_of.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
+#include "repair/repair.h"
+#include "repair/repair_command_line.h"
 
 namespace {
 
@@ -124,11 +126,17 @@ class RecordingFinder {
   std::vector<std::string> in_output_folder_;
 };
 
-// The name every batch output has: "<earliest>_merged" and a recording's extension.
+// The name every batch output has: "..._merged", or "..._merged-N" where two would share one,
+// and a recording's extension.
 bool IsMergedName(const std::string& path) {
   const std::string name = platform::FileNameOf(path);
   const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const size_t dash = stem.find_last_of('-');
+  if (dash != std::string::npos && dash + 1 < stem.size() &&
+      stem.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
+    stem.resize(dash);
+  }
   const std::string suffix = "_merged";
   return stem.size() > suffix.size() &&
          stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -144,6 +152,36 @@ ScannedRecording Scanned(const LoadedRecording& recording) {
   scanned.stop_seconds = TimeStampToSeconds(scanned.stop_time);
   scanned.identity = recording.Identity();
   return scanned;
+}
+
+// A file that did not load but whose header was read: its subject and start place it in a
+// session. Where a repair would end it is the best guess of its stop.
+std::optional<ScannedRecording> CutShort(const LoadedRecording& recording,
+                                         platform::FileSystem& file_system) {
+  const KorFileHeader* header = recording.Header();
+  if (header == nullptr || TimeStampToSeconds(header->startTime()) < 0) return std::nullopt;
+  ScannedRecording scanned;
+  scanned.path = recording.FilePath();
+  scanned.subject_id = header->subjectId();
+  scanned.start_time = header->startTime();
+  scanned.stop_time = header->startTime();
+  scanned.load_error = recording.ErrorText();
+  const RepairPlan repair = PlanRepair(scanned.path, file_system);
+  scanned.identity = file_system.IdentityOf(scanned.path).value_or(repair.identity);
+  if (repair.Repairable()) {
+    scanned.repair_command =
+        RepairCommandLine(scanned.path, FreeRepairedPath(scanned.path, file_system));
+    if (repair.closed && TimeStampToSeconds(repair.closed->stop_time) >= 0) {
+      scanned.stop_time = repair.closed->stop_time;
+    }
+  }
+  scanned.start_seconds = TimeStampToSeconds(scanned.start_time);
+  scanned.stop_seconds = TimeStampToSeconds(scanned.stop_time);
+  return scanned;
+}
+
+std::string HeaderBytes(const KorFileHeader& header) {
+  return std::string(reinterpret_cast<const char*>(header.data()), KorFileHeader::kSize);
 }
 
 }  // namespace
@@ -164,6 +202,8 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
   }
 
   std::map<std::pair<uint64_t, uint64_t>, size_t> loaded;  // device and inode: its index
+  std::map<std::string, std::string> loaded_with_header;   // file header bytes: the recording
+  std::vector<std::pair<std::string, ScannedRecording>> cut_short;  // with their file headers
   std::map<std::string, std::string> earlier_output_of;
   for (const std::string& file : files) earlier_output_of.emplace(DefaultOutputPath(file), file);
   for (const std::string& file : files) {
@@ -173,9 +213,14 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
     }
     LoadedRecording recording(file_system);
     if (!recording.Load(file)) {
-      scan.unloadable.push_back({file, recording.ErrorText()});
+      if (std::optional<ScannedRecording> cut = CutShort(recording, file_system)) {
+        cut_short.push_back({HeaderBytes(*recording.Header()), std::move(*cut)});
+      } else {
+        scan.unloadable.push_back({file, recording.ErrorText()});
+      }
       continue;
     }
+    loaded_with_header.emplace(HeaderBytes(*recording.Header()), file);
     const platform::FileIdentity& identity = recording.Identity();
     const auto [found, added] =
         loaded.emplace(std::pair(identity.device, identity.inode), scan.recordings.size());
@@ -185,6 +230,17 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
                !file_system.IsLink(file)) {
       // The file's own name, not a link's: its output goes beside the file itself.
       scan.recordings[found->second].path = file;
+    }
+  }
+  std::set<std::pair<uint64_t, uint64_t>> cut_found;
+  for (auto& [header, cut] : cut_short) {
+    if (const auto copy = loaded_with_header.find(header); copy != loaded_with_header.end()) {
+      scan.repaired_originals.push_back(
+          {cut.path, cut.load_error + "; " + copy->second +
+                         " has its file header (a repaired copy) and is taken in its place"});
+    } else if (cut.identity.inode == 0 ||
+               cut_found.emplace(cut.identity.device, cut.identity.inode).second) {
+      scan.recordings.push_back(std::move(cut));
     }
   }
   return scan;

@@ -23,14 +23,17 @@ inline constexpr int64_t kDefaultMaxGapSeconds = 6 * 3600;
 
 struct BatchOptions {
   int64_t max_gap_seconds = kDefaultMaxGapSeconds;
-  std::string output_folder;  // empty: each output beside its group's earliest recording
-  bool dry_run = false;       // plan every group whole, as `plan` does; merge nothing
+  // Empty: each output beside its group's earliest recording, named as `merge` names it. Else
+  // every output in this folder, named by its subject and start (see OutputNameInFolder).
+  std::string output_folder;
+  bool dry_run = false;  // plan every group whole, as `plan` does; merge nothing
 };
 
 struct Batch {
   std::vector<BatchGroup> groups;  // by subject ID, then by time
   std::vector<LoadFailure> unloadable;
   std::vector<SkippedFile> earlier_outputs;
+  std::vector<SkippedFile> repaired_originals;  // see ArchiveScan
 };
 
 // Hears how the groups go; called one call at a time, from whichever thread runs the group.
@@ -63,18 +66,28 @@ struct BatchRunOptions {
   bool strict = false;                          // a damaged input fails its group's merge
   // The newer-release answer given in advance, for the plans (the merges ask their observer).
   std::optional<platform::Answer> newer_release_answer;
+  // An output that a failed merge left (failed-earlier) is removed, and its group merged again.
+  bool retry_failed = false;
 };
 
 // Finds the recordings of `paths` (see ScanArchive; the output folder is never searched), groups
 // them into sessions (see GroupIntoSessions), names each group's output, and decides what becomes
-// of each (see AssessGroup): a group of one recording is single, groups whose outputs would have
-// one name are refused. Groups not decided when a stop is asked are not started.
+// of each (see AssessGroup): a group of one recording is single; a group with a recording that
+// did not load is refused (merged without it, the session would have a hole), and so are groups
+// whose outputs would have one name. Each group's output is named with the staged files of
+// merges into it that never ended. Groups not decided when a stop is asked are not started.
 Batch PrepareBatch(const std::vector<std::string>& paths, const BatchOptions& options,
                    const BatchRunOptions& run);
 
-// Merges every planned group. Groups not started when a stop is asked are not started.
+// Merges every planned group, each under a lock beside its output that other runs respect (a
+// group locked by another run is busy). Groups not started when a stop is asked are not started.
 void RunBatch(Batch& batch, const BatchRunOptions& run);
 
 // Whether the batch did all it could: every group merged, already merged (planned, in a dry
 // run) or single, and every file loaded.
 bool BatchSucceeded(const Batch& batch);
+
+// The name of a group's output in the folder given with -o, where groups of many folders meet:
+// "<subject>_<start as YYYY-MM-DD_HHMM>_merged.tsd", the subject's bytes that a file name cannot
+// hold (or should not, on any system) made "_".
+std::string OutputNameInFolder(const std::string& subject_id, const KorTimeStamp& start);

@@ -10,6 +10,12 @@ const char* GroupStateName(GroupState state) {
       return "merged";
     case GroupState::kAlreadyMerged:
       return "already-merged";
+    case GroupState::kOutdated:
+      return "outdated";
+    case GroupState::kFailedEarlier:
+      return "failed-earlier";
+    case GroupState::kBusy:
+      return "busy";
     case GroupState::kRefused:
       return "refused";
     case GroupState::kFailed:
@@ -49,6 +55,12 @@ int64_t BatchGroup::StopSeconds() const {
   for (const ScannedRecording& recording : recordings)
     stop = std::max(stop, recording.stop_seconds);
   return stop;
+}
+
+size_t DamagedInputs(const BatchGroup& group) {
+  return static_cast<size_t>(std::count_if(
+      group.checks.begin(), group.checks.end(),
+      [](const PlanCheck& check) { return check.kind == check_kind::kDamagedInput; }));
 }
 
 std::string GroupName(const BatchGroup& group) {

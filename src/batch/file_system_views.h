@@ -24,6 +24,18 @@ class ForwardingFileSystem : public platform::FileSystem {
     real_.RenameWithoutReplacing(from, to);
   }
   void SyncFolderOf(const std::string& path) override { real_.SyncFolderOf(path); }
+  std::string ResolvedPath(const std::string& path) override { return real_.ResolvedPath(path); }
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& path) override {
+    return real_.IdentityOf(path);
+  }
+  std::vector<std::string> FolderEntries(const std::string& folder) override {
+    return real_.FolderEntries(folder);
+  }
+  bool RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
+  platform::LockAttempt TryLock(const std::string& path) override { return real_.TryLock(path); }
+  std::optional<std::string> LockHolder(const std::string& path) override {
+    return real_.LockHolder(path);
+  }
 
  private:
   platform::FileSystem& real_;
@@ -41,6 +53,10 @@ class WithoutFileSystemEntry final : public ForwardingFileSystem {
   }
   bool IsFolder(const std::string& path) override {
     return path != hidden_ && ForwardingFileSystem::IsFolder(path);
+  }
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& path) override {
+    if (path == hidden_) return std::nullopt;
+    return ForwardingFileSystem::IdentityOf(path);
   }
 
  private:

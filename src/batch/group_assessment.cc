@@ -3,7 +3,11 @@
 #include <map>
 
 #include "batch/file_system_views.h"
-#include "check/recording_checker.h"
+#include "batch/group_lock.h"
+#include "batch/output_comparison.h"
+#include "check/failed_merge_output.h"
+#include "merge/stop_request.h"
+#include "plan/left_out.h"
 #include "plan/merge_plan.h"
 
 namespace {
@@ -41,31 +45,65 @@ void TakeFigures(BatchGroup& group, const MergePlan& plan) {
   group.checks = plan.checks;
   group.output_size = plan.output_size;
   group.final_counts = plan.final_counts;
+  group.dropped = PlannedDrops(plan);
 }
 
-void AssessExistingOutput(BatchGroup& group, MergeSetup& setup, const MergeRequest& request,
-                          platform::FileSystem& file_system) {
+std::string Bytes(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// Streams the merge into a comparison with the output that is there.
+void CompareWithMerge(BatchGroup& group, MergeSetup& setup, const MergeRequest& request,
+                      const BatchRunOptions& run, platform::FileSystem& file_system) {
   WithoutFileSystemEntry without_output(file_system, group.output);
-  const MergePlan plan = PlanMerge(setup, request, without_output);
+  OutputComparison comparison(group.output, file_system);
+  const MergePlan plan =
+      PlanMerge(setup, request, without_output, run.stop,
+                [&](const uint8_t* data, size_t count) { comparison.Compare(data, count); });
   TakeFigures(group, plan);
-  const CheckReport existing = CheckRecordingFile(group.output, file_system);
-  const std::string exists = "output exists: " + group.output;
-  if (!existing.readable) {
-    return Fail(group, GroupState::kRefused, exists + " cannot be read: " + existing.read_error);
+  if (run.stop != nullptr && run.stop->Requested()) {
+    return Fail(group, GroupState::kNotStarted, "the batch was stopped first");
   }
-  if (existing.damaged) {
-    return Fail(group, GroupState::kRefused,
-                exists + " is damaged: " + existing.first_damage->message);
+  const std::string exists = "output exists: " + group.output;
+  if (!comparison.ReadError().empty()) {
+    return Fail(group, GroupState::kRefused, exists + " cannot be read: " + comparison.ReadError());
   }
   if (!plan.would_succeed) {
     return Fail(group, GroupState::kRefused, exists + "; a merge would fail: " + plan.error);
   }
-  if (existing.file_size != plan.output_size) {
-    return Fail(group, GroupState::kRefused,
-                exists + " holds " + std::to_string(existing.file_size) +
-                    " bytes, a merge would write " + std::to_string(plan.output_size));
+  const std::optional<uint64_t> difference = comparison.FirstDifference(plan.output_size);
+  if (!difference) {
+    group.state = GroupState::kAlreadyMerged;
+    return;
   }
-  group.state = GroupState::kAlreadyMerged;
+  Fail(group, GroupState::kOutdated,
+       group.output + " is not what a merge of its recordings writes now: they differ from byte " +
+           std::to_string(*difference) + " on (it holds " + Bytes(comparison.FileSize()) +
+           ", the merge " + Bytes(plan.output_size) +
+           "); it is never replaced: move it away and run batch again to merge anew");
+}
+
+void AssessExistingOutput(BatchGroup& group, MergeSetup& setup, const MergeRequest& request,
+                          bool plan_whole, const BatchRunOptions& run,
+                          platform::FileSystem& file_system) {
+  if (const std::optional<std::string> error = FailedMergeOutputError(group.output, file_system)) {
+    const std::string failed = group.output + " " + FailedMergeOutputText(*error);
+    if (!run.retry_failed) {
+      return Fail(group, GroupState::kFailedEarlier,
+                  failed + " (--retry-failed deletes it and merges again)");
+    }
+    group.replaces_failed_output = true;
+    group.reason = failed + " (deleted before the merge)";
+    if (!plan_whole) return;
+    WithoutFileSystemEntry without_output(file_system, group.output);
+    const MergePlan plan = PlanMerge(setup, request, without_output);
+    TakeFigures(group, plan);
+    if (!plan.would_succeed) {
+      Fail(group, GroupState::kFailed, "the merge would fail: " + plan.error);
+    }
+    return;
+  }
+  CompareWithMerge(group, setup, request, run, file_system);
 }
 
 }  // namespace
@@ -82,17 +120,28 @@ MergeRequest RequestFor(const BatchGroup& group, const BatchRunOptions& run) {
 void AssessGroup(BatchGroup& group, bool plan_whole, const BatchRunOptions& run,
                  platform::FileSystem& file_system) {
   if (group.state != GroupState::kPlanned) return;
+  const std::string lock_path = GroupLockPath(group.output);
+  if (const std::optional<std::string> holder = file_system.LockHolder(lock_path)) {
+    return Fail(group, GroupState::kBusy, BusyReason(*holder, lock_path));
+  }
+  AssessLockedGroup(group, plan_whole, run, file_system);
+}
+
+void AssessLockedGroup(BatchGroup& group, bool plan_whole, const BatchRunOptions& run,
+                       platform::FileSystem& file_system) {
+  if (group.state != GroupState::kPlanned) return;
   const MergeRequest request = RequestFor(group, run);
   MergeSetup setup = SetUpMerge(request, file_system);
   if (!setup.Ready()) return Fail(group, GroupState::kFailed, SetupProblem(setup));
   TakeMergeOrder(group, setup);
   const MergePlan described = DescribeMerge(setup, request, file_system);
   group.checks = described.checks;
+  group.channels_left_out = ChannelsNotMerged(described);
   if (std::string refusal = Refusal(described); !refusal.empty()) {
     return Fail(group, GroupState::kRefused, std::move(refusal));
   }
   if (file_system.PathExists(group.output)) {
-    return AssessExistingOutput(group, setup, request, file_system);
+    return AssessExistingOutput(group, setup, request, plan_whole, run, file_system);
   }
   if (!plan_whole) return;
   const MergePlan plan = PlanMerge(setup, request, file_system);

@@ -1,10 +1,13 @@
 #include "batch/group_merge.h"
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 
 #include "batch/file_system_views.h"
 #include "batch/group_assessment.h"
+#include "batch/group_lock.h"
+#include "check/failed_merge_output.h"
 #include "merge/merge_engine.h"
 #include "merge/stop_request.h"
 #include "platform/file_system.h"
@@ -41,6 +44,9 @@ class GroupMergeObserver final : public MergeObserver {
   void OnSegmentClosed(const SegmentCounts&, const SegmentCounts& as_written) override {
     final_counts_ = as_written;
   }
+  void OnInputDamaged(const std::string& path, const std::vector<std::string>& damage) override {
+    damaged_.push_back(DamagedInputCheck(path, damage));
+  }
   platform::Answer AskAboutNewerRelease(const NewerReleaseQuestion& question) override {
     if (observer_ == nullptr) return platform::Answer::kAbort;
     const std::lock_guard<std::mutex> hold(lock_);
@@ -48,6 +54,8 @@ class GroupMergeObserver final : public MergeObserver {
   }
 
   const SegmentCounts& FinalCounts() const { return final_counts_; }
+  // The inputs found damaged, as the plan's checks name them.
+  const std::vector<PlanCheck>& Damaged() const { return damaged_; }
 
  private:
   const size_t index_;
@@ -58,6 +66,7 @@ class GroupMergeObserver final : public MergeObserver {
   uint64_t bytes_before_ = 0;
   uint64_t file_bytes_ = 0;
   SegmentCounts final_counts_;
+  std::vector<PlanCheck> damaged_;
 };
 
 // The identities found by the scan, in the merge's order: the merge must find those files.
@@ -84,11 +93,57 @@ std::string FailureReason(const MergeReport& report, bool removed_unfinished) {
   return reason;
 }
 
+// Where the file system offers no locks, a run goes on as before there were any: it still never
+// replaces an output, but another run may merge the same group beside it. Where this run can
+// create nothing, the merge fails and says why in its own words.
+bool GoesOnWithoutLock(int system_error, const std::string& output,
+                       platform::FileSystem& file_system) {
+  return system_error == ENOLCK || system_error == EOPNOTSUPP || system_error == ENOSYS ||
+         file_system.CanCreate(output) != 0;
+}
+
+// The output of a failed merge, still that (nothing replaced it since it was assessed), goes.
+bool RemoveFailedOutput(BatchGroup& group, platform::FileSystem& file_system) {
+  if (!FailedMergeOutputError(group.output, file_system)) {
+    group.state = GroupState::kFailed;
+    group.reason = group.output +
+                   " changed since it was found: it no longer ends with the FATAL "
+                   "ERROR line of a failed merge, and is kept";
+    return false;
+  }
+  if (!file_system.RemoveFile(group.output)) {
+    group.state = GroupState::kFailed;
+    group.reason = "cannot delete " + group.output + ", the output of a failed merge";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std::mutex& lock) {
   platform::FileSystem& real =
       run.file_system != nullptr ? *run.file_system : platform::DefaultFileSystem();
+  const std::string lock_path = GroupLockPath(group.output);
+  // Held until the group's merge has ended, whichever way it ends.
+  const platform::LockAttempt held = real.TryLock(lock_path);
+  if (held.held_elsewhere) {
+    group.state = GroupState::kBusy;
+    group.reason = BusyReason(held.holder, lock_path);
+    return;
+  }
+  if (!held.lock && !GoesOnWithoutLock(held.system_error, group.output, real)) {
+    group.state = GroupState::kFailed;
+    group.reason = "cannot lock " + lock_path + " against other runs (" +
+                   std::strerror(held.system_error) + ")";
+    return;
+  }
+  if (!group.replaces_failed_output && real.PathExists(group.output)) {
+    // Another run merged it since it was assessed: what is there now decides.
+    AssessLockedGroup(group, false, run, real);
+    if (group.state != GroupState::kPlanned) return;
+  }
+  if (group.replaces_failed_output && !RemoveFailedOutput(group, real)) return;
   const StopRequest never_stopped;
   StopGuardedFileSystem file_system(real, run.stop != nullptr ? *run.stop : never_stopped);
   const MergeRequest request = RequestFor(group, run);
@@ -108,10 +163,12 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
                                                    .expected_inputs = &expected,
                                                    .stop = run.stop,
                                                    .strict = request.strict});
+  group.checks.insert(group.checks.end(), observer.Damaged().begin(), observer.Damaged().end());
   if (merged) {
     group.state = GroupState::kMerged;
     if (const auto output = real.IdentityOf(group.output)) group.output_size = output->size;
     group.final_counts = observer.FinalCounts();
+    group.dropped = report.dropped;
     return;
   }
   // Stopped: what it wrote is of no use, and is no one else's.

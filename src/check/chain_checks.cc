@@ -3,6 +3,7 @@
 #include <string>
 
 #include "check/finding_log.h"
+#include "recording/time_stamp.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void ChainChecks::OnSummary(uint64_t offset, SummaryPacketReader summary) {
     open_segment_ = {};
   }
   if (last_summary_offset_ != 0) CheckCounts(offset, summary);
+  if (open_segment_.has_start) CheckStopAfterStart(offset, summary);
   open_segment_.has_summary = true;
   open_segment_.summary_offset = offset;
   open_segment_.stop_tick = summary.tick();
@@ -109,6 +111,20 @@ void ChainChecks::CheckCounts(uint64_t offset, SummaryPacketReader summary) {
            "packet before it, at offset " + to_string(last_summary_offset_) + ": " +
            CountsText(summary.epochCount(), summary.eventCount(), summary.auxCount()) + " after " +
            CountsText(last_epochs_, last_events_, last_aux_);
+  });
+}
+
+// A segment that stops before it starts makes every gap measured from its stop wrong: a batch
+// would start a new session after it.
+void ChainChecks::CheckStopAfterStart(uint64_t offset, SummaryPacketReader summary) {
+  const int64_t start = TimeStampToSeconds(open_segment_.start_time);
+  const int64_t stop = TimeStampToSeconds(summary.stopTime());
+  if (start < 0 || stop < 0 || stop >= start) return;
+  log_.Add(CheckRule::kStopBeforeStart, offset, [&] {
+    return "summary packet at offset " + to_string(offset) + ": its stop time, " +
+           FormatTimeStamp(summary.stopTime()) + ", is before the start of its segment, " +
+           FormatTimeStamp(open_segment_.start_time) + " (start packet at offset " +
+           to_string(open_segment_.start_offset) + ")";
   });
 }
 

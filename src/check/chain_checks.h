@@ -23,7 +23,8 @@ enum class LinkRule {
 // recent summary packet before it, and every summary packet the most recent start packet and
 // summary packet before it (0 where there is none), so that the walk back from the last summary
 // packet visits every summary packet; how a link that does not is judged, `links` says.
-// Also remarks on summary packets that close no segment and on counts that go down.
+// Also remarks on summary packets that close no segment, on counts that go down, and on a stop
+// time before its segment's start.
 class ChainChecks {
  public:
   ChainChecks(FindingLog& log, LinkRule links) : log_(log), links_(links) {}
@@ -45,6 +46,7 @@ class ChainChecks {
   void CheckStartLink(uint64_t offset, StartPacketReader start);
   void CheckSummaryLinks(uint64_t offset, SummaryPacketReader summary);
   void CheckCounts(uint64_t offset, SummaryPacketReader summary);
+  void CheckStopAfterStart(uint64_t offset, SummaryPacketReader summary);
   void Keep(const CheckSegment& segment);
 
   FindingLog& log_;

@@ -42,6 +42,7 @@ constexpr std::array<RuleEntry, kCheckRuleCount> kRules = {{
     {"zero-link", kRemark},
     {"link-beyond-4gib", kRemark},
     {"channel-name-repeated", kRemark},
+    {"stop-before-start", kRemark},
     {DropRuleOf(DropKind::kUnknownTag).check_rule, kRemark},
     {DropRuleOf(DropKind::kSecondHeader).check_rule, kRemark},
     {DropRuleOf(DropKind::kChannelHeader).check_rule, kRemark},

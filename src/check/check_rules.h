@@ -40,6 +40,7 @@ enum class CheckRule : uint8_t {
   kZeroLink,             // "zero-link": 0 where a link to a packet was expected
   kLinkBeyond4GiB,       // "link-beyond-4gib": the packet it should name lies past 4 GiB
   kRepeatedChannelName,  // "channel-name-repeated"
+  kStopBeforeStart,      // "stop-before-start": a summary's stop time before its segment's start
   // Remarks: packets that a merge drops, one rule per reason, in the order of DropKind.
   kDropUnknownTag,        // "drop-unknown-tag"
   kDropSecondHeader,      // "drop-second-header"

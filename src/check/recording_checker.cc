@@ -220,6 +220,9 @@ void RecordingChecker::FinishFraming() {
 }
 
 void RecordingChecker::ReportTruncatedPacket() {
+  if (listener_ != nullptr) {
+    listener_->OnCutPacket(packet_offset_, head_.data(), std::min(packet_seen_, head_.size()));
+  }
   log_.Add(CheckRule::kTruncated, packet_offset_, [&] {
     const std::string packet = "the packet at offset " + to_string(packet_offset_);
     if (packet_seen_ < kPacketPrefixSize) {
@@ -230,17 +233,16 @@ void RecordingChecker::ReportTruncatedPacket() {
   });
 }
 
+// The break is a failed merge's trailer only when the trailer is all that follows it.
 void RecordingChecker::ReportBreak() {
   const std::string_view captured(reinterpret_cast<const char*>(captured_.data()), captured_size_);
-  if (!captured.starts_with(kFailedMergeTrailerStart)) {
+  const std::optional<std::string> error =
+      captured_size_ < kCapturedBytes ? FailedMergeErrorAtEnd(captured) : std::nullopt;
+  if (!error || captured.size() != kFailedMergeTrailerStart.size() + error->size() + 1) {
     return log_.Add(break_.rule, break_.offset, [&] { return break_.message; });
   }
-  std::string_view text = captured.substr(kFailedMergeTrailerStart.size());
-  text = text.substr(0, text.find('\n'));
   log_.Add(CheckRule::kFailedMerge, break_.offset, [&] {
-    return "at offset " + to_string(break_.offset) +
-           " a failed merge ended its partial output: " + std::string(kFailedMergeLineStart) +
-           std::string(text);
+    return "at offset " + to_string(break_.offset) + " it " + FailedMergeOutputText(*error);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "check/check_report.h"
 #include "check/check_rules.h"
+#include "check/failed_merge_output.h"
 #include "check/finding_log.h"
 #include "check/packet_checks.h"
 #include "platform/page_aligned_buffer.h"
@@ -25,6 +26,9 @@ class PacketListener {
   virtual ~PacketListener() = default;
   // `head` holds the packet's first min(size, 64) bytes.
   virtual void OnPacket(uint64_t offset, uint16_t tag, uint16_t size, const uint8_t* head) = 0;
+  // The file ended inside the packet at `offset`: `head` holds its first `length` bytes that the
+  // file has (at most 64).
+  virtual void OnCutPacket(uint64_t /*offset*/, const uint8_t* /*head*/, size_t /*length*/) {}
 };
 
 // Checks a whole recording as its bytes arrive, in pieces of any size; the same bytes give the
@@ -68,8 +72,8 @@ class RecordingChecker {
     uint64_t offset = 0;
     std::string message;
   };
-  // Enough of the bytes after a break for the trailer and its text.
-  static constexpr size_t kCapturedBytes = kFailedMergeTrailerStart.size() + 1024;
+  // One byte more than the longest trailer: fewer captured are every byte after the break.
+  static constexpr size_t kCapturedBytes = kFailedMergeEndingSize + 1;
 
   size_t FeedPhase(const uint8_t* data, size_t size);
   size_t FeedFileHeader(const uint8_t* data, size_t size);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "merge/output_name.h"
 #include "platform/file_error.h"
 #include "platform/same_file.h"
 #include "recording/records.h"
@@ -33,6 +34,19 @@ std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
                                                const std::vector<std::string>& inputs,
                                                const std::string& output, std::string& error) {
   return Open(path, inputs, std::vector<std::string>{output}, error);
+}
+
+std::optional<std::string> ActivityLog::NameProblem(const std::string& path) {
+  switch (::NameProblem(path)) {
+    case OutputProblem::kEmpty:
+      return "the log's name is empty";
+    case OutputProblem::kBlankName:
+      return "the log's name is only white space";
+    case OutputProblem::kFolderName:
+      return "the log's name ends with \"/\"; give the name of a file to write";
+    default:
+      return std::nullopt;
+  }
 }
 
 std::optional<std::string> ActivityLog::Problem(const std::string& path,

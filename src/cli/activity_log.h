@@ -17,6 +17,9 @@ class ActivityLog {
   static std::unique_ptr<ActivityLog> Open(const std::string& path,
                                            const std::vector<std::string>& inputs,
                                            const std::string& output, std::string& error);
+  // What is wrong with the log's name as it was typed (empty, only white space, a folder's name
+  // ending with "/"), by the rule for the output's name: a usage error.
+  static std::optional<std::string> NameProblem(const std::string& path);
   // Why Open would refuse `path` by the rules above, without opening or creating anything: a
   // dry run refuses the log that the run itself would refuse.
   static std::optional<std::string> Problem(const std::string& path,

@@ -29,6 +29,7 @@ std::vector<std::string> FilesFound(const Batch& batch) {
   }
   for (const LoadFailure& failure : batch.unloadable) files.push_back(failure.path);
   for (const SkippedFile& file : batch.earlier_outputs) files.push_back(file.path);
+  for (const SkippedFile& file : batch.repaired_originals) files.push_back(file.path);
   return files;
 }
 
@@ -75,7 +76,9 @@ std::optional<std::string> CheckOptions(const BatchCommandOptions& options) {
              " is a PATH to search; write the outputs into another folder";
     }
   }
-  if (options.log_given && options.log.empty()) return "--log: the log's name is empty";
+  if (options.log_given) {
+    if (const auto problem = ActivityLog::NameProblem(options.log)) return "--log: " + *problem;
+  }
   if (!ParseDuration(options.max_gap)) {
     return "--max-gap: not a length of time: " + options.max_gap +
            " (a whole number and a unit: 90m, 6h, 2d)";
@@ -98,7 +101,8 @@ int RunBatchCommand(const BatchCommandOptions& options) {
   BatchRunOptions run{.jobs = options.jobs,
                       .stop = &stop,
                       .strict = options.strict,
-                      .newer_release_answer = AnswerGivenInAdvance(options.newer_release)};
+                      .newer_release_answer = AnswerGivenInAdvance(options.newer_release),
+                      .retry_failed = options.retry_failed};
   Batch batch = PrepareBatch(options.paths, batch_options, run);
 
   std::unique_ptr<ActivityLog> log;

@@ -17,6 +17,7 @@ struct BatchCommandOptions {
   bool log_given = false;
   bool quiet = false;
   bool strict = false;  // as for merge
+  bool retry_failed = false;
 };
 
 // Finds, groups and merges; see exit_codes.h for what it returns.

@@ -7,8 +7,10 @@
 
 #include "cli/load_failures.h"
 #include "cli/terminal_text.h"
+#include "plan/left_out.h"
 #include "platform/interrupts.h"
 #include "platform/local_time.h"
+#include "platform/shell_command.h"
 #include "recording/time_stamp.h"
 
 namespace {
@@ -41,7 +43,9 @@ void PrintReasonsAndChecks(const Batch& batch, std::ostream& out) {
   bool any = false;
   for (size_t i = 0; i < batch.groups.size(); ++i) {
     const BatchGroup& group = batch.groups[i];
-    if (group.reason.empty() && group.checks.empty()) continue;
+    if (group.reason.empty() && group.checks.empty() && group.channels_left_out.empty() &&
+        !IsWorthSaying(group.session_break))
+      continue;
     if (!any) out << "\nReasons and checks:\n";
     any = true;
     out << std::setw(5) << i + 1 << "  " << GroupStateName(group.state);
@@ -49,10 +53,29 @@ void PrintReasonsAndChecks(const Batch& batch, std::ostream& out) {
     if (group.state == GroupState::kSingle)
       out << " (" << Escaped(group.recordings.front().path) << ")";
     out << "\n";
+    if (IsWorthSaying(group.session_break)) {
+      out << "       new session: " << Escaped(group.session_break_text) << "\n";
+    }
     for (const PlanCheck& check : group.checks) {
       out << "       " << check.kind << ": " << Escaped(check.message) << "\n";
     }
+    for (const PlannedChannel& channel : group.channels_left_out) {
+      out << "       WARNING: " << Escaped(ChannelNotMergedText(channel)) << "\n";
+    }
   }
+}
+
+// Files that merges into the groups' outputs staged and never finished, and how to remove them.
+void PrintPartialFiles(const Batch& batch, std::ostream& out) {
+  std::vector<std::string> files;
+  for (const BatchGroup& group : batch.groups) {
+    files.insert(files.end(), group.partial_files.begin(), group.partial_files.end());
+  }
+  if (files.empty()) return;
+  out << "\nPartial files of merges that never finished (killed, or beaten to the output's "
+         "name); nothing uses them:\n";
+  for (const std::string& file : files) out << "  " << Escaped(file) << "\n";
+  out << "Remove them with:\n  " << Escaped(platform::RemoveFilesCommand(files)) << "\n";
 }
 
 std::string Counted(size_t count, const std::string& thing) {
@@ -62,6 +85,18 @@ std::string Counted(size_t count, const std::string& thing) {
 Json CountsJson(const std::optional<SegmentCounts>& counts) {
   if (!counts) return nullptr;
   return Json{{"events", counts->events}, {"epochs", counts->epochs}, {"aux", counts->aux}};
+}
+
+// Each reason with what it dropped; null where the merge or its plan has not run.
+Json DroppedJson(const std::optional<DropCounts>& dropped) {
+  if (!dropped) return nullptr;
+  Json json = Json::array();
+  for (const DropRule& rule : kDropRules) {
+    const DropCount& count = (*dropped)[static_cast<size_t>(rule.kind)];
+    if (count.packets == 0) continue;
+    json.push_back({{"kind", rule.id}, {"packets", count.packets}, {"bytes", count.bytes}});
+  }
+  return json;
 }
 
 Json GroupJson(const BatchGroup& group) {
@@ -83,6 +118,30 @@ Json GroupJson(const BatchGroup& group) {
     json["checks"].push_back(
         {{"kind", check.kind}, {"files", check.files}, {"message", check.message}});
   }
+  json["channelsLeftOut"] = Json::array();
+  for (const PlannedChannel& channel : group.channels_left_out) {
+    json["channelsLeftOut"].push_back({{"name", channel.name}, {"reason", channel.reason}});
+  }
+  json["dropped"] = DroppedJson(group.dropped);
+  json["sessionBreak"] =
+      group.session_break_text.empty() ? Json(nullptr) : Json(group.session_break_text);
+  json["partialFiles"] = group.partial_files;
+  return json;
+}
+
+// "; 1 of them is damaged (...)", as merge says it, for the inputs found damaged; a dry run has
+// no warnings, only checks.
+std::string DamagedText(size_t damaged, const std::string& of_them, bool dry_run = false) {
+  if (damaged == 0) return {};
+  return "; " + std::to_string(damaged) + " " + of_them + " " + (damaged == 1 ? "is" : "are") +
+         " damaged (see the " + (dry_run ? "checks" : "warnings") +
+         "; --strict refuses damaged inputs)";
+}
+
+Json SkippedJson(const std::vector<SkippedFile>& files) {
+  Json json = Json::array();
+  for (const SkippedFile& file : files)
+    json.push_back({{"path", file.path}, {"reason", file.reason}});
   return json;
 }
 
@@ -103,15 +162,25 @@ void PrintBatchTable(const Batch& batch, std::ostream& out) {
   for (const SkippedFile& file : batch.earlier_outputs) {
     out << "  " << Escaped(file.path) << ": " << Escaped(file.reason) << "\n";
   }
+  if (!batch.repaired_originals.empty()) out << "\nCut short, not inputs:\n";
+  for (const SkippedFile& file : batch.repaired_originals) {
+    out << "  " << Escaped(file.path) << ": " << Escaped(file.reason) << "\n";
+  }
+  PrintPartialFiles(batch, out);
 }
 
 std::string GroupResultLine(size_t index, const BatchGroup& group) {
   std::string line = "Group " + std::to_string(index + 1) + " ";
   switch (group.state) {
-    case GroupState::kMerged:
+    case GroupState::kMerged: {
+      const std::string left_out =
+          LeftOutText(group.channels_left_out.size(), group.dropped.value_or(DropCounts{}));
       return line + "merged: " + Escaped(group.output) + " (" +
              std::to_string(group.recordings.size()) + " recordings" +
-             (group.output_size ? ", " + std::to_string(*group.output_size) + " bytes" : "") + ")";
+             (group.output_size ? ", " + std::to_string(*group.output_size) + " bytes" : "") +
+             (left_out.empty() ? "" : "; " + left_out) + ")" +
+             DamagedText(DamagedInputs(group), "of them");
+    }
     case GroupState::kFailed:
       return line + "FAILED: " + Escaped(group.reason);
     default:
@@ -126,11 +195,21 @@ std::string BatchSummaryLine(const Batch& batch, const BatchReportContext& conte
                                      : "Merged " + std::to_string(count[GroupState::kMerged]);
   line += " of " + Counted(batch.groups.size(), "group");
   for (const GroupState state :
-       {GroupState::kAlreadyMerged, GroupState::kSingle, GroupState::kRefused, GroupState::kFailed,
+       {GroupState::kAlreadyMerged, GroupState::kOutdated, GroupState::kFailedEarlier,
+        GroupState::kBusy, GroupState::kSingle, GroupState::kRefused, GroupState::kFailed,
         GroupState::kNotStarted}) {
     if (count[state] != 0)
       line += ", " + std::to_string(count[state]) + " " + GroupStateName(state);
   }
+  size_t damaged = 0;
+  for (const BatchGroup& group : batch.groups) {
+    const GroupState state = group.state;
+    if (state == GroupState::kMerged || state == GroupState::kAlreadyMerged ||
+        state == GroupState::kPlanned) {
+      damaged += DamagedInputs(group);
+    }
+  }
+  line += DamagedText(damaged, "of the inputs", context.dry_run);
   if (!batch.unloadable.empty()) {
     line += "; " + Counted(batch.unloadable.size(), "file") + " did not load";
   }
@@ -152,10 +231,8 @@ void PrintBatchJson(const Batch& batch, const BatchReportContext& context, std::
   for (const LoadFailure& failure : batch.unloadable) {
     json["unloadable"].push_back({{"path", failure.path}, {"reason", failure.error_text}});
   }
-  json["earlierOutputs"] = Json::array();
-  for (const SkippedFile& file : batch.earlier_outputs) {
-    json["earlierOutputs"].push_back({{"path", file.path}, {"reason", file.reason}});
-  }
+  json["earlierOutputs"] = SkippedJson(batch.earlier_outputs);
+  json["repairedOriginals"] = SkippedJson(batch.repaired_originals);
   // Names and paths are bytes from files and the command line: invalid UTF-8 becomes U+FFFD.
   out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }

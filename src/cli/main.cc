@@ -142,6 +142,9 @@ void AddBatchCommand(CLI::App& app, BatchCommandOptions& options, int& exit_code
       ->check(CLI::IsMember({"ask", "abort", "ignore"}));
   batch->add_flag("--strict", options.strict,
                   "A damaged input fails its group's merge, as merge --strict does");
+  batch->add_flag("--retry-failed", options.retry_failed,
+                  "Delete each output that a failed merge left (it ends with its FATAL ERROR "
+                  "line) and merge its group again");
   batch->add_flag("-q,--quiet", options.quiet, "No progress bar");
   batch->footer(ExitCodesHelp(ExitCodeSubject::kBatch) + "\n");
   batch->callback([&options, &exit_code] { exit_code = RunBatchCommand(options); });

@@ -16,6 +16,7 @@
 #include "merge/merge_engine.h"
 #include "merge/merge_setup.h"
 #include "merge/stop_request.h"
+#include "plan/left_out.h"
 #include "plan/merge_plan.h"
 #include "platform/terminal.h"
 
@@ -31,6 +32,7 @@ void WarnBeforeMerging(const MergePlan& plan, TerminalProgress& progress) {
     }
     progress.Warn(check.message);
   }
+  for (const std::string& text : ChannelsNotMergedTexts(plan)) progress.Warn(text);
 }
 
 // What the user reads at the end of a run that failed, after the engine's own lines.
@@ -68,13 +70,18 @@ int Merge(MergeSetup& setup, const MergePlan& plan, const MergeCommandOptions& o
                                    .strict = options.request.strict});
   progress.ClearBar();
   if (merged) {
-    std::cout << "Merged " << setup.files.size() << " recordings into " << Escaped(setup.output);
+    std::string line = "Merged " + std::to_string(setup.files.size()) + " recordings into " +
+                       Escaped(setup.output);
     if (report.damaged_inputs != 0) {
-      std::cout << "; " << report.damaged_inputs << " of them "
-                << (report.damaged_inputs == 1 ? "is" : "are")
-                << " damaged (see the warnings; --strict refuses damaged inputs)";
+      line += "; " + std::to_string(report.damaged_inputs) + " of them " +
+              (report.damaged_inputs == 1 ? "is" : "are") +
+              " damaged (see the warnings; --strict refuses damaged inputs)";
     }
-    std::cout << "\n";
+    const std::string left_out = LeftOutText(ChannelsNotMerged(plan).size(), report.dropped);
+    if (!left_out.empty()) line += "; " + left_out;
+    // The log keeps what was left out, as the line says it.
+    if (!left_out.empty()) progress.AddLogLine(left_out);
+    std::cout << line << "\n";
     return kExitDone;
   }
   progress.AddLogLine("FAILED!");
@@ -97,8 +104,10 @@ std::optional<std::string> DryRunLogProblem(const MergeCommandOptions& options) 
 }  // namespace
 
 int RunMergeCommand(const MergeCommandOptions& options) {
-  if (options.log_given && options.log.empty()) {
-    return UsageError("merge", "--log: the log's name is empty");
+  if (options.log_given) {
+    if (const std::optional<std::string> problem = ActivityLog::NameProblem(options.log)) {
+      return UsageError("merge", "--log: " + *problem);
+    }
   }
   if (options.dry_run) {
     if (options.log_given) {

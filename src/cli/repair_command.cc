@@ -66,8 +66,15 @@ int RunRepair(const RepairCommandOptions& options, std::ostream& out, std::ostre
   // The name is judged before anything is read, as the repair itself judges it.
   bool usage = false;
   const std::string problem = OutputNameProblem(options.file, options.output, file_system, usage);
-  if (usage) return UsageError("repair", "-o: " + problem);
-  if (!problem.empty() && !options.dry_run) {
+  if (!problem.empty() && (usage || !options.dry_run)) {
+    // A script that asked for JSON gets its object, with the error, whatever stops the repair.
+    if (options.json) {
+      outcome.read = false;
+      result.error = problem;
+      result.usage = usage;
+      Print(outcome, true, out);
+    }
+    if (usage) return UsageError("repair", "-o: " + problem);
     err << "kormerge-cli repair: " << Escaped(options.output) << ": " << Escaped(problem) << "\n";
     return kExitFailed;
   }

@@ -1,8 +1,8 @@
 #include "cli/repair_hint.h"
 
 #include "platform/file_system.h"
-#include "platform/terminal.h"
 #include "repair/repair.h"
+#include "repair/repair_command_line.h"
 
 std::optional<RepairHint> FindRepairHint(const std::string& path) {
   return RepairHintFor(path, PlanRepair(path, platform::DefaultFileSystem()));
@@ -15,8 +15,7 @@ std::optional<RepairHint> RepairHintFor(const std::string& path, const RepairPla
 }
 
 std::string RepairCommand(const RepairHint& hint) {
-  return "kormerge-cli repair " + platform::CommandLineWord(hint.path) + " -o " +
-         platform::CommandLineWord(hint.output);
+  return RepairCommandLine(hint.path, hint.output);
 }
 
 std::string RepairHintLine(const RepairHint& hint) {

@@ -54,10 +54,21 @@ std::string SegmentText(const ClosedSegment& closed, uint64_t number) {
          std::to_string(closed.duration_seconds) + " s";
 }
 
+// "tick, stop time and counts".
+std::string KeptFieldsText(const ClosedSegment& closed) {
+  if (closed.tick_and_stop_kept && closed.counts_kept) return "tick, stop time and counts";
+  return closed.counts_kept ? "counts" : "tick and stop time";
+}
+
 void PrintKept(const RepairOutcome& outcome, std::ostream& out) {
   const RepairPlan& plan = outcome.result.plan;
-  out << "Salvage point:\toffset " << plan.salvage_point << ", the end of the last whole packet"
-      << (plan.closed ? "" : " (a summary packet)") << '\n';
+  out << "Salvage point:\toffset " << plan.salvage_point;
+  if (plan.unlinkable_segment != 0) {
+    out << ", before the segment that starts past 4 GiB, at offset " << plan.unlinkable_segment;
+  } else {
+    out << ", the end of the last whole packet" << (plan.closed ? "" : " (a summary packet)");
+  }
+  out << '\n';
   out << "Kept:\t" << plan.salvage_point << " of " << plan.file_size << " bytes ("
       << plan.CutBytes() << " cut)\n";
   out << "Segments kept whole:\t" << plan.whole_segments << '\n';
@@ -65,7 +76,23 @@ void PrintKept(const RepairOutcome& outcome, std::ostream& out) {
     out << "Closed by the repair:\tnone: the kept part ends with its own summary packet\n";
     return;
   }
-  out << "Closed by the repair:\t" << SegmentText(*plan.closed, plan.whole_segments + 1) << '\n';
+  const ClosedSegment& closed = *plan.closed;
+  out << "Closed by the repair:\t" << SegmentText(closed, plan.whole_segments + 1) << '\n';
+  if (closed.tick_and_stop_kept || closed.counts_kept) {
+    out << "From its own summary packet:\t" << KeptFieldsText(closed) << " (at offset "
+        << closed.summary_offset << ", "
+        << (closed.summary_length == KorSummary::kSize
+                ? std::string("whole, but its signature is wrong")
+                : "cut after " + std::to_string(closed.summary_length) + " of its 64 bytes")
+        << ")\n";
+  }
+  if (closed.counts_kept) {
+    const KorSummary& summary = plan.closing_summary;
+    out << "Counts:\t" << summary.epochCount() << " epochs, " << summary.eventCount() << " events, "
+        << summary.auxCount() << " aux, as the segment's own summary packet holds "
+        << "them\n";
+    return;
+  }
   out << "Counts:\t0 epochs, 0 events, 0 aux in the summary packet added: the recorder's counts "
          "for that segment were lost with the end of the file\n";
 }
@@ -84,9 +111,16 @@ void PrintOutput(const RepairOutcome& outcome, std::ostream& out) {
 }
 
 Json ClosedJson(const ClosedSegment& closed) {
-  return {{"startOffset", closed.start_offset}, {"startTime", FormatTimeStamp(closed.start_time)},
-          {"startTick", closed.start_tick},     {"stopTime", FormatTimeStamp(closed.stop_time)},
-          {"stopTick", closed.stop_tick},       {"durationSeconds", closed.duration_seconds}};
+  Json kept = Json::array();
+  if (closed.tick_and_stop_kept) kept.insert(kept.end(), {"tick", "stopTime"});
+  if (closed.counts_kept) kept.push_back("counts");
+  return {{"startOffset", closed.start_offset},
+          {"startTime", FormatTimeStamp(closed.start_time)},
+          {"startTick", closed.start_tick},
+          {"stopTime", FormatTimeStamp(closed.stop_time)},
+          {"stopTick", closed.stop_tick},
+          {"durationSeconds", closed.duration_seconds},
+          {"keptFromSummary", kept}};
 }
 
 }  // namespace
@@ -101,20 +135,22 @@ void PrintRepairText(const RepairOutcome& outcome, std::ostream& out) {
 void PrintRepairJson(const RepairOutcome& outcome, std::ostream& out) {
   const RepairResult& result = outcome.result;
   const RepairPlan& plan = result.plan;
-  const bool repairable = plan.Repairable();
-  const bool refused = !repairable && plan.verdict != RepairVerdict::kNothingToRepair;
+  const bool repairable = outcome.read && plan.Repairable();
+  const bool refused =
+      outcome.read && !repairable && plan.verdict != RepairVerdict::kNothingToRepair;
   Json json;
   json["path"] = outcome.path;
-  json["verdict"] = VerdictKey(plan.verdict);
+  json["verdict"] = outcome.read ? Json(VerdictKey(plan.verdict)) : Json(nullptr);
   json["reason"] = plan.reason.empty() ? Json(nullptr) : Json(plan.reason);
   json["damageOffset"] = repairable || refused ? Json(plan.damage_offset) : Json(nullptr);
-  json["fileSize"] = plan.file_size;
+  json["fileSize"] = outcome.read ? Json(plan.file_size) : Json(nullptr);
   json["salvagePoint"] = repairable ? Json(plan.salvage_point) : Json(nullptr);
   json["keptBytes"] = repairable ? Json(plan.salvage_point) : Json(nullptr);
   json["cutBytes"] = repairable ? Json(plan.CutBytes()) : Json(nullptr);
   json["segmentsKeptWhole"] = repairable ? Json(plan.whole_segments) : Json(nullptr);
   json["closedSegment"] = plan.closed ? ClosedJson(*plan.closed) : Json(nullptr);
-  json["countsKnown"] = !plan.closed;
+  json["countsKnown"] =
+      outcome.read ? Json(!plan.closed || plan.closed->counts_kept) : Json(nullptr);
   json["output"] = outcome.output;
   json["outputSize"] = repairable ? Json(plan.OutputSize()) : Json(nullptr);
   json["dryRun"] = outcome.dry_run;

@@ -12,6 +12,7 @@ struct RepairOutcome {
   std::string output;
   bool dry_run = false;
   RepairResult result;
+  bool read = true;  // false: refused before the recording was read, so there is no plan
 };
 
 // The verdict line first, then, for a file cut short, what is kept and what is added.

@@ -6,6 +6,7 @@
 #include "mainwindow/text_conversion.h"
 #include "mainwindow/window_texts.h"
 #include "platform/folder_of.h"
+#include "platform/shell_command.h"
 
 QString GroupStateText(const BatchGroup& group) {
   return QString::fromLatin1(GroupStateName(group.state));
@@ -16,6 +17,8 @@ QString GroupToolTip(const BatchGroup& group) {
   lines << (group.reason.empty()
                 ? GroupStateText(group)
                 : GroupStateText(group) + QStringLiteral(": ") + FromPath(group.reason));
+  if (IsWorthSaying(group.session_break))
+    lines << QStringLiteral("New session: ") + FromPath(group.session_break_text);
   if (!group.output.empty()) lines << QStringLiteral("Output: ") + FromPath(group.output);
   for (const ScannedRecording& recording : group.recordings) lines << FromPath(recording.path);
   lines << CheckLines(group.checks);
@@ -52,9 +55,16 @@ QStringList ScanLogLines(const Batch& batch) {
   QStringList lines;
   for (const LoadFailure& failure : batch.unloadable)
     lines << QStringLiteral("Not loaded: ") + FromPath(failure.error_text);
-  for (const SkippedFile& file : batch.earlier_outputs)
-    lines << QStringLiteral("Not an input: ") + FromPath(file.path) + QStringLiteral(": ") +
-                 FromPath(file.reason);
+  for (const std::vector<SkippedFile>* files : {&batch.earlier_outputs, &batch.repaired_originals})
+    for (const SkippedFile& file : *files)
+      lines << QStringLiteral("Not an input: ") + FromPath(file.path) + QStringLiteral(": ") +
+                   FromPath(file.reason);
+  for (const BatchGroup& group : batch.groups)
+    if (!group.partial_files.empty())
+      lines << QStringLiteral(
+                   "Partial files of merges that never finished, unused; remove them "
+                   "with: ") +
+                   FromPath(platform::RemoveFilesCommand(group.partial_files));
   return lines;
 }
 
@@ -65,9 +75,22 @@ QString MergingStatusText(size_t started, size_t count, const BatchGroup& group)
       .arg(FromPath(GroupName(group)));
 }
 
-QString BatchEndedText(size_t merged, size_t failed, size_t notStarted) {
-  QString text = QStringLiteral("%1 merged, %2 failed").arg(merged).arg(failed);
-  if (notStarted > 0) text += QStringLiteral(", %1 not started").arg(notStarted);
+QString BatchEndedText(const std::map<GroupState, size_t>& ended) {
+  const auto count = [&](GroupState state) {
+    const auto found = ended.find(state);
+    return found == ended.end() ? size_t{0} : found->second;
+  };
+  QString text = QStringLiteral("%1 merged, %2 failed")
+                     .arg(count(GroupState::kMerged))
+                     .arg(count(GroupState::kFailed));
+  // What a merge found instead of merging: another run had the group, or merged it meanwhile.
+  for (const auto& [state, number] : ended) {
+    if (state != GroupState::kMerged && state != GroupState::kFailed &&
+        state != GroupState::kNotStarted)
+      text += QStringLiteral(", %1 %2").arg(number).arg(QString::fromLatin1(GroupStateName(state)));
+  }
+  if (count(GroupState::kNotStarted) > 0)
+    text += QStringLiteral(", %1 not started").arg(count(GroupState::kNotStarted));
   return text + QLatin1Char('.');
 }
 

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <string>
 
+#include "batch/batch_group.h"
+
 struct Batch;
-struct BatchGroup;
 
 // The texts of the folder view (mainwindow/folder_view.h), composed from what the batch reports.
 
@@ -22,13 +24,15 @@ QString GroupResultText(const BatchGroup& group);
 // After the scan: how many groups of which state, and how many files did not load.
 QString ScanSummaryText(const Batch& batch);
 // The log's lines after the scan: each file that did not load (the reader's words, which name
-// it) and each earlier output that was taken for one.
+// it), each file found that is no input (an earlier output, a recording cut short whose repaired
+// copy is there), and the partial files of merges that never finished, with the command that
+// removes them.
 QStringList ScanLogLines(const Batch& batch);
 
 // While the checked groups are merged: which of how many, and its name.
 QString MergingStatusText(size_t started, size_t count, const BatchGroup& group);
-// After the merges: how many ended how.
-QString BatchEndedText(size_t merged, size_t failed, size_t notStarted);
+// After the merges: how many ended how ("2 merged, 0 failed, 1 busy, 1 not started.").
+QString BatchEndedText(const std::map<GroupState, size_t>& ended);
 
 // The question before the view closes while groups are being merged.
 QString StopBatchQuestion();

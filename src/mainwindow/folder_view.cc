@@ -75,7 +75,8 @@ void FolderView::MergeChecked() {
   runRows_ = rows;
   runBytes_ = finishedBytes_ = 0;
   runningBytes_.clear();
-  started_ = merged_ = failed_ = notStarted_ = 0;
+  started_ = 0;
+  ended_.clear();
   for (const int row : rows) {
     BatchGroup group = table_->Group(row);
     // A group that a stop kept from starting is merged as planned.
@@ -98,7 +99,7 @@ void FolderView::MergeChecked() {
 }
 
 void FolderView::OnMerged() {
-  status_->setText(BatchEndedText(merged_, failed_, notStarted_));
+  status_->setText(BatchEndedText(ended_));
   ShowStage(Stage::kIdle);
   if (closeWhenDone_) QDialog::done(QDialog::Rejected);
 }
@@ -172,12 +173,8 @@ platform::Answer FolderView::AskAboutNewerRelease(size_t, const NewerReleaseQues
 
 void FolderView::OnGroupFinished(size_t index, const BatchGroup& group) {
   runningBytes_.erase(index);
-  if (group.state == GroupState::kNotStarted) {
-    ++notStarted_;
-  } else {
-    finishedBytes_ += group.InputBytes();
-    ++(group.state == GroupState::kMerged ? merged_ : failed_);
-  }
+  ++ended_[group.state];
+  if (group.state != GroupState::kNotStarted) finishedBytes_ += group.InputBytes();
   table_->UpdateGroup(runRows_.at(index), group);
   AddLogLine(GroupLogLine(group, GroupResultText(group)));
   ShowProgress();

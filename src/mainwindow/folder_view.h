@@ -98,9 +98,7 @@ class FolderView : public QDialog, private BatchObserver {
   uint64_t finishedBytes_ = 0;
   std::map<size_t, uint64_t> runningBytes_;
   size_t started_ = 0;
-  size_t merged_ = 0;
-  size_t failed_ = 0;
-  size_t notStarted_ = 0;
+  std::map<GroupState, size_t> ended_;
 
   BatchTable* table_;
   QTableView* groups_;

@@ -278,7 +278,8 @@ void MainWindow::OnMergeEnded(bool merged) {
   stage_ = Stage::kFinished;
   if (merged) {
     closeButton_->setText(QStringLiteral("&Finish"));
-    progressView_->AddLogLine(MergedLogText(mergeOutput_));
+    for (const QString& line : MergedLogLines(mergeOutput_, plan_, mergeReport_))
+      progressView_->AddLogLine(line);
     progressView_->SetStatus(MergedStatusText(mergeOutput_));
   } else {
     ShowWhatWasLeft();

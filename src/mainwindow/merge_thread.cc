@@ -82,9 +82,15 @@ void MergeThread::Start() {
                      .observer = &queued,
                      .expected_inputs = job_.loaded.empty() ? nullptr : &job_.loaded,
                      .stop = &stop_});
-    // Queued behind the run's last event.
+    // Queued behind the run's last event, with the run's report (a successful run has no error
+    // line to bring it).
     QMetaObject::invokeMethod(
-        this, [this, merged] { emit Finished(merged); }, Qt::QueuedConnection);
+        this,
+        [this, merged, workerReport] {
+          report_ = workerReport;
+          emit Finished(merged);
+        },
+        Qt::QueuedConnection);
   }));
   thread_->start();
 }

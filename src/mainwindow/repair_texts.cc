@@ -31,9 +31,18 @@ QString ClosedSegmentText(const RepairPlan& plan) {
       .arg(closed.duration_seconds);
 }
 
-const QString kCountsLost = QStringLiteral(
-    "its epoch, event and aux counts are 0: the recorder's counts were lost with the end of the "
-    "file");
+QString CountsText(const RepairPlan& plan) {
+  if (!plan.closed->counts_kept) {
+    return QStringLiteral(
+        "its epoch, event and aux counts are 0: the recorder's counts were lost with the end of "
+        "the file");
+  }
+  const KorSummary& summary = plan.closing_summary;
+  return QStringLiteral("its %1 epochs, %2 events and %3 aux are those of its own summary packet")
+      .arg(summary.epochCount())
+      .arg(summary.eventCount())
+      .arg(summary.auxCount());
+}
 
 }  // namespace
 
@@ -67,7 +76,7 @@ QString RepairQuestion(const std::string& path, const std::string& output, const
                      .arg(FromPath(path), FromPath(output), Kept(plan));
   if (plan.closed) {
     text += QStringLiteral(" A summary packet is added to close %1; %2.")
-                .arg(ClosedSegmentText(plan), kCountsLost);
+                .arg(ClosedSegmentText(plan), CountsText(plan));
   }
   return text + QStringLiteral("\n\nThe original is not changed.");
 }
@@ -92,7 +101,7 @@ QStringList RepairedLines(const std::string& path, const std::string& output,
                         .arg(Kept(plan), FromPath(plan.reason)),
                     QStringLiteral("Segments kept whole: %1.").arg(plan.whole_segments)};
   lines << (plan.closed ? QStringLiteral("Closed by the repair: %1; %2.")
-                              .arg(ClosedSegmentText(plan), kCountsLost)
+                              .arg(ClosedSegmentText(plan), CountsText(plan))
                         : QStringLiteral("Closed by the repair: none: the kept part ends with its "
                                          "own summary packet."));
   lines << QStringLiteral("The original, %1, is not changed.").arg(FromPath(path));

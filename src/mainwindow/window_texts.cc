@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "mainwindow/text_conversion.h"
+#include "merge/merge_engine.h"
 #include "merge/output_name.h"
+#include "plan/left_out.h"
 #include "plan/merge_plan.h"
 #include "recording/loaded_recording.h"
 #include "recording/recording_set.h"
@@ -119,7 +121,10 @@ QString NotDeletedText(const std::string& path, int systemError) {
 }
 
 QStringList CheckLines(const MergePlan& plan) {
-  return CheckLines(plan.checks);
+  QStringList lines = CheckLines(plan.checks);
+  for (const std::string& text : ChannelsNotMergedTexts(plan))
+    lines << QStringLiteral("WARNING: ") + FromPath(text);
+  return lines;
 }
 
 QStringList CheckLines(const std::vector<PlanCheck>& checks) {
@@ -176,9 +181,13 @@ QString FileCountText(size_t index, size_t count) {
   return QStringLiteral("File %1 of %2").arg(index + 1).arg(count);
 }
 
-QString MergedLogText(const std::string& output) {
-  return QStringLiteral("The merged recording is complete, verified and on disk: %1")
-      .arg(FromPath(output));
+QStringList MergedLogLines(const std::string& output, const MergePlan& plan,
+                           const MergeReport& report) {
+  QStringList lines{QStringLiteral("The merged recording is complete, verified and on disk: %1")
+                        .arg(FromPath(output))};
+  const std::string leftOut = LeftOutText(ChannelsNotMerged(plan).size(), report.dropped);
+  if (!leftOut.empty()) lines << FromPath(leftOut);
+  return lines;
 }
 
 QString MergedStatusText(const std::string& output) {

@@ -10,6 +10,7 @@
 class LoadedRecording;
 struct LoadFailure;
 struct MergePlan;
+struct MergeReport;
 struct PlanCheck;
 struct OutputVerdict;
 
@@ -37,7 +38,7 @@ QString DeletePartialQuestion(const std::string& path);
 QString DeletedText(const std::string& path);
 QString NotDeletedText(const std::string& path, int systemError);
 
-// The plan's checks as lines of the log.
+// The plan's checks, then the channels it leaves out, as lines of the log.
 QStringList CheckLines(const MergePlan& plan);
 QStringList CheckLines(const std::vector<PlanCheck>& checks);
 // Per file, the packets the merge drops and why.
@@ -56,6 +57,8 @@ QString FileStatusText(size_t index, size_t count, const std::string& path);
 // Beside the progress bar: "File 2 of 3".
 QString FileCountText(size_t index, size_t count);
 
-// After a successful merge: the log's last line, and the status.
-QString MergedLogText(const std::string& output);
+// After a successful merge: the log's last lines (what was left out, when anything was), and
+// the status.
+QStringList MergedLogLines(const std::string& output, const MergePlan& plan,
+                           const MergeReport& report);
 QString MergedStatusText(const std::string& output);

@@ -96,6 +96,7 @@ class MergeRun {
   // judges them.
   std::optional<RecordingChecker> input_checker_;
   size_t damaged_inputs_ = 0;
+  DropCounts dropped_{};
   const bool strict_;
   const StopRequest* const stop_;
   BufferedInput input_;
@@ -151,7 +152,10 @@ bool MergeRun::Run(const std::vector<std::string>& file_list) {
     Fail(error);
     return false;
   }
-  if (report_) report_->damaged_inputs = damaged_inputs_;
+  if (report_) {
+    report_->damaged_inputs = damaged_inputs_;
+    report_->dropped = dropped_;
+  }
   Step(kReady);
   if (observer_) observer_->OnPosition(100);
   return true;
@@ -416,6 +420,9 @@ void MergeRun::TreatSummaryPacket(uint64_t offset) {
 void MergeRun::Drop(DropKind kind, uint16_t size, bool with_line) {
   const char* line = DropRuleOf(kind).merge_line;
   if (with_line && line != nullptr) Warn(line);
+  DropCount& count = dropped_[static_cast<size_t>(kind)];
+  ++count.packets;
+  count.bytes += size;
   if (observer_) observer_->OnPacketDropped(kind, size);
 }
 
@@ -464,13 +471,10 @@ void MergeRun::Report(const std::string& error_text, const std::string& subject,
   if (output_.Created() && !output_whole_) WriteTrailer(error_text);
   if (report_) {
     const bool partial = output_.Created() && !output_whole_;
-    *report_ = {error_text,
-                subject,
-                message,
-                system_error,
-                kept_at_,
-                damaged_inputs_,
-                partial ? (kept_at_.empty() ? output_path_ : kept_at_) : std::string()};
+    *report_ = {error_text, subject,
+                message,    system_error,
+                kept_at_,   damaged_inputs_,
+                dropped_,   partial ? (kept_at_.empty() ? output_path_ : kept_at_) : std::string()};
   }
   Line(LineKind::kError, error_text);
 }

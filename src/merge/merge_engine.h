@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/tick_counter.h"
 #include "recording/channel_selection.h"
+#include "recording/drop_rules.h"
 
 class MergeObserver;
 class StopRequest;
@@ -19,6 +20,7 @@ struct MergeReport {
   int system_error = 0;       // the operating system's reason (errno) when a file operation failed
   std::string kept_at;        // a failed run's output, when something else took the output's name
   size_t damaged_inputs = 0;  // inputs read to their end in which the checker found damage
+  DropCounts dropped{};       // every packet the run dropped, by reason (with a line or not)
   // A failed run's incomplete output, ending with the FATAL ERROR trailer: under the output's
   // name or at kept_at. Empty when the run created none, or what it left is whole.
   std::string partial_output;

@@ -50,11 +50,18 @@ bool OutputVerdict::IsAboutTheName() const {
          problem == OutputProblem::kFolderName || problem == OutputProblem::kIsFolder;
 }
 
+OutputProblem NameProblem(const std::string& name) {
+  if (name.empty()) return OutputProblem::kEmpty;
+  if (IsBlankName(name)) return OutputProblem::kBlankName;
+  if (platform::FileNameOf(name).empty()) return OutputProblem::kFolderName;
+  return OutputProblem::kNone;
+}
+
 OutputVerdict CheckOutputName(const std::string& output, const std::vector<std::string>& inputs,
                               platform::FileSystem& file_system) {
-  if (output.empty()) return {OutputProblem::kEmpty};
-  if (IsBlankName(output)) return {OutputProblem::kBlankName};
-  if (platform::FileNameOf(output).empty()) return {OutputProblem::kFolderName};
+  if (const OutputProblem problem = NameProblem(output); problem != OutputProblem::kNone) {
+    return {problem};
+  }
   if (IsInput(output, inputs, file_system)) return {OutputProblem::kIsInput};
   if (file_system.IsFolder(output)) return {OutputProblem::kIsFolder};
   if (file_system.PathExists(output)) return {OutputProblem::kExists};

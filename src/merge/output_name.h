@@ -36,6 +36,11 @@ struct OutputVerdict {
 // Whether `name` is only white space (and not empty): no name at all, however it is placed.
 bool IsBlankName(const std::string& name);
 
+// What is wrong with a name as it was typed, whatever is on the disk: empty, only white space,
+// or ending with "/" (a folder, not a file to create); kNone when nothing is. The rule for every
+// name of a file that we create: the output, the log.
+OutputProblem NameProblem(const std::string& name);
+
 OutputVerdict CheckOutputName(const std::string& output, const std::vector<std::string>& inputs,
                               platform::FileSystem& file_system);
 

@@ -1,6 +1,7 @@
 #include "merge/staged_output.h"
 
 #include <cerrno>
+#include <string_view>
 
 #include "platform/file_error.h"
 #include "platform/folder_of.h"
@@ -12,6 +13,15 @@ constexpr int kAttempts = 100;
 constexpr char kSuffix[] = ".kormerge-partial";
 
 }  // namespace
+
+bool IsStagedNameOf(const std::string& output_name, const std::string& name) {
+  const std::string staged = output_name + kSuffix;
+  if (!name.starts_with(staged)) return false;
+  const std::string_view number = std::string_view(name).substr(staged.size());
+  if (number.empty()) return true;
+  return number.size() >= 2 && number[0] == '-' && number[1] != '0' &&
+         number.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
 
 StagedOutput::StagedOutput(platform::FileSystem& file_system, std::string output_path,
                            size_t buffer_capacity)

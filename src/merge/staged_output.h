@@ -10,6 +10,10 @@
 // name only once it is complete and on disk, never replacing anything there. So a run that is
 // killed leaves no file under the output's name, and a file that appears there meanwhile is
 // kept.
+// Whether `name` is one that StagedOutput gives the staged file of an output named
+// `output_name` ("<output_name>.kormerge-partial", numbered or not; both without folders).
+bool IsStagedNameOf(const std::string& output_name, const std::string& name);
+
 class StagedOutput {
  public:
   StagedOutput(platform::FileSystem& file_system, std::string output_path, size_t buffer_capacity);

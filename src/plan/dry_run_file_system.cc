@@ -8,9 +8,11 @@ namespace {
 
 class CountingOutput : public platform::OutputFile {
  public:
-  explicit CountingOutput(std::atomic<uint64_t>& written) : written_(written) {}
-  bool Write(const void*, size_t count) override {
+  CountingOutput(std::atomic<uint64_t>& written, const DryRunFileSystem::OutputTap& tap)
+      : written_(written), tap_(tap) {}
+  bool Write(const void* data, size_t count) override {
     written_ += count;
+    if (tap_) tap_(static_cast<const uint8_t*>(data), count);
     return true;
   }
   bool Sync() override { return true; }
@@ -20,6 +22,7 @@ class CountingOutput : public platform::OutputFile {
 
  private:
   std::atomic<uint64_t>& written_;
+  const DryRunFileSystem::OutputTap& tap_;
 };
 
 }  // namespace
@@ -30,7 +33,7 @@ std::unique_ptr<platform::OutputFile> DryRunFileSystem::CreateOutput(const std::
     throw platform::FileError::FromErrno(EEXIST, platform::FileError::Operation::kCreate, path);
   }
   written_ = 0;
-  return std::make_unique<CountingOutput>(written_);
+  return std::make_unique<CountingOutput>(written_, tap_);
 }
 
 void DryRunFileSystem::RenameWithoutReplacing(const std::string&, const std::string& to) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,11 @@
 // nothing and changes no name. What exists under the output's name, or a staged name, still counts.
 class DryRunFileSystem : public platform::FileSystem {
  public:
-  explicit DryRunFileSystem(platform::FileSystem& real) : real_(real) {}
+  // Hears the bytes the output is given, in order, one call at a time (from the merge's writer).
+  using OutputTap = std::function<void(const uint8_t* data, size_t count)>;
+
+  explicit DryRunFileSystem(platform::FileSystem& real, OutputTap tap = nullptr)
+      : real_(real), tap_(std::move(tap)) {}
 
   // The bytes the output was given, the FATAL ERROR trailer of a failed run included.
   uint64_t BytesWritten() const { return written_.load(); }
@@ -35,5 +40,6 @@ class DryRunFileSystem : public platform::FileSystem {
 
  private:
   platform::FileSystem& real_;
+  const OutputTap tap_;
   std::atomic<uint64_t> written_ = 0;
 };

@@ -26,9 +26,7 @@ class PlanObserver : public MergeObserver {
     if (kind == LineKind::kWarning && current_ != nullptr) current_->warnings.push_back(text);
   }
   void OnInputDamaged(const std::string& path, const std::vector<std::string>& damage) override {
-    std::string message = path + " is damaged: ";
-    for (size_t i = 0; i < damage.size(); ++i) message += (i ? "; " : "") + damage[i];
-    plan_.checks.push_back({check_kind::kDamagedInput, {path}, message});
+    plan_.checks.push_back(DamagedInputCheck(path, damage));
   }
   void OnPacketDropped(DropKind kind, uint16_t size) override {
     if (current_ == nullptr) return;
@@ -176,15 +174,22 @@ std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& re
   return std::nullopt;
 }
 
+PlanCheck DamagedInputCheck(const std::string& path, const std::vector<std::string>& damage) {
+  std::string message = path + " is damaged: ";
+  for (size_t i = 0; i < damage.size(); ++i) message += (i ? "; " : "") + damage[i];
+  return {check_kind::kDamagedInput, {path}, message};
+}
+
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
-                    platform::FileSystem& file_system, const StopRequest* stop) {
+                    platform::FileSystem& file_system, const StopRequest* stop,
+                    const std::function<void(const uint8_t*, size_t)>& output_tap) {
   MergePlan plan = DescribeMerge(setup, request, file_system);
   if (const std::optional<std::string> refusal = Refusal(plan, request)) {
     plan.refused = true;
     plan.error = *refusal;
     return plan;
   }
-  DryRunFileSystem dry_run(file_system);
+  DryRunFileSystem dry_run(file_system, output_tap);
   PlanObserver observer(plan, request.newer_release_answer);
   MergeReport report;
   ChannelSelection selection = setup.selection;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,12 @@ std::optional<std::string> Refusal(const MergePlan& plan, const MergeRequest& re
 // nothing; the question about a newer recorder release is answered as the request says, or
 // Ignore (a check says so).
 // `stop`, when asked, ends the reading early (the plan then says the merge would fail).
+// `output_tap` (may be empty) hears every byte the merge would write, in order.
 MergePlan PlanMerge(MergeSetup& setup, const MergeRequest& request,
                     platform::FileSystem& file_system = platform::DefaultFileSystem(),
-                    const StopRequest* stop = nullptr);
+                    const StopRequest* stop = nullptr,
+                    const std::function<void(const uint8_t*, size_t)>& output_tap = nullptr);
+
+// The check that names an input the merge found damaged, with the first finding of each kind of
+// damage, as a plan and a merge report it.
+PlanCheck DamagedInputCheck(const std::string& path, const std::vector<std::string>& damage);

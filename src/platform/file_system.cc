@@ -18,6 +18,10 @@ std::unique_ptr<OutputFile> FileSystem::OpenForAppending(const std::string& path
   throw FileError::NotRegularFile(path);
 }
 
+LockAttempt FileSystem::TryLock(const std::string&) {
+  return LockAttempt::Taken(std::make_unique<FileLock>());
+}
+
 FileSystem& DefaultFileSystem() {
 #ifdef _WIN32
   static WindowsFileSystem file_system;

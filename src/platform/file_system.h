@@ -56,6 +56,32 @@ class OutputFile {
 // What a name leads to, links followed.
 enum class PathKind { kNothing, kFile, kFolder, kOther /* a FIFO, a device, a socket */ };
 
+// A lock that runs take on a name before they work on what it guards. Released when the object
+// goes, and by the system when the process ends, however it ends.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// What came of trying to take a lock.
+struct LockAttempt {
+  std::unique_ptr<FileLock> lock;  // taken: held until it goes
+  bool held_elsewhere = false;     // another process holds it
+  std::string holder;              // then: what it wrote there ("process 1234"); may be empty
+  int system_error = 0;            // neither: why it could not be taken (errno)
+
+  static LockAttempt Taken(std::unique_ptr<FileLock> lock) {
+    LockAttempt attempt;
+    attempt.lock = std::move(lock);
+    return attempt;
+  }
+  static LockAttempt Failed(int system_error) {
+    LockAttempt attempt;
+    attempt.system_error = system_error;
+    return attempt;
+  }
+};
+
 // The file services the core needs; tests replace them to count or fail operations.
 class FileSystem {
  public:
@@ -112,6 +138,15 @@ class FileSystem {
   // Removes a file that this program created and gives up (a staged output that failed); false
   // when it could not. (A file system that cannot remove files keeps them.)
   virtual bool RemoveFile(const std::string& /*path*/) { return false; }
+  // Takes the lock named `path`, creating its file, unless another process holds it; never
+  // waits. Its file goes when it is released; one left by a process that ended holds nothing and
+  // is taken over. (In memory: always taken.)
+  virtual LockAttempt TryLock(const std::string& path);
+  // Whether another process holds the lock named `path`, and what it wrote there; creates and
+  // takes nothing. (In memory: never.)
+  virtual std::optional<std::string> LockHolder(const std::string& /*path*/) {
+    return std::nullopt;
+  }
 };
 
 // The operating system's files.

@@ -20,6 +20,10 @@ struct LocalCalendarTime {
 // -1 for a time that cannot be represented, including every time before 1970.
 int64_t LocalTimeToSeconds(const LocalCalendarTime& time);
 
+// The local time at `seconds` (since 1970-01-01 00:00:00 UTC, not negative), its daylight-saving
+// flag 0 or 1 as the zone has it then; the inverse of LocalTimeToSeconds with that flag.
+LocalCalendarTime SecondsToLocalTime(int64_t seconds);
+
 // The time zone that local times are taken in, as a person would set it. On POSIX: $TZ as given
 // ("UTC" when it is empty), else the system's zone (where /etc/localtime points into the zone
 // database, or /etc/timezone); a $TZ that names no known zone is said to be taken as UTC, as the

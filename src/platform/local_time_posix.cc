@@ -25,6 +25,20 @@ int64_t LocalTimeToSeconds(const LocalCalendarTime& time) {
   return seconds < 0 ? -1 : static_cast<int64_t>(seconds);
 }
 
+LocalCalendarTime SecondsToLocalTime(int64_t seconds) {
+  ::tzset();  // localtime_r need not look at TZ again by itself
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm local {};
+  if (::localtime_r(&when, &local) == nullptr) return {70, 0, 1, 0, 0, 0, 0};
+  return {local.tm_year,
+          local.tm_mon,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          local.tm_isdst > 0 ? 1 : 0};
+}
+
 namespace {
 
 constexpr std::string_view kZoneDatabase = "/usr/share/zoneinfo/";

@@ -135,6 +135,19 @@ int64_t LocalTimeToSeconds(const LocalCalendarTime& time) {
   return seconds < 0 ? -1 : seconds;
 }
 
+LocalCalendarTime SecondsToLocalTime(int64_t seconds) {
+  const SYSTEMTIME utc = CivilFromSeconds(seconds);
+  const TIME_ZONE_INFORMATION rules = RulesIn(utc.wYear);
+  SYSTEMTIME local{};
+  if (!::SystemTimeToTzSpecificLocalTime(&rules, &utc, &local)) return {70, 0, 1, 0, 0, 0, 0};
+  // Summer time is the offset the zone's daylight bias gives, in a zone that has one.
+  const int64_t offset = SecondsFromCivil(local) - seconds;
+  const bool summer = rules.DaylightDate.wMonth != 0 && rules.DaylightBias != 0 &&
+                      offset == -int64_t{rules.Bias + rules.DaylightBias} * 60;
+  return {local.wYear - 1900, local.wMonth - 1, local.wDay,    local.wHour,
+          local.wMinute,      local.wSecond,    summer ? 1 : 0};
+}
+
 std::string LocalTimeZoneName() {
   const DYNAMIC_TIME_ZONE_INFORMATION zone = CurrentZone();
   if (zone.TimeZoneKeyName[0] != L'\0') return Utf8FromWide(zone.TimeZoneKeyName);

@@ -147,7 +147,99 @@ bool HoldsNoFiles(const struct statfs& file_system) {
   return false;
 }
 
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What the holder of a lock wrote into its file.
+std::string HolderOf(int fd) {
+  char text[64];
+  const ssize_t count = ::pread(fd, text, sizeof text, 0);
+  return count > 0 ? std::string(text, static_cast<size_t>(count)) : std::string();
+}
+
+// A write lock on the whole file, or the test for one.
+int LockWhole(int fd, int command, short type = F_WRLCK) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  const int result = ::fcntl(fd, command, &whole);
+  return command == F_OFD_GETLK && result == 0 ? whole.l_type : result;
+}
+
+// An open file description lock: the kernel drops it when the last descriptor goes, so a lock
+// left by a process that was killed holds nothing, and it can be tested without being taken.
+class PosixFileLock : public FileLock {
+ public:
+  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFileLock() override {
+    // Removed while still held: whoever opened the name meanwhile finds it gone once it holds
+    // the lock, and takes the name anew.
+    struct stat named {};
+    struct stat held {};
+    if (::lstat(path_.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 && SameInode(named, held)) {
+      ::unlink(path_.c_str());
+    }
+    ::close(fd_);
+  }
+
+ private:
+  const int fd_;
+  const std::string path_;
+};
+
 }  // namespace
+
+LockAttempt PosixFileSystem::TryLock(const std::string& path) {
+  // A holder that releases the lock removes its file: the name may go between our open and our
+  // lock, and then the lock we hold is on a file that no longer has the name.
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // Never through a symbolic link, never on anything but a file of our own making: a FIFO or
+    // a device under the lock's name would be removed with the lock.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) return LockAttempt::Failed(errno);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      return LockAttempt::Failed(EEXIST);
+    }
+    if (LockWhole(fd, F_OFD_SETLK) != 0) {
+      const int error = errno;
+      LockAttempt busy;
+      if (error == EAGAIN || error == EACCES) {
+        busy.held_elsewhere = true;
+        busy.holder = HolderOf(fd);
+      } else {
+        busy.system_error = error;
+      }
+      ::close(fd);
+      return busy;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && SameInode(held, named)) {
+      const std::string holder = "process " + std::to_string(::getpid());
+      if (::ftruncate(fd, 0) == 0) WriteAll(fd, holder.data(), holder.size());
+      return LockAttempt::Taken(std::make_unique<PosixFileLock>(fd, path));
+    }
+    ::close(fd);
+  }
+  return LockAttempt::Failed(EAGAIN);
+}
+
+std::optional<std::string> PosixFileSystem::LockHolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> holder;
+  struct stat opened {};
+  const int type =
+      ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? LockWhole(fd, F_OFD_GETLK) : F_UNLCK;
+  if (type >= 0 && type != F_UNLCK) holder = HolderOf(fd);
+  ::close(fd);
+  return holder;
+}
 
 std::unique_ptr<InputFile> PosixFileSystem::OpenInput(const std::string& path) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer, perhaps for ever.
@@ -239,8 +331,12 @@ std::string PosixFileSystem::ResolvedPath(const std::string& path) {
   // The links that exist are resolved by weakly_canonical; a dangling one at the end it keeps.
   constexpr int kMostLinks = 40;  // as the kernel follows (ELOOP)
   for (int links = 0; links < kMostLinks; ++links) {
-    resolved = fs::weakly_canonical(resolved, error);
-    if (error || !fs::is_symlink(fs::symlink_status(resolved, error))) break;
+    fs::path canonical = fs::weakly_canonical(resolved, error);
+    // A path that cannot be examined (in a folder that may not be entered) stays as it is spelled,
+    // made absolute: only another spelling of that name leads to the same place.
+    if (error) break;
+    resolved = std::move(canonical);
+    if (!fs::is_symlink(fs::symlink_status(resolved, error))) break;
     const fs::path target = fs::read_symlink(resolved, error);
     if (error) break;
     resolved = target.is_absolute() ? target : resolved.parent_path() / target;

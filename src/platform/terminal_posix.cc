@@ -20,15 +20,4 @@ std::string_view ClearLineText() {
   return "\r\033[K";
 }
 
-std::string CommandLineWord(std::string path) {
-  if (!path.empty() && path.front() == '-') path = "./" + path;
-  const bool plain = !path.empty() && path.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_-./+,:@%=") == std::string::npos;
-  if (plain) return path;
-  std::string quoted = "'";
-  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 }  // namespace platform

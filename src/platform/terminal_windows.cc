@@ -36,16 +36,6 @@ bool IsTerminal(StandardStream stream) {
   return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
-std::string CommandLineWord(std::string path) {
-  if (!path.empty() && path.front() == '-') path = ".\\" + path;
-  const bool plain = !path.empty() && path.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_-./\\+,:@=") == std::string::npos;
-  // Double quotes keep blanks and most signs together in cmd.exe and PowerShell alike (% and $
-  // still expand there); no Windows name holds one.
-  return plain ? path : "\"" + path + "\"";
-}
-
 std::string_view ClearLineText() {
   if (ConsoleTakesEscapeCodes()) return "\r\033[K";
   // Wider than every line a bar draws.

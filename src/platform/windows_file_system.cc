@@ -244,6 +244,63 @@ class WindowsOutputFile : public OutputFile {
   int system_error_ = 0;
 };
 
+// The lock is a byte far past any text its file holds: locked bytes cannot be read by another
+// process, and the holder's words at the start must stay readable.
+constexpr DWORD kLockedByteHigh = 0x40000000;  // offset 2^62
+
+bool LockLockByte(HANDLE handle) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockedByteHigh;
+  return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+void UnlockLockByte(HANDLE handle) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockedByteHigh;
+  ::UnlockFileEx(handle, 0, 1, 0, &at);
+}
+
+// What the holder of a lock wrote into its file.
+std::string HolderOf(HANDLE handle) {
+  char text[64];
+  OVERLAPPED at_start{};
+  DWORD count = 0;
+  if (!::ReadFile(handle, text, sizeof text, &count, &at_start)) return {};
+  return std::string(text, count);
+}
+
+// A regular file, opened as itself (a link or a folder under the lock's name is none).
+bool IsPlainFile(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+bool DeletePending(HANDLE handle) {
+  FILE_STANDARD_INFO info{};
+  return ::GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending;
+}
+
+// A byte-range lock: the system drops it when the handle goes, so a lock left by a process that
+// was killed holds nothing.
+class WindowsFileLock : public FileLock {
+ public:
+  explicit WindowsFileLock(HANDLE handle) : handle_(handle) {}
+  ~WindowsFileLock() override {
+    // Removed while still held: whoever opened the name meanwhile finds it going once it holds
+    // the lock, and takes the name anew.
+    FILE_DISPOSITION_INFO remove{};
+    remove.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(handle_, FileDispositionInfo, &remove, sizeof remove);
+    UnlockLockByte(handle_);
+    ::CloseHandle(handle_);
+  }
+
+ private:
+  const HANDLE handle_;
+};
+
 }  // namespace
 
 std::unique_ptr<InputFile> WindowsFileSystem::OpenInput(const std::string& path) {
@@ -408,6 +465,70 @@ void WindowsFileSystem::SyncFolderOf(const std::string&) {
 
 bool WindowsFileSystem::RemoveFile(const std::string& path) {
   return ::DeleteFileW(WidePath(path).c_str()) != 0;
+}
+
+LockAttempt WindowsFileSystem::TryLock(const std::string& path) {
+  // A holder that releases the lock removes its file: the name may be going while we open it
+  // (then it cannot be opened for a moment), or go between our open and our lock.
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Handle handle(::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+    if (!handle.Valid()) {
+      const DWORD error = ::GetLastError();
+      if (IsFolder(path)) return LockAttempt::Failed(EISDIR);
+      if ((error == ERROR_ACCESS_DENIED || error == ERROR_DELETE_PENDING) &&
+          attempt + 1 < kAttempts) {
+        ::Sleep(1);
+        continue;
+      }
+      return LockAttempt::Failed(ErrnoFrom(error));
+    }
+    // Never on anything but a file of our own making: what else has the name would be removed
+    // with the lock.
+    if (!IsPlainFile(handle.Get())) return LockAttempt::Failed(EEXIST);
+    if (!LockLockByte(handle.Get())) {
+      const DWORD error = ::GetLastError();
+      LockAttempt busy;
+      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        busy.held_elsewhere = true;
+        busy.holder = HolderOf(handle.Get());
+      } else {
+        busy.system_error = ErrnoFrom(error);
+      }
+      return busy;
+    }
+    if (DeletePending(handle.Get())) {
+      UnlockLockByte(handle.Get());
+      continue;
+    }
+    const std::string holder = "process " + std::to_string(::GetCurrentProcessId());
+    LARGE_INTEGER start{};
+    DWORD written = 0;
+    if (::SetFilePointerEx(handle.Get(), start, nullptr, FILE_BEGIN) &&
+        ::SetEndOfFile(handle.Get())) {
+      ::WriteFile(handle.Get(), holder.data(), static_cast<DWORD>(holder.size()), &written,
+                  nullptr);
+    }
+    return LockAttempt::Taken(std::make_unique<WindowsFileLock>(handle.Release()));
+  }
+  return LockAttempt::Failed(EAGAIN);
+}
+
+std::optional<std::string> WindowsFileSystem::LockHolder(const std::string& path) {
+  const Handle handle(::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.Valid() || !IsPlainFile(handle.Get())) return std::nullopt;
+  // Windows cannot ask who holds a range: taken at once, it was free (and is given back).
+  if (LockLockByte(handle.Get())) {
+    UnlockLockByte(handle.Get());
+    return std::nullopt;
+  }
+  if (::GetLastError() != ERROR_LOCK_VIOLATION) return std::nullopt;
+  return HolderOf(handle.Get());
 }
 
 }  // namespace platform

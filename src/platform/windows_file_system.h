@@ -23,6 +23,8 @@ class WindowsFileSystem : public FileSystem {
   void RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   void SyncFolderOf(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
+  LockAttempt TryLock(const std::string& path) override;
+  std::optional<std::string> LockHolder(const std::string& path) override;
 };
 
 }  // namespace platform

@@ -75,6 +75,15 @@ inline constexpr std::array<DropRule, 15> kDropRules = {{
 }};
 inline constexpr size_t kDropKindCount = kDropRules.size();
 
+// What was dropped for one reason.
+struct DropCount {
+  uint64_t packets = 0;
+  uint64_t bytes = 0;
+  bool operator==(const DropCount&) const = default;
+};
+// By DropKind.
+using DropCounts = std::array<DropCount, kDropKindCount>;
+
 constexpr const DropRule& DropRuleOf(DropKind kind) {
   return kDropRules[static_cast<size_t>(kind)];
 }

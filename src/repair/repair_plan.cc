@@ -52,6 +52,7 @@ bool IsAboutTheEnd(const CheckFinding& finding) {
 struct FileRead {
   CheckReport report;
   std::optional<SalvagePoint> point;
+  std::optional<SalvagePoint> linkable_point;
   uint64_t nonzero_end = 0;
   platform::FileIdentity identity{};
 };
@@ -86,6 +87,7 @@ FileRead ReadWhole(const std::string& path, platform::FileSystem& file_system,
   file->Close();
   read.report = checker.Finish();
   read.point = scan.Point();
+  read.linkable_point = scan.LinkablePoint();
   return read;
 }
 
@@ -113,6 +115,39 @@ void Refuse(RepairPlan& plan, RepairVerdict verdict, uint64_t offset, std::strin
   plan.verdict = verdict;
   plan.damage_offset = offset;
   plan.reason = std::move(reason);
+}
+
+// Whether what is left of the summary packet that the repair replaces is the recorder's: the
+// checker finds nothing wrong with it but that it cannot end the file (its links included).
+bool Trusted(const SummaryRemains& remains, const CheckReport& report) {
+  if (remains.offset + remains.length != report.file_size) return false;
+  return std::none_of(report.findings.begin(), report.findings.end(), [&](const auto& finding) {
+    return finding.severity == Severity::kDamage && finding.offset == remains.offset &&
+           !IsAboutTheEnd(finding);
+  });
+}
+
+void Keep(const SalvagePoint& point, const CheckReport& report, uint64_t end_offset,
+          RepairPlan& plan) {
+  plan.verdict = RepairVerdict::kRepairable;
+  plan.damage_offset = end_offset;
+  plan.salvage_point = point.end;
+  plan.whole_segments = point.whole_segments;
+  if (!point.open) return;
+  const OpenSegment& open = *point.open;
+  const bool trusted = point.remains && Trusted(*point.remains, report);
+  const Closing closing = CloseSegment(open, trusted ? point.remains : std::nullopt);
+  plan.closing_summary = closing.summary;
+  plan.closed = ClosedSegment{.start_offset = open.start_offset,
+                              .start_time = open.start_time,
+                              .start_tick = open.start_tick,
+                              .stop_time = closing.summary.stopTime(),
+                              .stop_tick = closing.summary.tick(),
+                              .duration_seconds = closing.duration_seconds,
+                              .tick_and_stop_kept = closing.tick_and_stop_kept,
+                              .counts_kept = closing.counts_kept,
+                              .summary_offset = trusted ? point.remains->offset : 0,
+                              .summary_length = trusted ? point.remains->length : 0};
 }
 
 void Decide(const FileRead& read, RepairPlan& plan) {
@@ -146,23 +181,23 @@ void Decide(const FileRead& read, RepairPlan& plan) {
                       ", and what follows it is not zeros: the file is damaged there, "
                       "not cut short");
   }
-  if (point.open && (point.open->start_offset >= kLinkLimit ||
-                     point.open->previous_summary_offset >= kLinkLimit)) {
-    return Refuse(plan, RepairVerdict::kCannotRepair, point.open->start_offset,
-                  "the open segment starts at offset " + to_string(point.open->start_offset) +
-                      ": a summary packet cannot link to it (segment offsets stop at 4 GiB)");
-  }
-  plan.verdict = RepairVerdict::kRepairable;
   plan.reason = end != nullptr ? end->message : report.first_damage->message;
-  plan.damage_offset = end_offset;
-  plan.salvage_point = point.end;
-  plan.whole_segments = point.whole_segments;
-  if (!point.open) return;
-  const OpenSegment& open = *point.open;
-  plan.closing_summary = ClosingSummary(open);
-  plan.closed = ClosedSegment{open.start_offset, open.start_time,
-                              open.start_tick,   plan.closing_summary.stopTime(),
-                              open.last_tick,    ElapsedSeconds(open)};
+  if (point.open && point.open->start_offset >= kLinkLimit) {
+    // Offsets stop at 4 GiB for the links, not for the file: what lies before that segment is kept.
+    const SalvagePoint* before = read.linkable_point ? &*read.linkable_point : nullptr;
+    if (before == nullptr) {
+      return Refuse(plan, RepairVerdict::kCannotRepair, point.open->start_offset,
+                    "the open segment starts at offset " + to_string(point.open->start_offset) +
+                        ": a summary packet cannot link to it (segment offsets stop at 4 GiB), "
+                        "and no segment before it can end the file");
+    }
+    plan.unlinkable_segment = point.open->start_offset;
+    plan.reason += "; the segment that starts at offset " + to_string(plan.unlinkable_segment) +
+                   " is cut with it: a summary packet cannot link to it (segment offsets stop "
+                   "at 4 GiB)";
+    return Keep(*before, report, end_offset, plan);
+  }
+  Keep(point, report, end_offset, plan);
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ struct ClosedSegment {
   KorTimeStamp stop_time{};
   uint32_t stop_tick = 0;
   uint32_t duration_seconds = 0;
+  // What is taken from the segment's own summary packet, which the file ends inside or whose
+  // signature is wrong (at `summary_offset`, `summary_length` of its bytes in the file): its tick
+  // and stop time, its counts. Otherwise the tick and stop come from the ticks, the counts are 0.
+  bool tick_and_stop_kept = false;
+  bool counts_kept = false;
+  uint64_t summary_offset = 0;
+  size_t summary_length = 0;
 };
 
 struct RepairPlan {
@@ -40,6 +47,9 @@ struct RepairPlan {
   uint64_t file_size = 0;
   uint64_t salvage_point = 0;   // bytes of the file that the repaired file keeps, from the start
   uint64_t whole_segments = 0;  // segments kept with their own start and summary packets
+  // A segment that starts past 4 GiB, which no summary packet can link to, is cut with the rest:
+  // the offset of its start packet; 0 when nothing was cut for that.
+  uint64_t unlinkable_segment = 0;
   std::optional<ClosedSegment> closed;
   KorSummary closing_summary;         // written after the kept bytes when `closed`
   platform::FileIdentity identity{};  // the file as it was read

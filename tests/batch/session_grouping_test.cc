@@ -38,7 +38,9 @@ std::vector<std::vector<std::string>> Names(const std::vector<Session>& sessions
   std::vector<std::vector<std::string>> names;
   for (const Session& session : sessions) {
     names.emplace_back();
-    for (const ScannedRecording& recording : session) names.back().push_back(recording.path);
+    for (const ScannedRecording& recording : session.recordings) {
+      names.back().push_back(recording.path);
+    }
   }
   return names;
 }
@@ -94,6 +96,56 @@ TEST(SessionGroupingTest, SplitsBySubjectAndByGapsLongerThanTheMaximum) {
     EXPECT_THAT(Names(GroupIntoSessions(Recordings(c.pieces), kMaxGap)),
                 ElementsAreArray(c.sessions));
   }
+}
+
+// Each session after a subject's first says why it does not go on from the one before, naming
+// the files; a stop before its start, which makes a gap look longer, is named as the cause.
+TEST(SessionGroupingTest, SaysWhyASessionStarts) {
+  const int64_t t = 1'340'000'000;
+  const struct {
+    std::string name;
+    std::vector<Piece> pieces;
+    std::vector<SessionBreak> breaks;
+    std::string second_text;  // a part of the second session's text
+  } cases[] = {
+      {"a gap longer than the maximum",
+       {{"a", "S", t, t + kHour}, {"b", "S", t + kHour + kMaxGap + 62, t + 9 * kHour}},
+       {SessionBreak::kFirst, SessionBreak::kGap},
+       "b starts 6h01m02s after the session before it stops, more than --max-gap 6h"},
+      {"another subject starts a first session",
+       {{"a", "S", t, t + kHour}, {"b", "T", t + kHour, t + 2 * kHour}},
+       {SessionBreak::kFirst, SessionBreak::kFirst},
+       ""},
+      {"a start that cannot be represented",
+       {{"undated", "S", -1, -1}, {"a", "S", t, t + kHour}},
+       {SessionBreak::kFirst, SessionBreak::kUnknownTimes},
+       "the start or stop of undated cannot be represented as a time (before 1970), so the gap "
+       "between undated and a is unknown"},
+      {"a stop that cannot be represented, before",
+       {{"a", "S", t, -1}, {"b", "S", t + kHour, t + 2 * kHour}},
+       {SessionBreak::kFirst, SessionBreak::kUnknownTimes},
+       "the start or stop of a cannot be represented"},
+      {"a recording stopping before it starts",
+       {{"a", "S", t + 3 * kHour, t - 5 * kHour}, {"b", "S", t + 4 * kHour, t + 5 * kHour}},
+       {SessionBreak::kFirst, SessionBreak::kStopBeforeStart},
+       "b starts 9h00m after the session before it stops, more than --max-gap 6h; but a stops ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Session> sessions = GroupIntoSessions(Recordings(c.pieces), kMaxGap);
+    std::vector<SessionBreak> breaks;
+    for (const Session& session : sessions) breaks.push_back(session.why);
+    EXPECT_THAT(breaks, ElementsAreArray(c.breaks));
+    EXPECT_EQ(sessions[0].why_text, "");
+    EXPECT_THAT(sessions[1].why_text, ::testing::StartsWith(c.second_text));
+  }
+}
+
+TEST(SessionGroupingTest, GapTexts) {
+  EXPECT_EQ(GapText(0), "0h00m");
+  EXPECT_EQ(GapText(6 * kHour + 1), "6h00m01s");
+  EXPECT_EQ(GapText(7 * kHour + 6 * 60), "7h06m");
+  EXPECT_EQ(GapText(2 * 86400 + 3 * kHour + 59), "2d 3h00m59s");
 }
 
 TEST(SessionGroupingTest, TheMaximumGapDecides) {

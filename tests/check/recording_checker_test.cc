@@ -234,11 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "summary-link", 664, "summary packet at offset 664: previousSummaryOffset is 512, but there is no summary packet before it (0)"},
         // The partial output of a failed merge, wherever it failed.
         FindingCase{"FailedMergeAfterAPacket", [] { return Concat(Valid(), kTrailer); }, "failed-merge", 768,
-                    "at offset 768 a failed merge ended its partial output: FATAL ERROR: /data/in2.tsd: Couldn't read file header"},
+                    "at offset 768 it ends with the FATAL ERROR line of a failed merge: /data/in2.tsd: Couldn't read file header"},
         FindingCase{"FailedMergeInTheChannelHeaders", [] { return Concat(Cut(Valid(), 576), kTrailer); }, "failed-merge", 576,
-                    "at offset 576 a failed merge ended its partial output: FATAL ERROR: /data/in2.tsd: Couldn't read file header"},
+                    "at offset 576 it ends with the FATAL ERROR line of a failed merge: /data/in2.tsd: Couldn't read file header"},
         FindingCase{"FailedMergeBeforeItsHeader", [] { return Concat({}, kTrailer); }, "failed-merge", 0,
-                    "at offset 0 a failed merge ended its partial output: FATAL ERROR: /data/in2.tsd: Couldn't read file header"}),
+                    "at offset 0 it ends with the FATAL ERROR line of a failed merge: /data/in2.tsd: Couldn't read file header"},
+        // Only a trailer that ends the file is one: "\nF" "AT" is a packet of 0x5441 bytes.
+        FindingCase{"TrailerNotAtTheEnd", [] { return Concat(Valid(), kTrailer + "more"); }, "packet-size", 768,
+                    "packet at offset 768 has an impossible size of 21569 bytes (a packet holds 4 to 16384 bytes)"}),
     [](const ::testing::TestParamInfo<FindingCase>& row) { return row.param.name; });
 // clang-format on
 
@@ -291,6 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindingCase{"FewerEpochsThanTheSegmentBefore",
                     [] { RecordingBuilder b = Started(); End(b); b.Start(70000, kNineOhOne).Summary({.tick = 80000, .epochCount = 1, .eventCount = 1}); return b.Build(); },
                     "counts-decrease", 792, "summary packet at offset 792 counts less than the summary packet before it, at offset 704: 1 epochs, 1 events, 0 aux after 2 epochs, 1 events, 0 aux"},
+        FindingCase{"StopBeforeTheStart",
+                    [] { RecordingBuilder b = Started(); b.Summary({.tick = 61000, .stopTime = MakeTimeStamp(2012, 6, 20, 8, 59, 59)}); return b.Build(); },
+                    "stop-before-start", 664, "summary packet at offset 664: its stop time, 2012-06-20 08:59:59, is before the start of its segment, 2012-06-20 09:00:00 (start packet at offset 640)"},
         FindingCase{"ChannelNameUsedTwice",
                     [] { RecordingBuilder b; b.Release(5).StartTime(kNine).Channel({.name = "EEG", .index = 0x8000}).Channel({.name = "EEG", .index = 0x8001}).Start(1000, kNine); return End(b); },
                     "channel-name-repeated", 576, "channel header at offset 576 names its channel \"EEG\", as the channel header at offset 512 does; a merge cannot merge a channel of that name"},

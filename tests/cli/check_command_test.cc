@@ -86,7 +86,7 @@ TEST_F(CheckCommandTest, FailedMergeOutputIsDamageWithItsTrailer) {
 
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.out, StartsWith(output + ": DAMAGED: at offset "));
-  EXPECT_THAT(result.out, HasSubstr(" a failed merge ended its partial output: FATAL ERROR: " +
+  EXPECT_THAT(result.out, HasSubstr(" it ends with the FATAL ERROR line of a failed merge: " +
                                     cut_path + ": unexpected end of file"));
 }
 
@@ -100,7 +100,7 @@ TEST_F(CheckCommandTest, ControlCharactersFromTheFileAreEscaped) {
   const test_support::ProcessResult result = RunCli({"check", path});
 
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, HasSubstr("partial output: FATAL ERROR: a\\x1b[2J\\tb\n"));
+  EXPECT_THAT(result.out, HasSubstr("of a failed merge: a\\x1b[2J\\tb\n"));
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
 }
 

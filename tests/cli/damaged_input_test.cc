@@ -57,7 +57,7 @@ TEST_F(DamagedInputTest, IsMergedWithAWarningOrRefusedWithStrict) {
   EXPECT_THAT(test_support::ReadText(log), HasSubstr("\n" + warning));
   EXPECT_EQ(merged.out, "Merged 2 recordings into " + output +
                             "; 1 of them is damaged (see the warnings; --strict refuses "
-                            "damaged inputs)\n");
+                            "damaged inputs); dropped: 1 unknown-tag packet\n");
 
   const test_support::ProcessResult plan = RunCli({"plan", "--json", good, damaged});
   EXPECT_EQ(plan.exit_code, 0) << plan.err;
@@ -77,38 +77,69 @@ TEST_F(DamagedInputTest, IsMergedWithAWarningOrRefusedWithStrict) {
   EXPECT_EQ(would.exit_code, 1) << would.out;
 }
 
-// A batch merges each group as merge does: the damaged input is warned about, or with --strict
-// fails its group.
-TEST_F(DamagedInputTest, FailsItsBatchGroupWithStrict) {
+// A batch merges each group as merge does: the damaged input is warned about and counted on the
+// group's line, in its checks and on the last line; with --strict it fails its group, whose
+// partial output the next run finds as a failed merge's and merges again only when asked to.
+TEST_F(DamagedInputTest, FailsItsBatchGroupWithStrictAndIsCountedWithout) {
   Recording("archive/good.tsd", 9, false);
   const std::string damaged = Recording("archive/damaged.tsd", 10, true);
   const std::string archive = scratch_.Path("archive");
-
-  // Each run writes into a folder of its own: a failed merge's output stays, and is refused.
-  const std::string strict_folder = scratch_.Path("strict");
-  const std::string lenient_folder = scratch_.Path("lenient");
-  std::filesystem::create_directories(strict_folder);
-  std::filesystem::create_directories(lenient_folder);
+  const std::string folder = scratch_.Path("outputs");
+  std::filesystem::create_directories(folder);
 
   const test_support::ProcessResult strict =
-      RunCli({"batch", "--json", "--strict", "-o", strict_folder, archive});
+      RunCli({"batch", "--json", "--strict", "-o", folder, archive});
   EXPECT_EQ(strict.exit_code, 1) << strict.err;
   const nlohmann::json failed = nlohmann::json::parse(strict.out)["groups"][0];
   EXPECT_EQ(failed["state"], "failed");
   EXPECT_THAT(failed["reason"].get<std::string>(), HasSubstr(damaged + ": damaged: "));
-  // The failed merge's partial output is left under the group's name, as merge leaves it; a
-  // batch never replaces it, so a person removes it before the next run.
+  // The failed merge's partial output is left under the group's name, as merge leaves it.
   const std::string output = failed["output"];
-  EXPECT_THAT(test_support::ReadText(output), HasSubstr("\nFATAL ERROR: "));
-  std::filesystem::remove(output);
+  const std::string partial = test_support::ReadText(output);
+  const std::string line = "FATAL ERROR: " + damaged + ": damaged: summary packet at offset ";
+  EXPECT_THAT(partial, HasSubstr("\n" + line));
 
-  const test_support::ProcessResult lenient =
-      RunCli({"batch", "--json", "-o", lenient_folder, archive});
-  EXPECT_EQ(lenient.exit_code, 0) << lenient.err;
-  EXPECT_EQ(nlohmann::json::parse(lenient.out)["groups"][0]["state"], "merged");
-  EXPECT_THAT(lenient.err, HasSubstr("WARNING: " + damaged + ": damaged: "));
+  // The next run finds it a failed merge's output, and leaves it; a dry run with --retry-failed
+  // plans the merge and leaves it too.
+  const test_support::ProcessResult again = RunCli({"batch", "--json", "-o", folder, archive});
+  EXPECT_EQ(again.exit_code, 1) << again.err;
+  const nlohmann::json earlier = nlohmann::json::parse(again.out)["groups"][0];
+  EXPECT_EQ(earlier["state"], "failed-earlier");
+  EXPECT_THAT(earlier["reason"].get<std::string>(),
+              HasSubstr(output + " ends with the FATAL ERROR line of a failed merge: " + damaged +
+                        ": damaged: "));
+  EXPECT_THAT(earlier["reason"].get<std::string>(),
+              HasSubstr("(--retry-failed deletes it and merges again)"));
+  const test_support::ProcessResult planned =
+      RunCli({"batch", "--json", "--dry-run", "--retry-failed", "-o", folder, archive});
+  EXPECT_EQ(planned.exit_code, 0) << planned.err;
+  EXPECT_EQ(nlohmann::json::parse(planned.out)["groups"][0]["state"], "planned");
+  EXPECT_TRUE(test_support::ReadText(output) == partial);
+
+  const test_support::ProcessResult retried =
+      RunCli({"batch", "--retry-failed", "-o", folder, archive});
+  EXPECT_EQ(retried.exit_code, 0) << retried.err;
+  EXPECT_THAT(retried.out, HasSubstr("Group 1 merged: " + output + " (2 recordings, " +
+                                     std::to_string(std::filesystem::file_size(output)) +
+                                     " bytes; dropped: 1 unknown-tag packet); 1 of them is "
+                                     "damaged (see the warnings; --strict refuses damaged "
+                                     "inputs)\n"));
+  EXPECT_THAT(retried.out, HasSubstr("; 1 of the inputs is damaged (see the warnings; --strict "
+                                     "refuses damaged inputs)\n"));
+  EXPECT_THAT(retried.err, HasSubstr("WARNING: " + damaged + ": damaged: "));
   // The warning names its file once, as merge prints it.
-  EXPECT_THAT(lenient.err, Not(HasSubstr(damaged + ": WARNING: " + damaged)));
+  EXPECT_THAT(retried.err, Not(HasSubstr(damaged + ": WARNING: " + damaged)));
+  EXPECT_EQ(RunCli({"check", output}).exit_code, 0);
+
+  // Merged now, the group's checks name the damaged input, as plan names it.
+  const std::string lenient_folder = scratch_.Path("lenient");
+  std::filesystem::create_directories(lenient_folder);
+  const nlohmann::json merged = nlohmann::json::parse(
+      RunCli({"batch", "--json", "-o", lenient_folder, archive}).out)["groups"][0];
+  EXPECT_EQ(merged["state"], "merged");
+  ASSERT_EQ(merged["checks"].size(), 1u);
+  EXPECT_EQ(merged["checks"][0]["kind"], "damaged-input");
+  EXPECT_EQ(merged["checks"][0]["files"], nlohmann::json::array({damaged}));
 }
 
 }  // namespace

@@ -178,6 +178,11 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
        Output::kNone},
       {"dry run, log is another recording", MergeOf({"--dry-run", "--log", reference_}, parts), "",
        2, "holds a recording", Output::kNone},
+      // The rule for the output's name: white space is no name, and "/" ends a folder's.
+      {"blank log name", MergeOf({"--log", " "}, parts), "", 2,
+       "--log: the log's name is only white space", Output::kNone},
+      {"log name of a folder", MergeOf({"--log", scratch_.Root() + "/"}, parts), "", 2,
+       "--log: the log's name ends with \"/\"", Output::kNone},
   };
 #ifndef _WIN32
   // Refused at once, not waited on: a reader that never comes would block for ever.
@@ -359,7 +364,9 @@ TEST_F(EdgesTest, ControlCharactersArePrintedEscaped) {
   const test_support::ProcessResult merged =
       RunCli({"merge", "-q", "-o", output, Part(1), Part(2)});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
-  EXPECT_EQ(merged.out, "Merged 2 recordings into " + scratch_.Root() + "/two\\nlines.tsd\n");
+  EXPECT_EQ(merged.out, "Merged 2 recordings into " + scratch_.Root() +
+                            "/two\\nlines.tsd; 1 channel left out; dropped: 2 "
+                            "versioned-later-file packets, 1 channel-not-merged packet\n");
   ExpectInputsUnchanged();
 }
 
@@ -396,7 +403,8 @@ TEST_F(EdgesTest, APipeWhoseReaderHasGoneIsAFailedWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "starts the tool on a broken pipe with fork and exec";
 #endif
-  // The merge's warning cannot reach anyone: the run fails, and says so in its log.
+  // The warning before the merge (a channel left out) cannot reach anyone: the run fails before
+  // it writes anything, and says so in its log.
   const std::string output = scratch_.Path("piped.tsd");
   const std::string log = scratch_.Path("piped.log");
   EXPECT_EQ(RunIntoABrokenPipe(
@@ -404,9 +412,8 @@ TEST_F(EdgesTest, APipeWhoseReaderHasGoneIsAFailedWrite) {
             1);
   EXPECT_THAT(test_support::ReadText(log),
               HasSubstr("cannot write to standard error: Broken pipe\n"));
-  EXPECT_THAT(test_support::ReadText(log), EndsWith("FAILED!\n"));
-  EXPECT_THAT(test_support::ReadText(output),
-              EndsWith(std::string("\nFATAL ERROR: ") + kReportFailed + "\n"));
+  EXPECT_THAT(test_support::ReadText(log), EndsWith(std::string(kReportFailed) + "\nFAILED!\n"));
+  EXPECT_FALSE(std::filesystem::exists(output));
   // Only standard output gone: the merge is whole, and its last line could not be written.
   const std::string whole = scratch_.Path("whole.tsd");
   EXPECT_EQ(RunIntoABrokenPipe({"merge", "-q", "-o", whole, Part(3), Part(1), Part(2)}, false), 1);

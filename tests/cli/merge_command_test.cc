@@ -34,7 +34,9 @@ TEST_F(MergeCommandTest, MergesSamplesLikeTheEngineAndTellsWhere) {
   const std::string output = scratch_.Path("out.tsd");
   const test_support::ProcessResult merged = Merge({"-o", output, Part(2), Part(3), Part(1)});
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
-  EXPECT_EQ(merged.out, "Merged 3 recordings into " + output + "\n");
+  EXPECT_EQ(merged.out, "Merged 3 recordings into " + output +
+                            "; 1 channel left out; dropped: 4 versioned-later-file packets, 1 "
+                            "channel-not-merged packet\n");
 
   // The same recordings through the library, as the window runs them: the same bytes.
   RecordingSet set = LoadRecordingSet({Part(2), Part(3), Part(1)}, MergeOrder::kByStartTime);
@@ -85,29 +87,102 @@ TEST_F(MergeCommandTest, LogHoldsEveryLineAndEndsWithReadyOrFailed) {
   const std::string log = scratch_.Path("merge.log");
   ASSERT_EQ(Merge({"--log", log, "-o", output, Part(1), Part(2)}).exit_code, 0);
   const std::vector<std::string> lines = test_support::Lines(test_support::ReadText(log));
-  ASSERT_GE(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "Creating output file: " + output);
-  EXPECT_EQ(lines[1], "Start merging: " + Part(1));
-  EXPECT_EQ(lines[2], "Reading header");
-  EXPECT_EQ(lines[3], "Reading packets...");
-  EXPECT_EQ(lines[4], "Start merging: " + Part(2));
-  EXPECT_EQ(lines.back(), "Ready");
+  ASSERT_GE(lines.size(), 10u);
+  // The samples' inactive channel is left out: said before the merge, and counted after it.
+  EXPECT_EQ(lines[0],
+            "WARNING: channel SPARE is not merged: not active in the earliest recording; its "
+            "packets are dropped");
+  EXPECT_EQ(lines[1], "Creating output file: " + output);
+  EXPECT_EQ(lines[2], "Start merging: " + Part(1));
+  EXPECT_EQ(lines[3], "Reading header");
+  EXPECT_EQ(lines[4], "Reading packets...");
+  EXPECT_EQ(lines[5], "Start merging: " + Part(2));
+  EXPECT_EQ(lines[lines.size() - 2], "Ready");
+  EXPECT_EQ(lines.back(),
+            "1 channel left out; dropped: 2 versioned-later-file packets, 1 channel-not-merged "
+            "packet");
 
   // The output exists now: the second run fails and leaves it untouched.
   const std::string before = test_support::ReadText(output);
   const test_support::ProcessResult again = Merge({"--log", log, "-o", output, Part(1), Part(2)});
   EXPECT_EQ(again.exit_code, 1);
-  EXPECT_EQ(again.err,
-            "kormerge-cli merge: FAILED: " + output + ": Aborted: output file already exists\n");
+  EXPECT_EQ(again.err, "kormerge-cli merge: " + lines[0] + "\nkormerge-cli merge: FAILED: " +
+                           output + ": Aborted: output file already exists\n");
   EXPECT_EQ(test_support::ReadText(output), before);
   // The log is appended to, never truncated: the first run's lines stay.
   const std::vector<std::string> both = test_support::Lines(test_support::ReadText(log));
-  ASSERT_EQ(both.size(), lines.size() + 3);
+  ASSERT_EQ(both.size(), lines.size() + 4);
   EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin()));
   EXPECT_EQ(
-      std::vector<std::string>(both.end() - 3, both.end()),
-      (std::vector<std::string>{"Creating output file: " + output,
+      std::vector<std::string>(both.end() - 4, both.end()),
+      (std::vector<std::string>{lines[0], "Creating output file: " + output,
                                 output + ": Aborted: output file already exists", "FAILED!"}));
+}
+
+// A channel whose sample interval changes is left out of the merge: it is said before the merge
+// starts, on standard error and in the log, and the last line counts it and every packet dropped,
+// those without a line of their own too.
+TEST_F(MergeCommandTest, EveryChannelLeftOutAndEveryDropIsTold) {
+  const std::string first = scratch_.Path("a.tsd");
+  const std::string second = scratch_.Path("b.tsd");
+  for (const std::string& path : {first, second}) {
+    const bool later = path == second;
+    const KorTimeStamp start = MakeTimeStamp(2012, 6, 20, 22, later ? 2 : 0, 0);
+    RecordingBuilder builder;
+    builder.StartTime(start)
+        .Channel({.name = "EEG-C3", .sampleInterval = later ? 8u : 4u, .index = 0x8000})
+        .Channel({.name = "EMG", .index = 0x8001});
+    builder.Start(later ? 120'000 : 0, start).Data(0, 10).Data(1, 10);
+    if (later) builder.Data(0, 10).Packet(kTagNine, {1, 2, 3, 4});
+    builder.Summary({.tick = later ? 180'000u : 60'000u,
+                     .stopTime = MakeTimeStamp(2012, 6, 20, 22, later ? 3 : 1, 0)});
+    builder.WriteFile(path);
+  }
+  const std::string output = scratch_.Path("out.tsd");
+  const std::string log = scratch_.Path("merge.log");
+
+  const test_support::ProcessResult merged = Merge({"--log", log, "-o", output, second, first});
+
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  const std::string channel_line =
+      "WARNING: channel EEG-C3 is not merged: sample interval 8 ms in " + second +
+      ", 4 ms in the earliest recording; its packets are "
+      "dropped";
+  EXPECT_EQ(merged.err, "kormerge-cli merge: " + channel_line + "\n");
+  // Its header and data in the first file, its data in the second; the tag-9 packet.
+  const std::string left_out =
+      "1 channel left out; dropped: 1 tag-9 packet, 4 channel-not-merged packets";
+  EXPECT_EQ(merged.out, "Merged 2 recordings into " + output + "; " + left_out + "\n");
+  const std::vector<std::string> lines = test_support::Lines(test_support::ReadText(log));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), channel_line);
+  EXPECT_EQ(lines[1], "Creating output file: " + output);
+  EXPECT_EQ(lines.back(), left_out);
+}
+
+// Two files in a folder that the user may not enter are two files, not one given twice: the
+// error names the file and the reason.
+TEST_F(MergeCommandTest, FilesThatCannotBeExaminedAreNotTheSameFile) {
+  const std::string folder = scratch_.Path("closed");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(Part(1), folder + "/a.tsd");
+  std::filesystem::copy_file(Part(2), folder + "/b.tsd");
+  // Everyone may write beside the folder; only its owner may enter it.
+  std::filesystem::permissions(scratch_.Root(), std::filesystem::perms::all);
+  const std::string beside = scratch_.Path("beside.txt");
+  std::ofstream(beside) << "readable by everyone";
+  std::filesystem::permissions(beside, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  if (const std::string why = WhyModesCannotBeTested(beside); !why.empty()) GTEST_SKIP() << why;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+
+  const test_support::ProcessResult merged = RunCliUnprivileged(
+      {"merge", "-q", "-o", scratch_.Path("out.tsd"), folder + "/a.tsd", folder + "/b.tsd"});
+
+  EXPECT_EQ(merged.exit_code, 2);
+  EXPECT_THAT(merged.err, HasSubstr("Access to " + folder + "/a.tsd was denied."));
+  EXPECT_THAT(merged.err, ::testing::Not(HasSubstr("given twice")));
 }
 
 TEST_F(MergeCommandTest, ChannelsListChoosesWhatIsMerged) {

@@ -196,16 +196,6 @@ TEST_F(MergeFaultsTest, InputThatShrinksWhileReadFails) {
   }
 }
 
-#ifndef _WIN32
-// Root reads every file whatever its mode: then the tool runs as nobody instead.
-std::vector<std::string> AsUnprivilegedUser(std::vector<std::string> arguments) {
-  if (geteuid() != 0) return arguments;
-  arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
-  return arguments;
-}
-
-#endif
-
 TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
   const std::string& closed = inputs_[1].path;
 #ifdef _WIN32
@@ -214,24 +204,16 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
   ASSERT_TRUE(held->Ok());
   auto run = [](const std::vector<std::string>& arguments) { return RunCli(arguments); };
 #else
-  if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0) {
-    GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
-  }
   // Everyone may enter and write the folder; only the one input is closed to its reader.
   ASSERT_EQ(chmod(scratch_.Root().c_str(), 0777), 0);
   for (const Recording& input : inputs_) ASSERT_EQ(chmod(input.path.c_str(), 0644), 0);
   ASSERT_EQ(chmod(closed.c_str(), 0), 0);
-  if (geteuid() == 0 &&
-      test_support::RunProcess("/usr/bin/setpriv",
-                               AsUnprivilegedUser({"/usr/bin/test", "-r", inputs_[0].path}))
-              .exit_code != 0) {
-    GTEST_SKIP() << "nobody cannot reach " << scratch_.Root() << " (a private TMPDIR?)";
+  if (const std::string why = WhyModesCannotBeTested(inputs_[0].path); !why.empty()) {
+    GTEST_SKIP() << why;
   }
 
-  auto run = [](std::vector<std::string> arguments) {
-    if (geteuid() != 0) return RunCli(arguments);
-    arguments.insert(arguments.begin(), KORMERGE_CLI_PATH);
-    return test_support::RunProcess("/usr/bin/setpriv", AsUnprivilegedUser(arguments));
+  auto run = [](const std::vector<std::string>& arguments) {
+    return RunCliUnprivileged(arguments);
   };
 #endif
   const std::string denied = "Access to " + closed + " was denied.";

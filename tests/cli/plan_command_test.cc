@@ -41,6 +41,30 @@ std::map<std::string, std::vector<std::string>> WarningsByFile(
   return warnings;
 }
 
+// ...and each reason the plan drops packets for, with the count of all files, in the last line
+// of a merge that succeeded.
+void ExpectDropsTold(const json& plan, const test_support::ProcessResult& merged) {
+  if (merged.exit_code != 0) return;
+  std::map<std::string, uint64_t> dropped;
+  for (const json& file : plan["files"]) {
+    for (const json& drop : file["dropped"])
+      dropped[drop["kind"]] += drop["packets"].get<uint64_t>();
+  }
+  for (const auto& [kind, packets] : dropped) {
+    EXPECT_THAT(merged.out, testing::ContainsRegex("[:,] " + std::to_string(packets) + " " + kind +
+                                                   " packets?[,\n]"));
+  }
+  size_t left_out = 0;
+  for (const json& channel : plan["channels"]) left_out += !channel["merged"].get<bool>();
+  if (left_out != 0) {
+    EXPECT_THAT(merged.out, HasSubstr("; " + std::to_string(left_out) +
+                                      (left_out == 1 ? " channel" : " channels") + " left out"));
+  }
+  if (dropped.empty() && left_out == 0) {
+    EXPECT_THAT(merged.out, testing::EndsWith(" into " + plan["output"].get<std::string>() + "\n"));
+  }
+}
+
 // Plans, then merges the same files, and compares; returns the plan.
 json ExpectPlanAgreesWithMerge(const std::vector<std::string>& files, const std::string& output,
                                const std::vector<std::string>& options = {}) {
@@ -60,6 +84,15 @@ json ExpectPlanAgreesWithMerge(const std::vector<std::string>& files, const std:
     EXPECT_FALSE(std::filesystem::exists(output));
     return plan;
   }
+  // Nothing leaves without a word: each channel left out before the merge starts...
+  for (const json& channel : plan["channels"]) {
+    if (channel["merged"].get<bool>()) continue;
+    EXPECT_THAT(merged.err, HasSubstr("kormerge-cli merge: WARNING: channel " +
+                                      channel["name"].get<std::string>() +
+                                      " is not merged: " + channel["reason"].get<std::string>() +
+                                      "; its packets are dropped\n"));
+  }
+  ExpectDropsTold(plan, merged);
   EXPECT_EQ(plan["outputSize"].get<uint64_t>(), std::filesystem::file_size(output));
   std::vector<std::string> in_order;
   for (const json& file : plan["files"]) in_order.push_back(file["path"]);
@@ -97,6 +130,7 @@ TEST_F(PlanCommandTest, AgreesWithTheMergeOfTheSamples) {
 std::vector<std::string> RandomSession(std::mt19937& random, const test_support::TempDir& dir,
                                        int session) {
   auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  std::mt19937 extra(static_cast<uint32_t>(session));
   const char* names[] = {"EEG", "EMG", "ECG", "EOG"};
   std::vector<std::string> files;
   int minutes = 0;
@@ -112,6 +146,9 @@ std::vector<std::string> RandomSession(std::mt19937& random, const test_support:
     minutes = std::max(minutes, 0);
     const int duration = pick(1, 60);
     builder.StartTime(stamp(minutes, 0)).Subject(pick(1, 15) == 1 ? "other" : "SUBJ");
+    // Structures that a merge drops, some with a line of the log and some without, from a
+    // random source of their own (the sessions stay those they were).
+    if (extra() % 2 == 0) builder.Release(1 + extra() % 2);
     for (uint16_t c = 0; c < 4; ++c) {
       if (pick(0, 3) == 0) continue;
       builder.Channel({.name = names[c],
@@ -124,6 +161,10 @@ std::vector<std::string> RandomSession(std::mt19937& random, const test_support:
     for (int s = 0; s < segments; ++s) {
       builder.Start(tick, stamp(minutes + duration * s / segments, 0));
       for (uint16_t c = 0; c < 4; ++c) builder.Data(c, static_cast<size_t>(pick(1, 50)));
+      for (const uint16_t tag :
+           {uint16_t{kTagNine}, uint16_t{kTagFilter}, uint16_t{kTagVersioned6}, uint16_t{0x0042}}) {
+        if (extra() % 3 == 0) builder.Packet(tag, {1, 0, 3, 4});
+      }
       builder.TickStamped(tick + 500);
       tick += static_cast<uint32_t>(pick(1000, 600000));
       builder.Summary({.tick = tick,
@@ -148,9 +189,15 @@ TEST_F(PlanCommandTest, AgreesWithTheMergeOfRandomSessions) {
         files, scratch_.Path("merged-" + std::to_string(session) + ".tsd"));
     ++seen[plan["refused"].get<bool>() ? "refused" : "started"];
     for (const json& check : plan["checks"]) ++seen[check["kind"].get<std::string>()];
-    for (const json& file : plan["files"]) seen["warnings"] += !file["warnings"].empty();
+    for (const json& file : plan["files"]) {
+      seen["warnings"] += !file["warnings"].empty();
+      for (const json& drop : file["dropped"]) ++seen[drop["kind"].get<std::string>()];
+    }
   }
-  for (const char* kind : {"refused", "started", "overlap", "all-channels-dropped", "warnings"}) {
+  for (const char* kind :
+       {"refused", "started", "overlap", "all-channels-dropped", "warnings", "tag-9", "unknown-tag",
+        "filter-release", "versioned-release", "versioned-later-file", "channel-not-merged",
+        "data-no-channel-header"}) {
     EXPECT_GT(seen[kind], 0) << kind;
   }
 }

@@ -135,6 +135,8 @@ struct Refusal {
       arguments;
   int exit_code;
   const char* text;  // in standard output or standard error
+  // In the `error` of the JSON object; "": no error; null: no JSON (the command line is wrong).
+  const char* json_error;
 };
 
 using Arguments = std::vector<std::string>;
@@ -157,12 +159,12 @@ const Refusal kRefusals[] = {
      [](const std::string& cut, const std::string& sound, const std::string&) {
        return Arguments{sound, "-o", cut + ".out"};
      },
-     0, "nothing to repair"},
+     0, "nothing to repair", ""},
     {"the recording itself as output",
      [](const std::string& cut, const std::string&, const std::string&) {
        return Arguments{cut, "-o", cut};
      },
-     1, "output file is the recording to repair"},
+     1, "output file is the recording to repair", "output file is the recording to repair"},
     {"a link to the recording as output",
      [](const std::string& cut, const std::string&, const std::string&) {
        // Where no symbolic link can be made, a hard link is the same file by another name.
@@ -172,25 +174,30 @@ const Refusal kRefusals[] = {
        }
        return Arguments{cut, "-o", cut + ".link"};
      },
-     1, "output file is the recording to repair"},
+     1, "output file is the recording to repair", "output file is the recording to repair"},
     {"an existing output",
      [](const std::string& cut, const std::string&, const std::string& existing) {
        return Arguments{cut, "-o", existing};
      },
-     1, "output file already exists"},
+     1, "output file already exists", "output file already exists"},
     {"a missing recording",
      [](const std::string& cut, const std::string&, const std::string&) {
        return Arguments{cut + ".missing", "-o", cut + ".out"};
      },
-     2, "was not found"},
+     2, "was not found", "was not found"},
+    {"an output in a missing folder",
+     [](const std::string& cut, const std::string&, const std::string&) {
+       return Arguments{cut, "-o", cut + ".missing/out.tsd"};
+     },
+     1, "output folder does not exist", "output folder does not exist"},
     {"an empty output name",
      [](const std::string& cut, const std::string&, const std::string&) {
        return Arguments{cut, "-o", ""};
      },
-     2, "output file name is empty"},
+     2, "output file name is empty", "output file name is empty"},
     {"no output",
      [](const std::string& cut, const std::string&, const std::string&) { return Arguments{cut}; },
-     2, "--output is required"},
+     2, "--output is required", nullptr},
     {"cut in its channel headers",
      [](const std::string& cut, const std::string&, const std::string&) {
        std::vector<uint8_t> bytes = ReadBytes(cut);
@@ -198,12 +205,12 @@ const Refusal kRefusals[] = {
        test_support::WriteBytes(cut + ".head", bytes);
        return Arguments{cut + ".head", "-o", cut + ".out"};
      },
-     1, "cannot be repaired: channel header 3 of 8"},
+     1, "cannot be repaired: channel header 3 of 8", "channel header 3 of 8"},
     {"damaged before its end",
      [](const std::string& cut, const std::string&, const std::string&) {
        return Arguments{WriteDamagedBeforeItsEnd(cut + ".bad"), "-o", cut + ".out"};
      },
-     1, "not repaired: damaged at offset 688"},
+     1, "not repaired: damaged at offset 688", "start packet at offset 688"},
 };
 
 std::vector<std::filesystem::path> FilesIn(const std::string& folder) {
@@ -213,26 +220,43 @@ std::vector<std::filesystem::path> FilesIn(const std::string& folder) {
   return files;
 }
 
+// Each refusal as text and as JSON: a script that asked for JSON gets its object, with the
+// error, whatever stops the repair (but a command line that names no output).
 TEST_F(RepairCommandTest, RefusesWithoutTouchingAnyFile) {
   for (const Refusal& row : kRefusals) {
-    SCOPED_TRACE(row.name);
-    const std::string cut = WriteCut("cut.tsd");
-    Arguments arguments = {"repair"};
-    for (const std::string& argument : row.arguments(cut, Part(1), Part(3))) {
-      arguments.push_back(argument);
+    for (const bool as_json : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (as_json ? ", --json" : ""));
+      const std::string cut = WriteCut("cut.tsd");
+      Arguments arguments = {"repair"};
+      if (as_json) arguments.push_back("--json");
+      for (const std::string& argument : row.arguments(cut, Part(1), Part(3))) {
+        arguments.push_back(argument);
+      }
+      const std::vector<std::filesystem::path> before = FilesIn(scratch_.Root());
+      const std::vector<uint8_t> cut_bytes = ReadBytes(cut);
+      const std::vector<uint8_t> existing = ReadBytes(Part(3));
+
+      const test_support::ProcessResult result = RunCli(arguments);
+
+      EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
+      EXPECT_EQ(FilesIn(scratch_.Root()), before);
+      EXPECT_EQ(ReadBytes(cut), cut_bytes);
+      EXPECT_EQ(ReadBytes(Part(3)), existing);
+      if (!as_json || row.json_error == nullptr) {
+        EXPECT_THAT(result.out + result.err, HasSubstr(row.text));
+      } else {
+        ASSERT_TRUE(json::accept(result.out)) << result.out << result.err;
+        const json report = json::parse(result.out);
+        EXPECT_EQ(report["written"], false);
+        if (*row.json_error == '\0') {
+          EXPECT_EQ(report["error"], nullptr);
+        } else {
+          ASSERT_TRUE(report["error"].is_string()) << result.out;
+          EXPECT_THAT(report["error"].get<std::string>(), HasSubstr(row.json_error));
+        }
+      }
+      for (const auto& path : FilesIn(scratch_.Root())) std::filesystem::remove_all(path);
     }
-    const std::vector<std::filesystem::path> before = FilesIn(scratch_.Root());
-    const std::vector<uint8_t> cut_bytes = ReadBytes(cut);
-    const std::vector<uint8_t> existing = ReadBytes(Part(3));
-
-    const test_support::ProcessResult result = RunCli(arguments);
-
-    EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
-    EXPECT_THAT(result.out + result.err, HasSubstr(row.text));
-    EXPECT_EQ(FilesIn(scratch_.Root()), before);
-    EXPECT_EQ(ReadBytes(cut), cut_bytes);
-    EXPECT_EQ(ReadBytes(Part(3)), existing);
-    for (const auto& path : FilesIn(scratch_.Root())) std::filesystem::remove(path);
   }
 }
 

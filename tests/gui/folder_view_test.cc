@@ -11,12 +11,14 @@
 #include <algorithm>
 
 #include "app/start_up.h"
+#include "batch/group_lock.h"
 #include "gui/controls.h"
 #include "gui/fixtures.h"
 #include "gui/gui_test_registry.h"
 #include "gui/scripted_dialogs.h"
 #include "mainwindow/batch_table.h"
 #include "mainwindow/main_window.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -114,6 +116,40 @@ class FolderViewTest : public QObject {
     QVERIFY2(log.startsWith("Not loaded: ") && log.contains(m_dir->filePath("broken.tsd")),
              qPrintable(log));
     QVERIFY(Control<QPushButton>(view, kFolderMergeButton)->isEnabled());
+  }
+
+  // The table shows the batch's own states and reasons: a group another run holds, an output a
+  // failed merge left, one that is not what a merge writes now, a session with a recording cut
+  // short (its row names the repair). None can be checked.
+  void statesAndReasonsAreTheBatchs() {
+    const std::string alpha_output = m_dir->filePath("alpha/a1_merged.tsd").toStdString();
+    const platform::LockAttempt held =
+        platform::DefaultFileSystem().TryLock(GroupLockPath(alpha_output));
+    QVERIFY(held.lock != nullptr);
+    WriteText(m_dir->filePath("b1_merged.tsd"), "partial\nFATAL ERROR: interrupted\n");
+    WriteRecording(*m_dir, "e1.tsd", 14, 0, TwoChannels(), "ECHO");
+    QFile cut(WriteRecording(*m_dir, "e2.tsd", 14, 2, TwoChannels(), "ECHO"));
+    QVERIFY(cut.resize(cut.size() - 10));
+    WriteRecording(*m_dir, "f1.tsd", 15, 0, TwoChannels(), "FOXTROT");
+    WriteRecording(*m_dir, "f2.tsd", 15, 2, TwoChannels(), "FOXTROT");
+    WriteText(m_dir->filePath("f1_merged.tsd"), "an older merge");
+
+    FolderView view(m_dir->path().toStdString(), *m_dialogs);
+    QVERIFY(WorkEnds(view));
+    const BatchTable& table = view.Table();
+    QCOMPARE(RowTexts(table),
+             (QStringList{"ALPHA 3 busy -", "BRAVO 2 failed-earlier -", "CHARLIE 1 single -",
+                          "DELTA 2 refused -", "ECHO 2 refused -", "FOXTROT 2 outdated -"}));
+    const auto tip = [&](int row) {
+      return table.data(table.index(row, BatchTable::kState), Qt::ToolTipRole).toString();
+    };
+    QVERIFY2(tip(0).startsWith("busy: another run is merging it"), qPrintable(tip(0)));
+    QVERIFY2(tip(1).contains("ends with the FATAL ERROR line of a failed merge: interrupted"),
+             qPrintable(tip(1)));
+    QVERIFY2(tip(4).contains("kormerge-cli repair " + m_dir->filePath("e2.tsd")),
+             qPrintable(tip(4)));
+    QVERIFY2(tip(5).startsWith("outdated: "), qPrintable(tip(5)));
+    QCOMPARE(ReadAll(m_dir->filePath("f1_merged.tsd")), QByteArray("an older merge"));
   }
 
   // Only the checked groups are merged, each exactly as the command-line tool merges its files;

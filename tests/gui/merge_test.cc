@@ -72,14 +72,24 @@ QStringList LogLines(const MainWindow& window) {
 // How the run ended as the log tells it: "merged" ("Ready", then where the verified output
 // is), or its last line.
 QString Outcome(const MainWindow& window) {
-  const QStringList log = LogLines(window);
+  QStringList log = LogLines(window);
   const QString output = Control<QLineEdit>(window, kOutputFile)->text();
+  // What the merge left out of the samples (their inactive channel, their later versioned
+  // structures) ends the log of a merge that succeeded.
+  if (!log.isEmpty() && log.back().contains(QStringLiteral("channel left out; dropped: "))) {
+    log.removeLast();
+  }
   if (log.size() >= 2 && log[log.size() - 2] == "Ready" &&
       log.back() == "The merged recording is complete, verified and on disk: " + output) {
     return QStringLiteral("merged");
   }
   return log.isEmpty() ? QString() : log.back();
 }
+
+// The warning before the merge about the samples' inactive channel.
+const QString kSpareLeftOut = QStringLiteral(
+    "WARNING: channel SPARE is not merged: not active in the earliest recording; its packets "
+    "are dropped");
 
 }  // namespace
 
@@ -117,8 +127,11 @@ class MergeTest : public QObject {
     QCOMPARE(Control<QPushButton>(*window, kCloseButton)->text(), QStringLiteral("&Finish"));
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(), "Merged into " + output);
     const QStringList log = LogLines(*window);
-    QCOMPARE(log.front(), "Creating output file: " + output);
+    QCOMPARE(log.front(), kSpareLeftOut);
+    QCOMPARE(log[1], "Creating output file: " + output);
     QCOMPARE(Outcome(*window), QStringLiteral("merged"));
+    QCOMPARE(log.back(), QStringLiteral("1 channel left out; dropped: 4 versioned-later-file "
+                                        "packets, 1 channel-not-merged packet"));
     QCOMPARE(log.filter("Start merging: "),
              (QStringList{"Start merging: " + m_parts[0], "Start merging: " + m_parts[1],
                           "Start merging: " + m_parts[2]}));
@@ -463,7 +476,8 @@ class MergeTest : public QObject {
     const QString output = QFileInfo(m_parts[0]).absolutePath() + "/relative.tsd";
     QVERIFY(QFile::exists(output));
     QVERIFY(!QFile::exists("relative.tsd"));
-    QCOMPARE(LogLines(*window).front(), "Creating output file: " + output);
+    QCOMPARE(LogLines(*window).front(), kSpareLeftOut);
+    QCOMPARE(LogLines(*window)[1], "Creating output file: " + output);
     QCOMPARE(Control<QLabel>(*window, kStatus)->text(), "Merged into " + output);
     QVERIFY(QFile::remove(output));
   }

@@ -116,9 +116,10 @@ class RepairOfferTest : public QObject {
     QVERIFY(merge->isEnabled());
     QVERIFY(!repair->isVisible());
     // What was kept and what was lost, told and in the log.
-    for (const QString& part :
-         {"Repaired " + m_cut + " into " + m_repaired, "Kept: " + kept,
-          QStringLiteral("Closed by the repair: segment 1"), QStringLiteral("counts are 0")}) {
+    for (const QString& part : {"Repaired " + m_cut + " into " + m_repaired, "Kept: " + kept,
+                                QStringLiteral("Closed by the repair: segment 1"),
+                                // Cut inside its summary packet, after its counts: they are kept.
+                                QStringLiteral("aux are those of its own summary packet")}) {
       QVERIFY2(told.contains(part), qPrintable(told));
       QVERIFY(Control<QPlainTextEdit>(*window, kLog)->toPlainText().contains(part));
     }

@@ -109,7 +109,7 @@ TEST_F(MergeTest, AFailedMergeLeavesDamageWithTheTrailersText) {
     ASSERT_TRUE(report.damaged);
     EXPECT_EQ(report.first_damage->rule, "failed-merge");
     EXPECT_EQ(report.first_damage->offset, merged.output.size() - trailer.size());
-    const std::string text = "FATAL ERROR: " + merged.report.error_text;
+    const std::string text = "FATAL ERROR line of a failed merge: " + merged.report.error_text;
     EXPECT_EQ(
         report.first_damage->message.substr(report.first_damage->message.size() - text.size()),
         text);

@@ -8,6 +8,8 @@
 
 #include "platform/file_error.h"
 #include "platform/native_path.h"
+#include "platform/process.h"
+#include "platform/same_file.h"
 #include "support/denied_file.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -109,6 +111,27 @@ TEST_F(FileSystemTest, UnreadableFileIsDenied) {
   const test_support::ScopedDeniedFile denied(path);
   ASSERT_TRUE(denied.Ok());
   EXPECT_EQ(OpenError(path).Text(), "Access to " + path + " was denied.");
+}
+
+// Two files in a folder that may not be entered cannot be examined: they are two names, not one
+// file, and opening either says why it fails.
+TEST_F(FileSystemTest, PathsThatCannotBeExaminedAreNeverTheSameFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "closes a folder to its reader through its mode, which Windows does not have";
+#else
+  const std::string folder = dir_.Path("closed");
+  MakeFolder(folder);
+  test_support::WriteBytes(folder + "/a.tsd", {1});
+  test_support::WriteBytes(folder + "/b.tsd", {2});
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  test_support::ScopedUnprivilegedUser user(dir_.Path("."));
+  ASSERT_TRUE(user.Ok());
+  EXPECT_FALSE(platform::SameFile(folder + "/a.tsd", folder + "/b.tsd", files_));
+  EXPECT_FALSE(platform::FindRepeatedFile({folder + "/a.tsd", folder + "/b.tsd"}, files_));
+  // The same name, spelled otherwise, is still the same file.
+  EXPECT_TRUE(platform::SameFile(folder + "/a.tsd", folder + "/./a.tsd", files_));
+  EXPECT_EQ(OpenError(folder + "/a.tsd").Text(), "Access to " + folder + "/a.tsd was denied.");
+#endif
 }
 
 TEST_F(FileSystemTest, CreateOutputNeverReplacesAnExistingFile) {
@@ -227,6 +250,38 @@ TEST_F(FileSystemTest, IdentityTellsFilesApart) {
   const std::string hard = dir_.Path("hard");
   std::filesystem::create_hard_link(platform::NativePath(first), platform::NativePath(hard));
   EXPECT_EQ(files_.IdentityOf(hard), a);
+}
+
+// A lock is held against every other taker (another handle of this process too) until it goes,
+// names its holder meanwhile, and takes its file with it.
+TEST_F(FileSystemTest, ALockIsHeldUntilItGoesAndTakesItsFileWithIt) {
+  const std::string path = dir_.Path("group.lock");
+  const std::string holder = "process " + std::to_string(platform::ProcessId());
+  {
+    const platform::LockAttempt taken = files_.TryLock(path);
+    ASSERT_TRUE(taken.lock) << taken.system_error;
+    EXPECT_EQ(files_.LockHolder(path), holder);
+    const platform::LockAttempt again = files_.TryLock(path);
+    EXPECT_FALSE(again.lock);
+    EXPECT_TRUE(again.held_elsewhere);
+    EXPECT_EQ(again.holder, holder);
+  }
+  EXPECT_FALSE(files_.PathExists(path));
+  EXPECT_EQ(files_.LockHolder(path), std::nullopt);
+
+  // A file that a killed holder left holds nothing: it is taken over.
+  test_support::WriteText(path, "process 1");
+  EXPECT_EQ(files_.LockHolder(path), std::nullopt);
+  EXPECT_TRUE(files_.TryLock(path).lock);
+  EXPECT_FALSE(files_.PathExists(path));
+
+  // Never on what is not a file of its own: it would be removed with the lock.
+  MakeFolder(path);
+  const platform::LockAttempt on_folder = files_.TryLock(path);
+  EXPECT_FALSE(on_folder.lock);
+  EXPECT_FALSE(on_folder.held_elsewhere);
+  EXPECT_NE(on_folder.system_error, 0);
+  EXPECT_TRUE(files_.IsFolder(path));
 }
 
 TEST_F(FileSystemTest, ListsAFoldersNames) {

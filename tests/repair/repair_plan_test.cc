@@ -7,10 +7,12 @@
 #include <functional>
 
 #include "merge/merge_engine.h"
+#include "merge/merge_observer.h"
 #include "recording/time_stamp.h"
 #include "repair/closing_summary.h"
 #include "repair/repair_test_support.h"
 #include "support/check_bytes.h"
+#include "support/scoped_time_zone.h"
 #include "support/synthetic_recording.h"
 
 namespace {
@@ -100,7 +102,7 @@ const PlanCase kPlanCases[] = {
        bytes.insert(bytes.end(), kTrailer.begin(), kTrailer.end());
        return bytes;
      },
-     RepairVerdict::kRepairable, "a failed merge ended its partial output",
+     RepairVerdict::kRepairable, "ends with the FATAL ERROR line of a failed merge",
      -static_cast<int64_t>(kTrailer.size()), false},
     {"a link broken before the cut",
      [] {
@@ -170,6 +172,8 @@ TEST(ClosingSummaryTest, ClosesTheOpenSegmentWithItsLastTickAndElapsedTime) {
   // 23:59:30 plus 61 s runs into the next day.
   EXPECT_EQ(FormatTimeStamp(plan.closed->stop_time), "2012-06-21 00:00:31");
   EXPECT_EQ(plan.closing_summary.stopTime().daylightSaving, kStart.daylightSaving);
+  EXPECT_EQ(plan.closing_summary.epochCount(), 0u);
+  EXPECT_FALSE(plan.closed->counts_kept);
   EXPECT_EQ(plan.closing_summary.previousSummaryOffset(), second_start - KorSummary::kSize);
 }
 
@@ -177,36 +181,158 @@ TEST(ClosingSummaryTest, TicksThatRunBackwardsGiveTheStartTime) {
   const OpenSegment segment{
       .start_offset = 600, .start_tick = 5000, .start_time = kStart, .last_tick = 4000};
   EXPECT_EQ(ElapsedSeconds(segment), 0u);
-  EXPECT_EQ(ClosingSummary(segment).stopTime(), kStart);
-  EXPECT_EQ(ClosingSummary(segment).tick(), 4000u);
-  // Past what a time stamp holds, the start time too.
-  EXPECT_EQ(AddSeconds(MakeTimeStamp(2155, 12, 31, 23, 59, 0), 120),
-            MakeTimeStamp(2155, 12, 31, 23, 59, 0));
-  EXPECT_EQ(AddSeconds(MakeTimeStamp(2012, 2, 28, 23, 0, 0), 3600 * 25),
-            MakeTimeStamp(2012, 3, 1, 0, 0, 0));
+  const Closing closing = CloseSegment(segment);
+  EXPECT_EQ(closing.summary.stopTime(), kStart);
+  EXPECT_EQ(closing.summary.tick(), 4000u);
+  EXPECT_EQ(closing.duration_seconds, 0u);
 }
 
-// A summary packet links with 32-bit offsets: a segment that starts past 4 GiB cannot be closed.
-TEST(PlanRepairTest, RefusesToCloseASegmentThatStartsPast4GiB) {
-  RecordingBuilder head;
-  head.Channel({.name = "EEG"}).Start(0, kStart);
+// The stop is the local time that the merge reads back as the start's calendar seconds plus the
+// elapsed seconds: across a daylight-saving change the calendar fields alone are an hour off.
+TEST(ClosingSummaryTest, StopIsTheLocalTimeOfTheElapsedSeconds) {
+  const test_support::ScopedTimeZone berlin("Europe/Berlin");
+  struct {
+    const char* name;
+    KorTimeStamp start;
+    uint32_t elapsed;
+    const char* stop;
+    int8_t daylight_saving;  // of the stop written
+    uint32_t duration;       // as the stop holds it
+  } const rows[] = {
+      {"over the spring change", MakeTimeStamp(2012, 3, 24, 12, 0, 0), 86400, "2012-03-25 13:00:00",
+       -1, 86400},
+      {"over the autumn change", MakeTimeStamp(2012, 10, 27, 12, 0, 0), 86400,
+       "2012-10-28 11:00:00", -1, 86400},
+      // 01:00 summer time plus two hours is the second 02:00, in standard time.
+      {"into the hour that repeats", MakeTimeStamp(2012, 10, 28, 1, 0, 0), 7200,
+       "2012-10-28 02:00:00", 0, 7200},
+      {"a start that says summer time", MakeTimeStamp(2012, 10, 27, 12, 0, 0, 1), 86400,
+       "2012-10-28 11:00:00", 0, 86400},
+      {"into a leap day", MakeTimeStamp(2012, 2, 28, 23, 0, 0), 3600 * 25, "2012-03-01 00:00:00",
+       -1, 3600 * 25},
+      {"past the last second a time stamp holds", MakeTimeStamp(2155, 12, 31, 23, 59, 0), 120,
+       "2155-12-31 23:59:59", -1, 59},
+      {"at the last second a time stamp holds", MakeTimeStamp(2155, 12, 31, 23, 59, 59), 120,
+       "2155-12-31 23:59:59", -1, 0},
+      // No zone places it: the calendar fields are added up.
+      {"before 1970", MakeTimeStamp(1960, 1, 31, 23, 59, 0), 61, "1960-02-01 00:00:01", -1, 61},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OpenSegment segment{.start_offset = 600,
+                              .start_tick = 1000,
+                              .start_time = row.start,
+                              .last_tick = 1000 + row.elapsed * 1000 + 999};
+    const Closing closing = CloseSegment(segment);
+    const KorTimeStamp stop = closing.summary.stopTime();
+    EXPECT_EQ(FormatTimeStamp(stop), row.stop);
+    EXPECT_EQ(stop.daylightSaving, row.daylight_saving);
+    EXPECT_EQ(closing.duration_seconds, row.duration);
+    if (TimeStampToSeconds(row.start) >= 0) {
+      EXPECT_EQ(TimeStampToSeconds(stop) - TimeStampToSeconds(row.start), row.duration);
+    }
+  }
+}
+
+// The segment's own summary packet, the last of the file, cannot end it; what it still holds
+// is the recorder's, and the repair keeps it: its tick and stop time together, its counts.
+TEST(PlanRepairTest, KeepsWhatTheLastSummaryPacketStillHolds) {
+  const KorTimeStamp stop = MakeTimeStamp(2012, 6, 21, 0, 0, 7);
+  RecordingBuilder builder;
+  builder.Channel({.name = "EEG"}).Start(1000, kStart).Data(0, 30).TickStamped(2000).Data(0, 30);
+  const size_t at = builder.Offset();
+  builder.Summary(
+      {.tick = 9000, .stopTime = stop, .epochCount = 4, .eventCount = 5, .auxCount = 6});
+  const Bytes whole = builder.Build();
+  // `whole` with the summary packet's byte `index` set, and the bytes from `zeros` on zero.
+  auto changed = [&](std::initializer_list<std::pair<size_t, uint8_t>> bytes, size_t zeros = 64) {
+    Bytes result = whole;
+    for (const auto& [index, value] : bytes) result[at + index] = value;
+    std::fill(result.begin() + static_cast<std::ptrdiff_t>(at + zeros), result.end(), 0);
+    return result;
+  };
+  struct {
+    const char* name;
+    Bytes bytes;
+    bool tick_and_stop;
+    bool counts;
+  } const rows[] = {
+      {"its signature wrong", changed({{63, 'X'}}), true, true},
+      {"its end zeroed after its links", changed({}, 44), true, true},
+      // Zeros may be space never written: aux (6, then zeros) cannot be told from it.
+      {"its end zeroed into its counts", changed({}, 25), true, false},
+      {"cut after its counts", Cut(whole, 64 - 28), true, true},
+      {"cut after its stop time", Cut(whole, 64 - 15), true, false},
+      {"cut inside its stop time", Cut(whole, 64 - 14), false, false},
+      // More than its signature is wrong: nothing of it is trusted.
+      {"its signature and a link wrong", changed({{63, 'X'}, {36, 1}}), false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem files;
+    const repair_test::Repaired repaired = repair_test::RepairBytes(row.bytes, files);
+    const RepairPlan& plan = repaired.result.plan;
+    ASSERT_TRUE(plan.Repairable()) << plan.reason;
+    ASSERT_TRUE(plan.closed);
+    EXPECT_EQ(plan.salvage_point, at);
+    EXPECT_EQ(plan.closed->tick_and_stop_kept, row.tick_and_stop);
+    EXPECT_EQ(plan.closed->counts_kept, row.counts);
+    const KorSummary& summary = plan.closing_summary;
+    EXPECT_EQ(summary.tick(), row.tick_and_stop ? 9000u : 2000u);
+    EXPECT_EQ(FormatTimeStamp(summary.stopTime()),
+              row.tick_and_stop ? "2012-06-21 00:00:07" : "2012-06-20 23:59:31");
+    EXPECT_EQ(plan.closed->duration_seconds, row.tick_and_stop ? 37u : 1u);
+    const SegmentCounts counts{summary.epochCount(), summary.eventCount(), summary.auxCount()};
+    EXPECT_EQ(counts, (row.counts ? SegmentCounts{4, 5, 6} : SegmentCounts{}));
+    if (row.tick_and_stop || row.counts) {
+      EXPECT_EQ(plan.closed->summary_offset, at);
+    }
+    ASSERT_TRUE(repaired.result.written) << repaired.result.error;
+    EXPECT_FALSE(test_support::CheckBytes(repaired.output).damaged);
+  }
+}
+
+// Segment links are 32-bit offsets: a summary packet cannot close a segment that starts past
+// 4 GiB. That limit is the links', not the file's: what lies before that segment is kept.
+TEST(PlanRepairTest, KeepsWhatLiesBeforeASegmentThatStartsPast4GiB) {
   const Bytes data = test_support::EmptyPacket(0x8000, kMaxPacketSize);
+  const uint64_t repeat = (uint64_t{1} << 32) / kMaxPacketSize + 1;
   RecordingBuilder tail;
   tail.Start(5, kStart).Data(0, 10);
   const Bytes tail_bytes = tail.Build();
-  test_support::SyntheticRecording recording;
-  recording.pieces = {{head.Build()},
-                      {data, (uint64_t{1} << 32) / kMaxPacketSize + 1},
-                      // Only the tail's packets; its start packet links to no summary (0).
-                      {Bytes(tail_bytes.begin() + KorFileHeader::kSize, tail_bytes.end())}};
-  FakeFileSystem files;
-  recording.AddTo(files, "/big.tsd");
+  // Only the tail's packets; its start packet links to no summary packet (0).
+  const Bytes tail_packets(tail_bytes.begin() + KorFileHeader::kSize, tail_bytes.end() - 3);
+  struct {
+    const char* name;
+    bool start_before;  // a segment starts before the data past 4 GiB
+  } const rows[] = {{"a segment before it", true}, {"no segment before it", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingBuilder head;
+    head.Channel({.name = "EEG"});
+    if (row.start_before) head.Start(0, kStart);
+    const Bytes head_bytes = head.Build();
+    test_support::SyntheticRecording recording;
+    recording.pieces = {{head_bytes}, {data, repeat}, {tail_packets}};
+    FakeFileSystem files;
+    recording.AddTo(files, "/big.tsd");
+    const uint64_t tail_start = head_bytes.size() + data.size() * repeat;
 
-  const RepairPlan plan = PlanRepair("/big.tsd", files);
+    const RepairPlan plan = PlanRepair("/big.tsd", files);
 
-  EXPECT_EQ(plan.verdict, RepairVerdict::kCannotRepair) << plan.reason;
-  EXPECT_THAT(plan.reason, HasSubstr("segment offsets stop at 4 GiB"));
-  EXPECT_GT(plan.damage_offset, uint64_t{1} << 32);
+    if (!row.start_before) {
+      EXPECT_EQ(plan.verdict, RepairVerdict::kCannotRepair) << plan.reason;
+      EXPECT_THAT(plan.reason, HasSubstr("segment offsets stop at 4 GiB"));
+      continue;
+    }
+    ASSERT_EQ(plan.verdict, RepairVerdict::kRepairable) << plan.reason;
+    EXPECT_EQ(plan.salvage_point, tail_start);
+    EXPECT_EQ(plan.unlinkable_segment, tail_start);
+    EXPECT_THAT(plan.reason, HasSubstr(" bytes; the segment that starts at offset " +
+                                       std::to_string(tail_start) + " is cut with it"));
+    ASSERT_TRUE(plan.closed);
+    EXPECT_EQ(plan.closed->start_offset, head_bytes.size() - 24);
+  }
 }
 
 // A merge that fails on its third input leaves the first two merged, then its trailer; the
@@ -232,7 +358,8 @@ TEST(RepairOfFailedMergeTest, KeepsTheRecordingsMergedBeforeTheFailure) {
     ASSERT_TRUE(test_support::EndsWith(partial, "\n"));
     const repair_test::Repaired repaired = repair_test::RepairBytes(partial, files, failed + ".in");
     ASSERT_TRUE(repaired.result.written) << repaired.result.error;
-    EXPECT_THAT(repaired.result.plan.reason, HasSubstr("FATAL ERROR: " + std::string(third_input)));
+    EXPECT_THAT(repaired.result.plan.reason,
+                HasSubstr("FATAL ERROR line of a failed merge: " + std::string(third_input)));
     ASSERT_GE(repaired.output.size(), merged.size());
     EXPECT_TRUE(std::equal(merged.begin(), merged.end(), repaired.output.begin()));
     EXPECT_FALSE(test_support::CheckBytes(repaired.output).damaged);

@@ -28,6 +28,9 @@ struct Expected {
   std::optional<FilePacket> open_start;  // the start packet of the segment left open
   uint32_t last_tick = 0;                // of that segment
   uint64_t previous_summary = 0;         // the summary packet before it; 0: none
+  // The summary packet that closed that segment, which the cut ends inside, and its bytes kept.
+  std::optional<FilePacket> cut_summary;
+  size_t cut_summary_bytes = 0;
 };
 
 Expected Expect(const std::vector<FilePacket>& packets, uint64_t cut) {
@@ -36,7 +39,13 @@ Expected Expect(const std::vector<FilePacket>& packets, uint64_t cut) {
   uint64_t last_summary = 0;
   for (const FilePacket& packet : packets) {
     const uint64_t end = packet.offset + packet.bytes.size();
-    if (end > cut) break;
+    if (end > cut) {
+      if (packet.Tag() == kTagSummary && in_segment && packet.offset < cut) {
+        expected.cut_summary = packet;
+        expected.cut_summary_bytes = cut - packet.offset;
+      }
+      break;
+    }
     if (packet.Tag() == kTagStart) {
       in_segment = true;
       expected.open_start = packet;
@@ -65,17 +74,28 @@ void ExpectClosingSummary(const Expected& expected, const Bytes& output) {
   const StartPacketReader start = expected.open_start->AsStart();
   EXPECT_EQ(summary.tag(), kTagSummary);
   EXPECT_EQ(summary.size(), KorSummary::kSize);
-  EXPECT_EQ(summary.tick(), expected.last_tick);
   EXPECT_EQ(summary.startPacketOffset(), expected.open_start->offset);
   EXPECT_EQ(summary.previousSummaryOffset(), expected.previous_summary);
-  EXPECT_EQ(summary.epochCount(), 0u);
-  EXPECT_EQ(summary.eventCount(), 0u);
-  EXPECT_EQ(summary.auxCount(), 0u);
   EXPECT_EQ(summary.signature(), kSummarySignature);
-  // Whole seconds of the ticks after the start, on the calendar (TZ=UTC: no clock change).
-  const uint32_t elapsed_ms = expected.last_tick - start.tick();
-  EXPECT_EQ(TimeStampToSeconds(summary.stopTime()) - TimeStampToSeconds(start.startTime()),
-            elapsed_ms / 1000);
+  // What the cut left of the segment's own summary packet is kept: its tick and stop time once
+  // they are whole, its counts once they are.
+  const size_t recorded_bytes = expected.cut_summary_bytes;
+  const SummaryPacketReader recorded(expected.cut_summary ? expected.cut_summary->bytes.data()
+                                                          : output.data());
+  const bool counts_kept = recorded_bytes >= SummaryPacketReader::kAuxCountOffset + 4;
+  EXPECT_EQ(summary.epochCount(), counts_kept ? recorded.epochCount() : 0u);
+  EXPECT_EQ(summary.eventCount(), counts_kept ? recorded.eventCount() : 0u);
+  EXPECT_EQ(summary.auxCount(), counts_kept ? recorded.auxCount() : 0u);
+  if (recorded_bytes >= SummaryPacketReader::kStopTimeOffset + KorTimeStamp::kSize) {
+    EXPECT_EQ(summary.tick(), recorded.tick());
+    EXPECT_EQ(summary.stopTime(), recorded.stopTime());
+  } else {
+    EXPECT_EQ(summary.tick(), expected.last_tick);
+    // Whole seconds of the ticks after the start, on the calendar (TZ=UTC: no clock change).
+    const uint32_t elapsed_ms = expected.last_tick - start.tick();
+    EXPECT_EQ(TimeStampToSeconds(summary.stopTime()) - TimeStampToSeconds(start.startTime()),
+              elapsed_ms / 1000);
+  }
   for (size_t at = 28; at < 36; ++at) EXPECT_EQ(output[expected.salvage_point + at], 0);
 }
 

@@ -1,11 +1,11 @@
-#include "platform/terminal.h"
+#include "platform/shell_command.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A command shown to be copied must name the same file when pasted into the system's shell.
-TEST(CommandLineWord, QuotesOnlyWhatTheShellWouldChange) {
+TEST(ShellQuotedPath, QuotesOnlyWhatTheShellWouldChange) {
   const struct {
     const char* path;
     const char* word;
@@ -22,7 +22,16 @@ TEST(CommandLineWord, QuotesOnlyWhatTheShellWouldChange) {
       {"C:\\x.tsd", "'C:\\x.tsd'"},           {"", "''"},
 #endif
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::CommandLineWord(c.path), c.word) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(platform::ShellQuotedPath(c.path), c.word) << c.path;
+}
+
+TEST(RemoveFilesCommand, RemovesExactlyTheFilesNamed) {
+#ifdef _WIN32
+  EXPECT_EQ(platform::RemoveFilesCommand({"C:\\a.tsd", "-b c.tsd"}),
+            "del C:\\a.tsd \".\\-b c.tsd\"");
+#else
+  EXPECT_EQ(platform::RemoveFilesCommand({"/a.tsd", "-b c.tsd"}), "rm -- /a.tsd './-b c.tsd'");
+#endif
 }
 
 }  // namespace

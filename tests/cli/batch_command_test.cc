@@ -23,6 +23,7 @@
 #include "cli/programs.h"
 #include "platform/file_system.h"
 #include "platform/folder_of.h"
+#include "platform/native_path.h"
 #include "platform/process.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
@@ -65,9 +66,10 @@ void WriteRecording(const std::string& path, const std::string& subject, int sta
 // The files in `folder` and below whose names hold `part`.
 std::vector<std::string> FilesNamed(const std::string& folder, const std::string& part) {
   std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.path().filename().string().find(part) != std::string::npos) {
-      found.push_back(entry.path());
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(platform::NativePath(folder))) {
+    if (platform::Utf8Path(entry.path().filename()).find(part) != std::string::npos) {
+      found.push_back(platform::Utf8Path(entry.path()));
     }
   }
   std::sort(found.begin(), found.end());
@@ -288,7 +290,7 @@ TEST_F(BatchCommandTest, DryRunThenRunIntoAFolderWithTwoJobs) {
   EXPECT_TRUE(std::filesystem::is_empty(outputs));
   std::vector<std::string> names;
   for (const json& group : plan["groups"]) {
-    names.push_back(std::filesystem::path(group["output"].get<std::string>()).filename());
+    names.push_back(platform::FileNameOf(group["output"].get<std::string>()));
   }
   EXPECT_THAT(names, ElementsAre("S1_2012-06-20_0100_merged.tsd", "S2_2012-06-20_0100_merged.tsd",
                                  "S3_2012-06-20_0100_merged.tsd", "a_b_2012-06-20_0100_merged.tsd",

@@ -250,6 +250,10 @@ TEST_F(BatchCommandTest, AnOutputIsAlreadyMergedOnlyWithTheBytesAMergeWritesNow)
 // gap between two recordings, and so the ticks the merge shifts, are another in Berlin than in
 // UTC. An output merged in one zone is outdated in the other.
 TEST_F(BatchCommandTest, AnOutputMergedInAnotherTimeZoneIsOutdated) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program takes its zone from Windows, which a test cannot set for "
+                  "the program it starts";
+#endif
   // 2012-03-25: at 02:00 the clocks in Berlin went to 03:00.
   WriteRecordingAt(In("p1.tsd"), "S", MakeTimeStamp(2012, 3, 25, 0, 30, 0),
                    MakeTimeStamp(2012, 3, 25, 1, 30, 0), 3'600'000);
@@ -640,8 +644,9 @@ TEST(BatchLeftOutTest, AChannelLeftOutAndThePacketsDroppedAreToldPerGroup) {
 
   const json planned = Report(RunCli({"batch", "--dry-run", "--json", archive.Root()}));
   ASSERT_EQ(planned["groups"].size(), 1u);
-  EXPECT_EQ(planned["groups"][0]["channelsLeftOut"],
-            json::parse(R"([{"name": "EMG", "reason": ")" + reason + R"("}])"));
+  json left_out = json::array();
+  left_out.push_back({{"name", "EMG"}, {"reason", reason}});
+  EXPECT_EQ(planned["groups"][0]["channelsLeftOut"], left_out);
   EXPECT_EQ(planned["groups"][0]["dropped"][0]["kind"], "tag-9");
   EXPECT_EQ(planned["groups"][0]["dropped"][1]["packets"], 5);
 

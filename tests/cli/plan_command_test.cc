@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -51,8 +52,10 @@ void ExpectDropsTold(const json& plan, const test_support::ProcessResult& merged
       dropped[drop["kind"]] += drop["packets"].get<uint64_t>();
   }
   for (const auto& [kind, packets] : dropped) {
-    EXPECT_THAT(merged.out, testing::ContainsRegex("[:,] " + std::to_string(packets) + " " + kind +
-                                                   " packets?[,\n]"));
+    // std::regex: GoogleTest's own expressions on Windows know no classes.
+    EXPECT_TRUE(std::regex_search(
+        merged.out, std::regex("[:,] " + std::to_string(packets) + " " + kind + " packets?[,\n]")))
+        << kind << " in " << merged.out;
   }
   size_t left_out = 0;
   for (const json& channel : plan["channels"]) left_out += !channel["merged"].get<bool>();

@@ -18,6 +18,14 @@ endif()
 set(kormerge_hardening_compile_options
     ${kormerge_fortify} -fstack-protector-strong -Wformat -Werror=format-security)
 set(kormerge_hardening_link_options LINKER:-z,relro LINKER:-z,now)
+if(WIN32)
+  # Windows programs have no RELRO; what stands for it there, address space layout randomisation
+  # (dynamic base, high-entropy 64-bit addresses) and no execution of data (NX), is asked for
+  # here (scripts/windows checks the built programs). The stack protector's runtime is linked in
+  # with its flag.
+  set(kormerge_hardening_link_options LINKER:--dynamicbase LINKER:--nxcompat
+      LINKER:--high-entropy-va -fstack-protector-strong)
+endif()
 
 # Hardens every compiled target under `folder`, and its subfolders.
 function(kormerge_harden folder)
@@ -34,6 +42,10 @@ function(kormerge_harden folder)
     if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
       target_link_options(${target} PRIVATE
         "$<${kormerge_optimised}:${kormerge_hardening_link_options}>")
+    elseif(WIN32 AND type STREQUAL "STATIC_LIBRARY")
+      # mingw's stack protector lives in a library of its own, which every program linking
+      # these (the tests too) needs.
+      target_link_options(${target} INTERFACE "$<${kormerge_optimised}:-fstack-protector-strong>")
     endif()
   endforeach()
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)

@@ -1,10 +1,8 @@
 #include "batch/archive_scan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,14 +10,13 @@
 #include <utility>
 
 #include "merge/default_output_path.h"
+#include "platform/folder_of.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 #include "repair/repair.h"
 #include "repair/repair_command_line.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool IsRecordingName(const std::string& name) {
   if (name.size() <= 4) return false;
@@ -30,29 +27,32 @@ bool IsRecordingName(const std::string& name) {
 }
 
 struct FolderKey {
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
   bool operator<(const FolderKey& other) const {
     return std::tie(device, inode) < std::tie(other.device, other.inode);
   }
 };
 
-std::optional<FolderKey> KeyOf(const std::string& path) {
-  struct stat status {};
-  if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FolderKey{status.st_dev, status.st_ino};
+std::optional<FolderKey> KeyOf(const std::string& path, platform::FileSystem& file_system) {
+  if (path.empty()) return std::nullopt;
+  const std::optional<platform::FileIdentity> identity = file_system.IdentityOf(path);
+  if (!identity) return std::nullopt;
+  return FolderKey{identity->device, identity->inode};
 }
 
 // Walks folders one at a time, in name order, so that the same tree always gives the same
 // order; a folder that cannot be read is reported and the walk goes on.
 class RecordingFinder {
  public:
-  RecordingFinder(const std::string& excluded_folder, std::vector<LoadFailure>& unreadable)
-      : excluded_(KeyOf(excluded_folder)), unreadable_(unreadable) {}
+  RecordingFinder(const std::string& excluded_folder, std::vector<LoadFailure>& unreadable,
+                  platform::FileSystem& file_system)
+      : file_system_(file_system),
+        excluded_(KeyOf(excluded_folder, file_system)),
+        unreadable_(unreadable) {}
 
   void Add(const std::string& path) {
-    std::error_code error;
-    if (!fs::is_directory(path, error)) return Found(path);
+    if (!file_system_.IsFolder(path)) return Found(path);
     std::vector<std::string> folders = {path};
     while (!folders.empty()) {
       const std::string folder = std::move(folders.back());
@@ -68,33 +68,33 @@ class RecordingFinder {
  private:
   // Adds the recordings of `folder`; returns its subfolders in name order.
   std::vector<std::string> Search(const std::string& folder) {
-    const std::optional<FolderKey> key = KeyOf(folder);
+    const std::optional<FolderKey> key = KeyOf(folder, file_system_);
     if (key && excluded_ && !(*key < *excluded_) && !(*excluded_ < *key)) {
       NoteOutputFolder(folder);
       return {};
     }
     if (key && !searched_.insert(*key).second) return {};
-    std::error_code error;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      entries.push_back(*it);
-    }
-    if (error) {
+    std::vector<std::string> names;
+    if (const int error = file_system_.ListFolder(folder, names); error != 0) {
       unreadable_.push_back(
-          {folder, folder + ": the folder cannot be searched: " + error.message()});
+          {folder, folder + ": the folder cannot be searched: " + std::strerror(error)});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path() < b.path(); });
+    std::sort(names.begin(), names.end());
     std::vector<std::string> subfolders;
-    for (const fs::directory_entry& entry : entries) {
-      std::error_code ignored;
-      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-        subfolders.push_back(entry.path().string());
-      } else if (IsRecordingName(entry.path().filename().string())) {
-        Found(entry.path().string());
+    for (const std::string& name : names) {
+      const std::string path = platform::PathInFolder(folder, name);
+      if (IsRealFolder(path)) {
+        subfolders.push_back(path);
+      } else if (IsRecordingName(name)) {
+        Found(path);
       }
     }
     return subfolders;
+  }
+
+  // A folder, and not a link to one: a link could lead back up the tree.
+  bool IsRealFolder(const std::string& path) {
+    return file_system_.IsFolder(path) && !file_system_.IsLink(path);
   }
 
   void Found(const std::string& path) {
@@ -104,16 +104,20 @@ class RecordingFinder {
   // The output folder lies inside a searched tree: what it holds is not searched, but a
   // recording there must not vanish from the report without a word.
   void NoteOutputFolder(const std::string& folder) {
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-      std::error_code ignored;
-      if (!it->is_directory(ignored) && IsRecordingName(it->path().filename().string())) {
-        in_output_folder_.push_back(it->path().string());
+    std::vector<std::string> names;
+    if (file_system_.ListFolder(folder, names) != 0) return;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string path = platform::PathInFolder(folder, name);
+      if (IsRealFolder(path)) {
+        NoteOutputFolder(path);
+      } else if (!file_system_.IsFolder(path) && IsRecordingName(name)) {
+        in_output_folder_.push_back(path);
       }
     }
   }
 
+  platform::FileSystem& file_system_;
   const std::optional<FolderKey> excluded_;
   std::vector<LoadFailure>& unreadable_;
   std::set<FolderKey> searched_;
@@ -125,7 +129,9 @@ class RecordingFinder {
 // The name every batch output has: "..._merged", or "..._merged-N" where two would share one,
 // and a recording's extension.
 bool IsMergedName(const std::string& path) {
-  std::string stem = fs::path(path).stem().string();
+  const std::string name = platform::FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const size_t dash = stem.find_last_of('-');
   if (dash != std::string::npos && dash + 1 < stem.size() &&
       stem.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
@@ -134,11 +140,6 @@ bool IsMergedName(const std::string& path) {
   const std::string suffix = "_merged";
   return stem.size() > suffix.size() &&
          stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool IsLink(const std::string& path) {
-  std::error_code error;
-  return fs::is_symlink(path, error);
 }
 
 ScannedRecording Scanned(const LoadedRecording& recording) {
@@ -188,7 +189,7 @@ std::string HeaderBytes(const KorFileHeader& header) {
 ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string& excluded_folder,
                         platform::FileSystem& file_system) {
   ArchiveScan scan;
-  RecordingFinder finder(excluded_folder, scan.unloadable);
+  RecordingFinder finder(excluded_folder, scan.unloadable, file_system);
   for (const std::string& path : paths) finder.Add(path);
   const std::vector<std::string> files = finder.Files();
   for (const std::string& file : finder.InOutputFolder()) {
@@ -225,7 +226,8 @@ ArchiveScan ScanArchive(const std::vector<std::string>& paths, const std::string
         loaded.emplace(std::pair(identity.device, identity.inode), scan.recordings.size());
     if (added) {
       scan.recordings.push_back(Scanned(recording));
-    } else if (IsLink(scan.recordings[found->second].path) && !IsLink(file)) {
+    } else if (file_system.IsLink(scan.recordings[found->second].path) &&
+               !file_system.IsLink(file)) {
       // The file's own name, not a link's: its output goes beside the file itself.
       scan.recordings[found->second].path = file;
     }

@@ -20,8 +20,8 @@ namespace {
 std::string OutputOf(const Session& session, const std::string& output_folder) {
   const ScannedRecording& earliest = session.recordings.front();
   if (output_folder.empty()) return DefaultOutputPath(earliest.path);
-  return output_folder + (output_folder.back() == '/' ? "" : "/") +
-         OutputNameInFolder(earliest.subject_id, earliest.start_time);
+  return platform::PathInFolder(output_folder,
+                                OutputNameInFolder(earliest.subject_id, earliest.start_time));
 }
 
 // The recordings of the session that did not load: merged without them, it would have a hole.

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "batch/file_system_views.h"
@@ -157,18 +156,14 @@ void MergeGroup(BatchGroup& group, size_t index, const BatchRunOptions& run, std
   group.checks.insert(group.checks.end(), observer.Damaged().begin(), observer.Damaged().end());
   if (merged) {
     group.state = GroupState::kMerged;
-    std::error_code unknown;
-    const uint64_t size = std::filesystem::file_size(group.output, unknown);
-    if (!unknown) group.output_size = size;
+    if (const auto output = real.IdentityOf(group.output)) group.output_size = output->size;
     group.final_counts = observer.FinalCounts();
     group.dropped = report.dropped;
     return;
   }
   // Stopped: what it wrote is of no use, and is no one else's.
   const bool stopped = run.stop != nullptr && run.stop->Requested();
-  std::error_code not_removed;
-  const bool removed =
-      stopped && !report.kept_at.empty() && std::filesystem::remove(report.kept_at, not_removed);
+  const bool removed = stopped && !report.kept_at.empty() && real.RemoveFile(report.kept_at);
   group.state = GroupState::kFailed;
   // Stopped while the whole merged file waited for its name: the name was kept from it, and the
   // file is gone; the rename's refusal and the place it was kept at are no longer true.

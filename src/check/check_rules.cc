@@ -1,7 +1,8 @@
 #include "check/check_rules.h"
 
 #include <array>
-#include <cstdio>
+
+#include "platform/number_text.h"
 
 namespace {
 
@@ -102,7 +103,5 @@ CheckRule CheckRuleFor(ChannelHeaderRule rule) {
 }
 
 std::string TagText(uint16_t tag) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(tag));
-  return text;
+  return "0x" + platform::HexText(tag, 4);
 }

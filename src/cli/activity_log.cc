@@ -1,37 +1,27 @@
 #include "cli/activity_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "merge/output_name.h"
+#include "platform/file_error.h"
 #include "platform/same_file.h"
-#include "platform/write_all.h"
 #include "recording/records.h"
 
 namespace {
 
-bool IsRegularFile(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // Whether the file at `path` begins as a recording does. A log that can be written but not
 // read is taken as text.
-bool HoldsRecording(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  char magic[KorFileHeader::kMagic.size()] = {};
-  const bool recording =
-      IsRegularFile(fd) &&
-      ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
-      std::string_view(magic, sizeof magic) == KorFileHeader::kMagic;
-  ::close(fd);
-  return recording;
+bool HoldsRecording(const std::string& path, platform::FileSystem& files) {
+  try {
+    const std::unique_ptr<platform::InputFile> file = files.OpenInput(path);
+    char magic[KorFileHeader::kMagic.size()] = {};
+    return file->Read(magic, sizeof magic) == sizeof magic &&
+           std::string_view(magic, sizeof magic) == KorFileHeader::kMagic;
+  } catch (const platform::FileError&) {
+    return false;
+  }
 }
 
 std::string NotAFile(const std::string& path) {
@@ -73,10 +63,13 @@ std::optional<std::string> ActivityLog::Problem(const std::string& path,
   }
   // Looked at before it is opened (and again once it is): opening a FIFO would wait for a
   // reader, and a device is no place for a log.
-  struct stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
-  if (exists && !S_ISREG(status.st_mode)) return NotAFile(path);
-  if (exists && HoldsRecording(path)) return "the log " + path + " holds a recording";
+  const platform::PathKind kind = files.KindOf(path);
+  if (kind != platform::PathKind::kNothing && kind != platform::PathKind::kFile) {
+    return NotAFile(path);
+  }
+  if (kind == platform::PathKind::kFile && HoldsRecording(path, files)) {
+    return "the log " + path + " holds a recording";
+  }
   return std::nullopt;
 }
 
@@ -88,28 +81,25 @@ std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path,
     error = *problem;
     return nullptr;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = errno == ENXIO ? NotAFile(path)
-                           : "cannot write the log " + path + ": " + std::strerror(errno);
+  try {
+    return std::unique_ptr<ActivityLog>(
+        new ActivityLog(platform::DefaultFileSystem().OpenForAppending(path), path));
+  } catch (const platform::FileError& failure) {
+    error = failure.SystemError() == 0
+                ? NotAFile(path)
+                : "cannot write the log " + path + ": " + std::strerror(failure.SystemError());
     return nullptr;
   }
-  if (!IsRegularFile(fd)) {
-    ::close(fd);
-    error = NotAFile(path);
-    return nullptr;
-  }
-  return std::unique_ptr<ActivityLog>(new ActivityLog(fd, path));
 }
 
-ActivityLog::~ActivityLog() {
-  if (fd_ >= 0) ::close(fd_);
-}
+ActivityLog::~ActivityLog() = default;
 
 void ActivityLog::Line(const std::string& text) {
   if (Failed()) return;
   const std::string line = text + "\n";
-  error_ = platform::WriteAll(fd_, line.data(), line.size());
+  if (!file_->Write(line.data(), line.size())) {
+    error_ = file_->SystemError() != 0 ? file_->SystemError() : EIO;
+  }
 }
 
 std::string ActivityLog::Reason() const {

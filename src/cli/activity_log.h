@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 // The --log file: every line of the merge's activity log, appended to what the file already
 // holds, each written when it happens (a run that is killed leaves the lines up to that point).
 class ActivityLog {
@@ -40,9 +42,10 @@ class ActivityLog {
   const std::string& Path() const { return path_; }
 
  private:
-  ActivityLog(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ActivityLog(std::unique_ptr<platform::OutputFile> file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
 
-  int fd_;
+  std::unique_ptr<platform::OutputFile> file_;
   std::string path_;
   int error_ = 0;
 };

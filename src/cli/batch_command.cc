@@ -1,8 +1,5 @@
 #include "cli/batch_command.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,6 +17,7 @@
 #include "merge/stop_request.h"
 #include "platform/file_system.h"
 #include "platform/same_file.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -55,7 +53,7 @@ void LogOutcomes(const Batch& batch, BatchProgress& progress) {
 int ExitCode(const Batch& batch, int signal_received, const ActivityLog* log) {
   const bool succeeded = BatchSucceeded(batch);
   // A signal that came after the last merge had ended stopped nothing.
-  if (signal_received != 0 && !succeeded) return kExitSignalBase + signal_received;
+  if (signal_received != 0 && !succeeded) return platform::InterruptExitCode(signal_received);
   if (log != nullptr && log->Failed()) {
     std::cerr << "kormerge-cli batch: cannot write the log " << Escaped(log->Path()) << ": "
               << log->Reason() << "\n";
@@ -94,8 +92,6 @@ int RunBatchCommand(const BatchCommandOptions& options) {
   if (const std::optional<std::string> problem = CheckOptions(options)) {
     return UsageError("batch", *problem);
   }
-  // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
-  ::signal(SIGXFSZ, SIG_IGN);
   StopRequest stop;
   const InterruptSignals signals(stop);
   const BatchOptions batch_options{
@@ -125,7 +121,7 @@ int RunBatchCommand(const BatchCommandOptions& options) {
     }
   }
   if (!options.json) PrintBatchTable(batch, std::cout);
-  const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
+  const bool show_bar = !options.quiet && platform::IsTerminal(platform::StandardStream::kError);
   BatchProgress progress(batch, show_bar, !options.json, log.get(), stop,
                          NewerReleaseAnswerFor(options.newer_release));
   if (!options.dry_run) {

@@ -7,6 +7,8 @@
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
 #include "merge/stop_request.h"
+#include "platform/number_text.h"
+#include "platform/terminal.h"
 
 BatchProgress::BatchProgress(const Batch& batch, bool show_bar, bool print_results,
                              ActivityLog* log, StopRequest& stop,
@@ -38,7 +40,7 @@ void BatchProgress::OnGroupLine(size_t index, const std::string& file, LineKind 
   LogLine(batch_.groups[index], text);
   if (kind == LineKind::kWarning) {
     ClearBar();
-    std::fprintf(stderr, "%s\n", PrintedWarning(file, text).c_str());
+    std::fputs((PrintedWarning(file, text) + "\n").c_str(), stderr);
     DrawBar();
   }
 }
@@ -87,15 +89,19 @@ void BatchProgress::DrawBar() {
   char bar[kWidth + 1];
   for (int i = 0; i < kWidth; ++i) bar[i] = i < percent * kWidth / 100 ? '#' : '.';
   bar[kWidth] = '\0';
-  std::fprintf(stderr, "\r[%s] %3d%%  %zu of %zu groups done, %zu running  %7.1f MiB/s", bar,
-               percent, finished_, to_merge_, running_.size(), mib_per_second);
+  const std::string line =
+      std::string("\r[") + bar + "] " + platform::RightAligned(std::to_string(percent), 3) + "%  " +
+      std::to_string(finished_) + " of " + std::to_string(to_merge_) + " groups done, " +
+      std::to_string(running_.size()) + " running  " +
+      platform::RightAligned(platform::FixedText(mib_per_second, 1), 7) + " MiB/s";
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   bar_shown_ = true;
 }
 
 void BatchProgress::ClearBar() {
   if (!bar_shown_) return;
-  std::fprintf(stderr, "\r\033[K");
+  std::fputs(std::string(platform::ClearLineText()).c_str(), stderr);
   std::fflush(stderr);
   bar_shown_ = false;
 }

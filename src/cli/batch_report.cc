@@ -1,8 +1,5 @@
 #include "cli/batch_report.h"
 
-#include <signal.h>
-#include <string.h>
-
 #include <iomanip>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -13,6 +10,7 @@
 #include "cli/plan_report.h"
 #include "cli/terminal_text.h"
 #include "plan/left_out.h"
+#include "platform/interrupts.h"
 #include "platform/local_time.h"
 #include "platform/shell_command.h"
 #include "recording/time_stamp.h"
@@ -225,7 +223,7 @@ std::string BatchSummaryLine(const Batch& batch, const BatchReportContext& conte
     line += "; " + Counted(batch.unloadable.size(), "file") + " did not load";
   }
   if (context.stopped_by != 0)
-    line += "; stopped by SIG" + std::string(::sigabbrev_np(context.stopped_by));
+    line += "; stopped by " + platform::InterruptName(context.stopped_by);
   return line;
 }
 
@@ -234,9 +232,8 @@ void PrintBatchJson(const Batch& batch, const BatchReportContext& context, std::
   json["dryRun"] = context.dry_run;
   json["maxGapSeconds"] = context.max_gap_seconds;
   json["timeZone"] = platform::LocalTimeZoneName();
-  json["stoppedBy"] = context.stopped_by == 0
-                          ? Json(nullptr)
-                          : Json("SIG" + std::string(::sigabbrev_np(context.stopped_by)));
+  json["stoppedBy"] =
+      context.stopped_by == 0 ? Json(nullptr) : Json(platform::InterruptName(context.stopped_by));
   json["groups"] = Json::array();
   for (const BatchGroup& group : batch.groups) json["groups"].push_back(GroupJson(group));
   json["unloadable"] = Json::array();

@@ -17,7 +17,9 @@ struct ExitCodeMeaning {
   const char* repair;
 };
 
-const std::string kSignalCode = std::to_string(kExitSignalBase) + "+N";
+const std::string kProgramStopped = std::string("a merge or a repair stopped by ") + kInterruptText;
+const std::string kStoppedBy = std::string("stopped by ") + kInterruptsText;
+const std::string kStoppedBeforeDone = kStoppedBy + " before every group was done";
 
 // Every command ends through this table: a failure to write standard output is 1 everywhere.
 const ExitCodeMeaning kExitCodes[] = {
@@ -43,10 +45,8 @@ const ExitCodeMeaning kExitCodes[] = {
      "usage error, a file failed to load, or a merge that would not start",
      "usage error, or a file failed to load", "usage error, or a file cannot be read",
      "usage error", "usage error, or FILE cannot be read"},
-    {kSignalCode.c_str(), "a merge or a repair stopped by signal N",
-     "stopped by signal N (SIGINT, SIGTERM, SIGHUP)", nullptr, nullptr, nullptr,
-     "stopped by signal N (SIGINT, SIGTERM, SIGHUP) before every group was done",
-     "stopped by signal N (SIGINT, SIGTERM, SIGHUP)"},
+    {kExitInterruptedText, kProgramStopped.c_str(), kStoppedBy.c_str(), nullptr, nullptr, nullptr,
+     kStoppedBeforeDone.c_str(), kStoppedBy.c_str()},
 };
 
 const char* MeaningFor(const ExitCodeMeaning& meaning, ExitCodeSubject subject) {

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "platform/interrupts.h"
+
 class StopRequest;
 
-// While it lives, SIGINT, SIGTERM and SIGHUP ask `stop` to end the merge as a failure; a second
-// such signal ends the program at once, by that signal (the staged output stays, nothing takes
-// the output's name). Blocking reads are interrupted, so that a question waiting for an answer
-// is no shield. A signal that was ignored when the program started stays ignored.
+// While it lives, an interrupt (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl+C, Ctrl+Break or the
+// console closing) asks `stop` to end the merge as a failure; a second ends the program at once
+// (the staged output stays, nothing takes the output's name). See platform::InterruptScope.
 class InterruptSignals {
  public:
   explicit InterruptSignals(StopRequest& stop);
-  ~InterruptSignals();
   InterruptSignals(const InterruptSignals&) = delete;
   InterruptSignals& operator=(const InterruptSignals&) = delete;
 
-  // The first signal received, 0 when none.
-  int Received() const;
+  // The first interrupt received, 0 when none.
+  platform::Interrupt Received() const { return scope_.Received(); }
+
+ private:
+  platform::InterruptScope scope_;
 };

@@ -2,8 +2,6 @@
 // The only file that knows the command-line parser: it fills each command's options and runs
 // the command; the commands themselves take plain structs.
 
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <optional>
@@ -18,6 +16,8 @@
 #include "cli/repair_command.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_text.h"
+#include "platform/interrupts.h"
+#include "platform/process.h"
 #include "platform/standard_streams.h"
 #include "version/version.h"
 
@@ -183,14 +183,17 @@ std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetUpInterrupts();
   // Before anything is opened: a closed descriptor would be taken by the first file.
   const platform::ClosedStandardStreams closed = platform::OpenClosedStandardStreams();
   CheckedStandardOutput standard_output(closed.output);
-  // A reader that has gone makes a write fail with EPIPE, reported as any failed write is,
-  // instead of ending the program silently in the middle of a merge.
-  ::signal(SIGPIPE, SIG_IGN);
+  platform::CommandLine command_line(argc, argv);
+  argc = command_line.Count();
+  argv = command_line.Values();
   CLI::App app{"Merges consecutive recordings (.tsd) of one subject into one, and describes them.",
                "kormerge-cli"};
+  // "/data/rec1.tsd" and "/o" are names and values, never options, on Windows too.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", kKorMergeVersion);
   app.require_subcommand(1);
   app.footer("Run 'kormerge-cli COMMAND --help' for the options of a command.\n" +

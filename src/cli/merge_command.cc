@@ -1,8 +1,5 @@
 #include "cli/merge_command.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -23,6 +20,7 @@
 #include "plan/check_consequences.h"
 #include "plan/left_out.h"
 #include "plan/merge_plan.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -44,17 +42,16 @@ void ReportFailure(const MergeReport& report, int signal_received, int standard_
   if (!failed.reason.empty()) std::cerr << "kormerge-cli merge: " << failed.reason << "\n";
   if (!failed.output.empty()) std::cerr << "kormerge-cli merge: " << Escaped(failed.output) << "\n";
   if (signal_received != 0) {
-    std::cerr << "kormerge-cli merge: stopped by SIG" << ::sigabbrev_np(signal_received) << "\n";
+    std::cerr << "kormerge-cli merge: stopped by " << platform::InterruptName(signal_received)
+              << "\n";
   }
 }
 
 int Merge(MergeSetup& setup, const MergePlan& plan, const MergeCommandOptions& options,
           ActivityLog* log) {
-  // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
-  ::signal(SIGXFSZ, SIG_IGN);
   StopRequest stop;
   const InterruptSignals signals(stop);
-  const bool show_bar = !options.quiet && ::isatty(STDERR_FILENO);
+  const bool show_bar = !options.quiet && platform::IsTerminal(platform::StandardStream::kError);
   TerminalProgress progress(show_bar, setup.sizes, log, &stop,
                             NewerReleaseAnswerFor(options.newer_release));
   WarnBeforeMerging(plan, progress);
@@ -88,7 +85,7 @@ int Merge(MergeSetup& setup, const MergePlan& plan, const MergeCommandOptions& o
     std::cerr << "kormerge-cli merge: cannot write the log " << Escaped(log->Path()) << ": "
               << log->Reason() << "\n";
   }
-  return signals.Received() != 0 ? kExitSignalBase + signals.Received() : kExitFailed;
+  return signals.Received() != 0 ? platform::InterruptExitCode(signals.Received()) : kExitFailed;
 }
 
 // Why the merge would refuse its --log, for a dry run that opens nothing.

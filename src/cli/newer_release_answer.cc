@@ -1,12 +1,11 @@
 #include "cli/newer_release_answer.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <iostream>
 
 #include "cli/terminal_text.h"
 #include "merge/merge_messages.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -28,7 +27,10 @@ platform::Answer AskOnStandardInput(const NewerReleaseQuestion& question) {
 }  // namespace
 
 NewerReleaseAnswerer NewerReleaseAnswerFor(const std::string& choice) {
-  if (choice == "ask" || (choice.empty() && ::isatty(STDIN_FILENO))) return &AskOnStandardInput;
+  const bool asked = choice == "ask";
+  if (asked || (choice.empty() && platform::IsTerminal(platform::StandardStream::kInput))) {
+    return &AskOnStandardInput;
+  }
   const platform::Answer answer =
       choice == "ignore" ? platform::Answer::kIgnore : platform::Answer::kAbort;
   return [answer](const NewerReleaseQuestion&) { return answer; };

@@ -1,7 +1,5 @@
 #include "cli/repair_command.h"
 
-#include <signal.h>
-
 #include <cstring>
 #include <ostream>
 
@@ -29,7 +27,7 @@ void ReportFailure(const RepairOutcome& outcome, int signal_received, std::ostre
         << " is unchanged\n";
   }
   if (signal_received != 0) {
-    err << "kormerge-cli repair: stopped by SIG" << ::sigabbrev_np(signal_received) << "\n";
+    err << "kormerge-cli repair: stopped by " << platform::InterruptName(signal_received) << "\n";
   }
 }
 
@@ -86,8 +84,6 @@ int RunRepair(const RepairCommandOptions& options, std::ostream& out, std::ostre
     result.plan = PlanRepair(options.file, file_system);
     result.error = problem;
   } else {
-    // Past the file size limit a write must fail with EFBIG, not kill us before we can say so.
-    ::signal(SIGXFSZ, SIG_IGN);
     StopRequest stop;
     const InterruptSignals signals(stop);
     result = Repair(options.file, options.output, {.stop = &stop});
@@ -99,6 +95,6 @@ int RunRepair(const RepairCommandOptions& options, std::ostream& out, std::ostre
   }
   const bool write_failed = !options.dry_run && result.plan.Repairable() && !result.written;
   if (write_failed) ReportFailure(outcome, signal_received, err);
-  if (signal_received != 0) return kExitSignalBase + signal_received;
+  if (signal_received != 0) return platform::InterruptExitCode(signal_received);
   return ExitCode(outcome);
 }

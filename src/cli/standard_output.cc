@@ -1,13 +1,11 @@
 #include "cli/standard_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
 #include "cli/exit_codes.h"
-#include "platform/write_all.h"
+#include "platform/standard_streams.h"
 
 CheckedStandardOutput::CheckedStandardOutput(bool was_closed)
     : buffer_(64 * 1024), previous_(std::cout.rdbuf(this)), was_closed_(was_closed) {
@@ -33,7 +31,7 @@ int CheckedStandardOutput::sync() {
 }
 
 bool CheckedStandardOutput::WritePending() {
-  if (error_ == 0) error_ = platform::WriteAll(STDOUT_FILENO, pbase(), pptr() - pbase());
+  if (error_ == 0) error_ = platform::WriteStandardOutput(pbase(), pptr() - pbase());
   // What could not be written is dropped: trying again would only fail again.
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   return error_ == 0;

@@ -5,6 +5,8 @@
 
 #include "cli/terminal_text.h"
 #include "merge/stop_request.h"
+#include "platform/number_text.h"
+#include "platform/terminal.h"
 
 TerminalProgress::TerminalProgress(bool show_bar, std::vector<uint64_t> file_sizes,
                                    ActivityLog* log, StopRequest* stop,
@@ -86,15 +88,14 @@ void TerminalProgress::DrawBar() {
   const int filled = position_ * kWidth / 100;
   for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[kWidth] = '\0';
-  char line[128];
-  std::snprintf(line, sizeof line, "\r[%s] %3d%%  file %zu of %zu  %7.1f MiB/s", bar, position_,
-                file_number_, file_sizes_.size(), mib_per_second);
-  Print(line);
+  Print(std::string("\r[") + bar + "] " + platform::RightAligned(std::to_string(position_), 3) +
+        "%  file " + std::to_string(file_number_) + " of " + std::to_string(file_sizes_.size()) +
+        "  " + platform::RightAligned(platform::FixedText(mib_per_second, 1), 7) + " MiB/s");
   bar_shown_ = true;
 }
 
 void TerminalProgress::ClearBar() {
   if (!bar_shown_) return;
-  Print("\r\033[K");
+  Print(std::string(platform::ClearLineText()));
   bar_shown_ = false;
 }

@@ -1,6 +1,6 @@
 #include "cli/terminal_text.h"
 
-#include <cstdio>
+#include "platform/number_text.h"
 
 std::string Escaped(std::string_view text) {
   std::string shown;
@@ -21,11 +21,8 @@ std::string Escaped(std::string_view text) {
       case '\r':
         shown += "\\r";
         break;
-      default: {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-        shown += hex;
-      }
+      default:
+        shown += "\\x" + platform::HexText(byte, 2, false);
     }
   }
   return shown;

@@ -1,14 +1,12 @@
 #include "merge/merge_messages.h"
 
-#include <cstdio>
+#include "platform/number_text.h"
 
 namespace {
 
 // "release 0x00010A00": the whole word, as the header holds it.
 std::string ReleaseText(uint32_t release) {
-  char text[32];
-  std::snprintf(text, sizeof text, "release 0x%08X", static_cast<unsigned>(release));
-  return text;
+  return "release 0x" + platform::HexText(release, 8);
 }
 
 }  // namespace
@@ -37,8 +35,12 @@ std::string NewerReleaseAbortedText(uint32_t release) {
 }
 
 std::string FormatMessage(const char* format, size_t first, size_t second) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, static_cast<int>(first), static_cast<int>(second));
+  std::string text = format;
+  for (const size_t number : {first, second}) {
+    const size_t at = text.find("%d");
+    if (at == std::string::npos) break;
+    text.replace(at, 2, platform::DecimalText(static_cast<int64_t>(number)));
+  }
   return text;
 }
 

@@ -53,7 +53,7 @@ bool OutputVerdict::IsAboutTheName() const {
 OutputProblem NameProblem(const std::string& name) {
   if (name.empty()) return OutputProblem::kEmpty;
   if (IsBlankName(name)) return OutputProblem::kBlankName;
-  if (name.back() == '/') return OutputProblem::kFolderName;
+  if (platform::FileNameOf(name).empty()) return OutputProblem::kFolderName;
   return OutputProblem::kNone;
 }
 

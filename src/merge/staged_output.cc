@@ -1,12 +1,11 @@
 #include "merge/staged_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 
 #include "platform/file_error.h"
 #include "platform/folder_of.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -34,8 +33,8 @@ std::string StagedOutput::Candidate(int attempt) const {
   const std::string number = attempt == 0 ? "" : "-" + std::to_string(attempt + 1);
   if (!short_name_) return output_path_ + kSuffix + number;
   // An output name near the file system's limit leaves no room for the suffix.
-  return platform::FolderPrefixOf(output_path_) + "kormerge-" + std::to_string(::getpid()) +
-         kSuffix + number;
+  return platform::FolderPrefixOf(output_path_) + "kormerge-" +
+         std::to_string(platform::ProcessId()) + kSuffix + number;
 }
 
 void StagedOutput::Create() {

@@ -1,12 +1,12 @@
 #include "plan/plan_checks.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 
 #include "merge/merge_messages.h"
 #include "merge/segment_chain.h"
 #include "platform/local_time.h"
+#include "platform/number_text.h"
 #include "recording/loaded_recording.h"
 #include "recording/subject_groups.h"
 #include "recording/time_stamp.h"
@@ -38,10 +38,8 @@ void MixedSubjects(const std::vector<const LoadedRecording*>& recordings,
 // "UTC+02:00".
 std::string UtcOffsetText(int64_t seconds) {
   const int64_t minutes = (seconds < 0 ? -seconds : seconds) / 60;
-  char text[16];
-  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+',
-                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
-  return text;
+  return std::string("UTC") + (seconds < 0 ? '-' : '+') + platform::DecimalText(minutes / 60, 2) +
+         ":" + platform::DecimalText(minutes % 60, 2);
 }
 
 // Local times around a daylight-saving change give another gap, and so other tick shifts, in
@@ -54,7 +52,8 @@ PlanCheck ClockChange(const MergePlan& plan, const PlannedFile& before, const Pl
               UtcOffsetText(platform::UtcOffsetAt(before.stop_seconds)) + ") and " + file.path +
               " (" + UtcOffsetText(platform::UtcOffsetAt(file.start_seconds)) +
               "): the gap between them, and so the merge, depends on the time zone their local "
-              "times are taken in; TZ=<zone> chooses it"};
+              "times are taken in; " +
+              platform::TimeZoneChoice()};
 }
 
 // Neighbours in merge order: overlaps, long gaps, and starts out of order with --keep-order.

@@ -53,6 +53,9 @@ class OutputFile {
   virtual bool WritesFromAnyThread() const { return false; }
 };
 
+// What a name leads to, links followed.
+enum class PathKind { kNothing, kFile, kFolder, kOther /* a FIFO, a device, a socket */ };
+
 // A lock that runs take on a name before they work on what it guards. Released when the object
 // goes, and by the system when the process ends, however it ends.
 class FileLock {
@@ -90,8 +93,18 @@ class FileSystem {
   // Creates a new file; never opens or truncates an existing one. Raises FileError,
   // with SystemError() EEXIST when something is already there.
   virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& path) = 0;
+  // Opens `path` for appending, creating it when missing; only a regular file (never waiting
+  // for a FIFO). Raises FileError (FileError::NotRegularFile for anything else). (A file system
+  // in memory has none.)
+  virtual std::unique_ptr<OutputFile> OpenForAppending(const std::string& path);
   // Whether anything (file, folder, device) exists under `path`.
   virtual bool PathExists(const std::string& path) = 0;
+  // What `path` leads to, following links. (A file system in memory: a file or nothing.)
+  virtual PathKind KindOf(const std::string& path) {
+    return PathExists(path) ? PathKind::kFile : PathKind::kNothing;
+  }
+  // Whether `path` itself is a symbolic link (or, on Windows, any reparse point: a junction).
+  virtual bool IsLink(const std::string& /*path*/) { return false; }
   // Whether `path` names a folder, following a last symbolic link. (A file system in memory
   // has none.)
   virtual bool IsFolder(const std::string& /*path*/) { return false; }
@@ -114,6 +127,12 @@ class FileSystem {
   }
   // The names in `folder`, "." and ".." left out; empty when it cannot be read.
   virtual std::vector<std::string> FolderEntries(const std::string& /*folder*/) { return {}; }
+  // The same into `names`, and why the folder cannot be read: 0, or the operating system's
+  // reason (an errno value).
+  virtual int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+    names = FolderEntries(folder);
+    return 0;
+  }
   // Gives the file `from` the name `to`, never replacing anything there; raises FileError,
   // with SystemError() EEXIST when `to` exists.
   virtual void RenameWithoutReplacing(const std::string& from, const std::string& to) = 0;

@@ -269,9 +269,37 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& pat
   return std::make_unique<PosixOutputFile>(fd);
 }
 
+std::unique_ptr<OutputFile> PosixFileSystem::OpenForAppending(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO waits for a reader; with it, one without fails (ENXIO).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) throw FileError::NotRegularFile(path);
+    throw FileError::FromErrno(errno, FileError::Operation::kOpen, path);
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw FileError::NotRegularFile(path);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
 bool PosixFileSystem::PathExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;  // a dangling link counts: creating over it fails too
+}
+
+PathKind PosixFileSystem::KindOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return PathKind::kNothing;
+  if (S_ISREG(status.st_mode)) return PathKind::kFile;
+  return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kOther;
+}
+
+bool PosixFileSystem::IsLink(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 bool PosixFileSystem::IsFolder(const std::string& path) {
@@ -332,13 +360,20 @@ std::optional<FileIdentity> PosixFileSystem::IdentityOf(const std::string& path)
 
 std::vector<std::string> PosixFileSystem::FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
+  ListFolder(folder, names);
+  return names;
+}
+
+int PosixFileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-  if (!listing) return names;
+  if (!listing) return errno;
+  errno = 0;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  return names;
+  return errno;
 }
 
 void PosixFileSystem::RenameWithoutReplacing(const std::string& from, const std::string& to) {

@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// Commands that reports hand a person to paste into this system's shell.
+// Commands that reports hand a person to paste into this system's shell (a POSIX shell; on
+// Windows cmd.exe).
 
 // `path` as one word that the shell passes on unchanged, and that no command takes for an option.
 std::string ShellQuotedPath(std::string path);

@@ -1,8 +1,6 @@
 #include "recording/recording_details.h"
 
-#include <cinttypes>
-#include <cstdio>
-
+#include "platform/number_text.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 
@@ -10,12 +8,10 @@ namespace {
 
 std::string ChannelLine(size_t position, const KorChannelHeader& channel, bool merged,
                         const ShownText& shown) {
-  char rate[64];
-  std::snprintf(rate, sizeof rate, "@%6lgHz", SampleRateHz(channel));
-  char number[16];
-  std::snprintf(number, sizeof number, "%02d", static_cast<int>(position));
-  return std::string(number) + "\t" + shown(channel.name()) + "\t" + shown(channel.unit()) + "\t" +
-         rate + "\t" + (merged ? "" : " (NOT MERGED)");
+  const std::string rate =
+      "@" + platform::RightAligned(platform::GeneralText(SampleRateHz(channel)), 6) + "Hz";
+  return platform::DecimalText(static_cast<int64_t>(position), 2) + "\t" + shown(channel.name()) +
+         "\t" + shown(channel.unit()) + "\t" + rate + "\t" + (merged ? "" : " (NOT MERGED)");
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "recording/time_stamp.h"
 
-#include <cstdio>
-
 #include "platform/local_time.h"
+#include "platform/number_text.h"
 
 std::string FormatTimeStamp(const KorTimeStamp& time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%c%02d%c%02d%c%02d%c%02d%c%02d", time.year + 1900, '-',
-                time.month + 1, '-', int{time.day}, ' ', int{time.hour}, ':', int{time.minute}, ':',
-                int{time.second});
-  return text;
+  using platform::DecimalText;
+  return DecimalText(time.year + 1900, 4) + "-" + DecimalText(time.month + 1, 2) + "-" +
+         DecimalText(time.day, 2) + " " + DecimalText(time.hour, 2) + ":" +
+         DecimalText(time.minute, 2) + ":" + DecimalText(time.second, 2);
 }
 
 int64_t TimeStampToSeconds(const KorTimeStamp& time) {

@@ -7,11 +7,18 @@
 #include <string>
 
 #include "platform/exit_status.h"
+#include "platform/process.h"
+#include "platform/standard_streams.h"
 #include "samples/sample_recordings.h"
 
 int main(int argc, char** argv) {
+  platform::OpenClosedStandardStreams();
+  platform::CommandLine command_line(argc, argv);
+  argc = command_line.Count();
+  argv = command_line.Values();
   CLI::App app{"Writes consecutive sample recordings (.tsd) of one subject into DIR.",
                "kormerge-samples"};
+  app.allow_windows_style_options(false);
   std::string directory;
   SampleOptions options;
   app.add_option("DIR", directory, "Folder to write into; created when missing")->required();

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/native_path.h"
+
 RecordingBuilder::RecordingBuilder() {
   header_.setMagic(KorFileHeader::kMagic);
   header_.setByteOrder(kByteOrderMark);
@@ -171,7 +173,7 @@ void RecordingBuilder::FlushTo(std::ostream& out) {
 }
 
 void RecordingBuilder::WriteFile(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
   FlushTo(out);
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }

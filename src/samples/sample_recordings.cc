@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/native_path.h"
 #include "samples/recording_builder.h"
 #include "samples/sample_signal.h"
 
@@ -284,12 +285,12 @@ std::vector<WrittenSample> WriteSampleRecordings(
   namespace fs = std::filesystem;
   const std::vector<SampleFilePlan> plans = PlanSampleRecordings(options);
   std::error_code error;
-  fs::create_directories(directory, error);
+  fs::create_directories(platform::NativePath(directory), error);
   if (error) throw std::runtime_error("cannot create " + directory + ": " + error.message());
   std::vector<std::string> paths;
   for (const SampleFilePlan& plan : plans) {
-    paths.push_back((fs::path(directory) / plan.file_name).string());
-    if (!options.force && fs::exists(fs::symlink_status(paths.back()))) {
+    paths.push_back(platform::Utf8Path(platform::NativePath(directory) / plan.file_name));
+    if (!options.force && fs::exists(fs::symlink_status(platform::NativePath(paths.back())))) {
       throw std::runtime_error(paths.back() + " exists already (--force replaces it)");
     }
   }
@@ -297,16 +298,17 @@ std::vector<WrittenSample> WriteSampleRecordings(
   for (size_t i = 0; i < plans.size(); ++i) {
     // Replaced, not written through: a symbolic or hard link there must not carry the bytes to
     // a file outside the folder.
-    const fs::file_status there = fs::symlink_status(paths[i]);
-    if (fs::exists(there) && !fs::is_directory(there) && !fs::remove(paths[i], error)) {
+    const fs::path path = platform::NativePath(paths[i]);
+    const fs::file_status there = fs::symlink_status(path);
+    if (fs::exists(there) && !fs::is_directory(there) && !fs::remove(path, error)) {
       throw std::runtime_error("cannot replace " + paths[i] + ": " + error.message());
     }
-    std::ofstream out(paths[i], std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot create " + paths[i]);
     WriteSampleRecording(plans[i], options.seed, out);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + paths[i]);
-    written.push_back({paths[i], fs::file_size(paths[i])});
+    written.push_back({paths[i], fs::file_size(path)});
     if (on_written) on_written(written.back());
   }
   return written;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "batch/batch.h"
@@ -36,7 +37,9 @@ TEST(GroupLockPathTest, BesideTheOutputOrHashedWhereItsNameLeavesNoRoom) {
   const std::string longest(255 - 14, 'n');  // room for the suffix, just
   EXPECT_EQ(GroupLockPath("/a/" + longest), "/a/" + longest + ".kormerge-lock");
   const std::string lock = GroupLockPath("/a/" + longest + "x");
-  EXPECT_THAT(lock, ::testing::MatchesRegex("/a/kormerge-[0-9a-f]{16}\\.kormerge-lock"));
+  // std::regex: GoogleTest's own expressions on Windows know no classes or counts.
+  EXPECT_TRUE(std::regex_match(lock, std::regex("/a/kormerge-[0-9a-f]{16}\\.kormerge-lock")))
+      << lock;
   EXPECT_EQ(GroupLockPath("/a/" + longest + "x"), lock);
   EXPECT_NE(GroupLockPath("/a/" + longest + "y"), lock);
 }

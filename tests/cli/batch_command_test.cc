@@ -4,8 +4,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +20,9 @@
 #include "batch/group_lock.h"
 #include "cli/programs.h"
 #include "platform/file_system.h"
+#include "platform/folder_of.h"
+#include "platform/native_path.h"
+#include "platform/process.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
 #include "support/scoped_time_zone.h"
@@ -62,9 +66,10 @@ void WriteRecording(const std::string& path, const std::string& subject, int sta
 // The files in `folder` and below whose names hold `part`.
 std::vector<std::string> FilesNamed(const std::string& folder, const std::string& part) {
   std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.path().filename().string().find(part) != std::string::npos) {
-      found.push_back(entry.path());
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(platform::NativePath(folder))) {
+    if (platform::Utf8Path(entry.path().filename()).find(part) != std::string::npos) {
+      found.push_back(platform::Utf8Path(entry.path()));
     }
   }
   std::sort(found.begin(), found.end());
@@ -84,7 +89,7 @@ json Report(const test_support::ProcessResult& result) {
 std::map<std::string, std::string> StatesByFirstFile(const json& report) {
   std::map<std::string, std::string> states;
   for (const json& group : report["groups"]) {
-    states[std::filesystem::path(group["files"][0].get<std::string>()).filename()] = group["state"];
+    states[platform::FileNameOf(group["files"][0].get<std::string>())] = group["state"];
   }
   return states;
 }
@@ -243,6 +248,10 @@ TEST_F(BatchCommandTest, AnOutputIsAlreadyMergedOnlyWithTheBytesAMergeWritesNow)
 // gap between two recordings, and so the ticks the merge shifts, are another in Berlin than in
 // UTC. An output merged in one zone is outdated in the other.
 TEST_F(BatchCommandTest, AnOutputMergedInAnotherTimeZoneIsOutdated) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program takes its zone from Windows, which a test cannot set for "
+                  "the program it starts";
+#endif
   // 2012-03-25: at 02:00 the clocks in Berlin went to 03:00.
   WriteRecordingAt(In("p1.tsd"), "S", MakeTimeStamp(2012, 3, 25, 0, 30, 0),
                    MakeTimeStamp(2012, 3, 25, 1, 30, 0), 3'600'000);
@@ -283,7 +292,7 @@ TEST_F(BatchCommandTest, DryRunThenRunIntoAFolderWithTwoJobs) {
   EXPECT_TRUE(std::filesystem::is_empty(outputs));
   std::vector<std::string> names;
   for (const json& group : plan["groups"]) {
-    names.push_back(std::filesystem::path(group["output"].get<std::string>()).filename());
+    names.push_back(platform::FileNameOf(group["output"].get<std::string>()));
   }
   EXPECT_THAT(names, ElementsAre("S1_2012-06-20_0100_merged.tsd", "S2_2012-06-20_0100_merged.tsd",
                                  "S3_2012-06-20_0100_merged.tsd", "a_b_2012-06-20_0100_merged.tsd",
@@ -467,12 +476,12 @@ TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   ASSERT_TRUE(std::filesystem::exists(In("g2-p1_merged.tsd.kormerge-partial")));
   // Cuts the question short; should the signal come before the answer is read, the input's end
   // (Wait closes it) ends the question all the same.
-  run.Signal(SIGINT);
+  run.Interrupt();
   const test_support::ProcessResult result = run.Wait();
   const json report = Report(result);
 
-  EXPECT_EQ(result.exit_code, 128 + SIGINT) << result.err;
-  EXPECT_EQ(report["stoppedBy"], "SIGINT");
+  EXPECT_EQ(result.exit_code, test_support::kInterruptExitCode) << result.err;
+  EXPECT_EQ(report["stoppedBy"], test_support::kInterruptName);
   ASSERT_EQ(report["groups"].size(), static_cast<size_t>(kGroups));
   EXPECT_EQ(report["groups"][0]["state"], "merged");
   EXPECT_EQ(report["groups"][1]["state"], "failed");
@@ -482,7 +491,7 @@ TEST_F(BatchCommandTest, InterruptedBatchLeavesOnlyFinishedOutputs) {
   }
   EXPECT_EQ(RunCli({"check", In("g1-p1_merged.tsd")}).exit_code, 0);
   for (const auto& entry : std::filesystem::directory_iterator(archive_.Root())) {
-    const std::string name = entry.path().filename();
+    const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "g1-p1_merged.tsd" || name.find("_merged") == std::string::npos) << name;
     EXPECT_EQ(name.find("kormerge-partial"), std::string::npos) << name;
   }
@@ -518,8 +527,8 @@ TEST_F(BatchCommandTest, AGroupThatAnotherRunHoldsIsBusy) {
       ASSERT_EQ(report["groups"].size(), 2u);
       EXPECT_EQ(report["groups"][0]["state"], "busy");
       EXPECT_EQ(report["groups"][0]["reason"], "another run is merging it (process " +
-                                                   std::to_string(::getpid()) + " holds " +
-                                                   lock_path + ")");
+                                                   std::to_string(platform::ProcessId()) +
+                                                   " holds " + lock_path + ")");
       EXPECT_FALSE(std::filesystem::exists(In("a-p1_merged.tsd")));
     }
     EXPECT_TRUE(std::filesystem::exists(In("b-p1_merged.tsd")));
@@ -546,8 +555,11 @@ TEST_F(BatchCommandTest, AKilledRunLeavesNoLockAndItsPartialFileIsNamed) {
                                    test_support::ChildProcess::Input::kPipe);
     ASSERT_TRUE(run.WaitForError("[I]gnore? "));
     ASSERT_TRUE(std::filesystem::exists(output + ".kormerge-partial"));
-    run.Signal(SIGKILL);
-    EXPECT_EQ(run.Wait().signal, SIGKILL);
+    run.Kill();
+    [[maybe_unused]] const test_support::ProcessResult killed = run.Wait();
+#ifndef _WIN32
+    EXPECT_EQ(killed.signal, SIGKILL);
+#endif
   }
   ASSERT_TRUE(std::filesystem::exists(GroupLockPath(output)));
 
@@ -556,7 +568,11 @@ TEST_F(BatchCommandTest, AKilledRunLeavesNoLockAndItsPartialFileIsNamed) {
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Group 1 merged: " + output));
   EXPECT_THAT(result.out, HasSubstr("Partial files of merges that never finished"));
+#ifdef _WIN32
+  const std::string command = "del " + output + ".kormerge-partial";
+#else
   const std::string command = "rm -- " + output + ".kormerge-partial";
+#endif
   EXPECT_THAT(result.out, HasSubstr("Remove them with:\n  " + command + "\n"));
   EXPECT_EQ(Report(RunCli({"batch", "--json", "--newer-release=ignore",
                            archive_.Root()}))["groups"][0]["partialFiles"],
@@ -639,8 +655,9 @@ TEST(BatchLeftOutTest, AChannelLeftOutAndThePacketsDroppedAreToldPerGroup) {
 
   const json planned = Report(RunCli({"batch", "--dry-run", "--json", archive.Root()}));
   ASSERT_EQ(planned["groups"].size(), 1u);
-  EXPECT_EQ(planned["groups"][0]["channelsLeftOut"],
-            json::parse(R"([{"name": "EMG", "reason": ")" + reason + R"("}])"));
+  json left_out = json::array();
+  left_out.push_back({{"name", "EMG"}, {"reason", reason}});
+  EXPECT_EQ(planned["groups"][0]["channelsLeftOut"], left_out);
   EXPECT_EQ(planned["groups"][0]["dropped"][0]["kind"], "tag-9");
   EXPECT_EQ(planned["groups"][0]["dropped"][1]["packets"], 5);
 

@@ -150,6 +150,10 @@ TEST_F(CheckCommandTest, JsonDescribesEveryFile) {
 
 // As for every command: exit 1, and one line that says why.
 TEST_F(CheckCommandTest, AnUnwritableStandardOutputIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "closes and fills standard output through a POSIX shell (Windows has no "
+                  "/dev/full)";
+#endif
   for (const std::string redirect : {">/dev/full", ">&-"}) {
     const test_support::ProcessResult result = test_support::RunProcess(
         "/bin/sh", {"-c", "exec \"$0\" check \"$1\" " + redirect, KORMERGE_CLI_PATH, Part(1)});

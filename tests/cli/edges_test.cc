@@ -3,12 +3,14 @@
 // commas and control characters. Every case checks the exit code, the message, what became of
 // the output, and that every input is byte for byte what it was.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -20,11 +22,21 @@
 #include "cli/sample_suite.h"
 #include "merge/default_output_path.h"
 #include "merge/merge_messages.h"
+#include "platform/native_path.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+#ifdef _WIN32
+// A device by its name: neither a file to read nor a place for a log.
+constexpr char kDevice[] = "NUL";
+constexpr char kEndlessDevice[] = "NUL";
+#else
+constexpr char kDevice[] = "/dev/null";
+constexpr char kEndlessDevice[] = "/dev/zero";
+#endif
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -51,14 +63,23 @@ class EdgesTest : public SampleSuite<5> {
         RunCli({"merge", "-q", "-o", reference_, Part(1), Part(2), Part(3)});
     ASSERT_EQ(merged.exit_code, 0) << merged.err;
   }
-  // Runs the tool through a shell, so that a case can close or redirect its streams.
+  // Runs the tool through a shell, so that a case can close or redirect its streams (on
+  // Windows, which has no such shell, straight; its cases redirect nothing).
   test_support::ProcessResult Run(const EdgeCase& c, const std::string& output) {
     std::vector<std::string> arguments = {"-c", "exec \"$0\" \"$@\" " + c.redirect,
                                           KORMERGE_CLI_PATH};
+#ifdef _WIN32
+    EXPECT_EQ(c.redirect, "") << "no shell to redirect the streams";
+    arguments.clear();
+#endif
     for (const std::string& argument : c.arguments) {
       arguments.push_back(argument == "{out}" ? output : argument);
     }
+#ifdef _WIN32
+    return test_support::RunProcess(KORMERGE_CLI_PATH, arguments);
+#else
     return test_support::RunProcess("/bin/sh", arguments);
+#endif
   }
   void ExpectInputsUnchanged() const {
     for (int n = 1; n <= 3; ++n) {
@@ -114,16 +135,21 @@ std::vector<std::string> MergeOf(std::vector<std::string> extra, std::vector<std
 }
 
 TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
+  // Another name of the first recording: a symbolic link, or where none can be made, a hard link.
   const std::string link = scratch_.Path("link-to-part1.tsd");
-  std::filesystem::create_symlink(Part(1), link);
+  if (!test_support::MakeSymbolicLink(Part(1), link)) {
+    std::filesystem::create_hard_link(platform::NativePath(Part(1)), platform::NativePath(link));
+  }
   const std::string out_elsewhere = scratch_.Path("out-1.tsd");      // the first case's output
   const std::string to_output = scratch_.Path("link-to-out-6.tsd");  // a dangling link
-  std::filesystem::create_symlink(scratch_.Path("out-6.tsd"), to_output);
+  const bool dangling = test_support::MakeSymbolicLink(scratch_.Path("out-6.tsd"), to_output);
   const std::string fifo = scratch_.Path("log.fifo");
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
   const std::string reference = test_support::ReadText(reference_);
   const std::vector<std::string> parts = {Part(3), Part(1), Part(2)};
-  const EdgeCase cases[] = {
+  std::vector<EdgeCase> cases = {
       {"log is an input", MergeOf({"--log", Part(1)}, parts), "", 2, "is one of the recordings",
        Output::kNone},
       {"log is an input by a link", MergeOf({"--log", link}, parts), "", 2,
@@ -135,15 +161,14 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
        Output::kNone},
       {"empty log name", MergeOf({"--log", ""}, parts), "", 2, "--log: the log's name is empty",
        Output::kNone},
-      {"log is a dangling link to the output", MergeOf({"--log", to_output}, parts), "", 2,
-       "is the output", Output::kNone},
+      // Where no link could be made, the log is a file of its own (and the run merges).
+      {"log is a dangling link to the output", MergeOf({"--log", to_output}, parts), "",
+       dangling ? 2 : 0, dangling ? "is the output" : "",
+       dangling ? Output::kNone : Output::kReference},
       {"log is another recording", MergeOf({"--log", reference_}, parts), "", 2,
        "the log " + reference_ + " holds a recording", Output::kNone},
-      // Refused at once, not waited on: a reader that never comes would block for ever.
-      {"log is a FIFO", MergeOf({"--log", fifo}, parts), "", 2,
-       "the log " + fifo + " is not a regular file", Output::kNone},
-      {"log is a device", MergeOf({"--log", "/dev/null"}, parts), "", 2,
-       "the log /dev/null is not a regular file", Output::kNone},
+      {"log is a device", MergeOf({"--log", kDevice}, parts), "", 2,
+       "the log " + std::string(kDevice) + " is not a regular file", Output::kNone},
       // A dry run opens no log, but must not promise a merge that its log would stop.
       {"dry run, log is an input", MergeOf({"--dry-run", "--log", link}, parts), "", 2,
        "is one of the recordings", Output::kNone},
@@ -155,17 +180,23 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
        Output::kNone},
       {"dry run, log is another recording", MergeOf({"--dry-run", "--log", reference_}, parts), "",
        2, "holds a recording", Output::kNone},
-      {"dry run, log is a FIFO", MergeOf({"--dry-run", "--log", fifo}, parts), "", 2,
-       "is not a regular file", Output::kNone},
       // The rule for the output's name: white space is no name, and "/" ends a folder's.
       {"blank log name", MergeOf({"--log", " "}, parts), "", 2,
        "--log: the log's name is only white space", Output::kNone},
       {"log name of a folder", MergeOf({"--log", scratch_.Root() + "/"}, parts), "", 2,
        "--log: the log's name ends with \"/\"", Output::kNone},
   };
+#ifndef _WIN32
+  // Refused at once, not waited on: a reader that never comes would block for ever.
+  cases.push_back({"log is a FIFO", MergeOf({"--log", fifo}, parts), "", 2,
+                   "the log " + fifo + " is not a regular file", Output::kNone});
+  cases.push_back({"dry run, log is a FIFO", MergeOf({"--dry-run", "--log", fifo}, parts), "", 2,
+                   "is not a regular file", Output::kNone});
+#endif
   for (const EdgeCase& c : cases) Check(c);
   EXPECT_FALSE(std::filesystem::exists(out_elsewhere));
   EXPECT_TRUE(test_support::ReadText(reference_) == reference);
+#ifndef _WIN32
 
   // A log that cannot take one more line (here at the file size limit) fails the run.
   const std::string full_log = scratch_.Path("full.log");
@@ -178,10 +209,14 @@ TEST_F(EdgesTest, LogNeverNamesARecordingAndAFailingLogFailsTheRun) {
   EXPECT_THAT(result.err, HasSubstr("cannot write the log " + full_log + ": File too large"));
   EXPECT_FALSE(std::filesystem::exists(output));
   ExpectInputsUnchanged();
+#endif
 }
 
 // Neither exists yet: "o1.tsd" and "./o1.tsd" are still one name.
 TEST_F(EdgesTest, LogAndOutputAreComparedWhereTheyLead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "starts the tool in another folder through a POSIX shell";
+#endif
   for (const std::string& log :
        {std::string("./o1.tsd"), scratch_.Path("o1.tsd"), std::string("x/../o1.tsd")}) {
     SCOPED_TRACE(log);
@@ -196,6 +231,10 @@ TEST_F(EdgesTest, LogAndOutputAreComparedWhereTheyLead) {
 }
 
 TEST_F(EdgesTest, StandardStreamsThatAreClosedOrFull) {
+#ifdef _WIN32
+  GTEST_SKIP() << "closes and fills the tool's streams through a POSIX shell (Windows has no "
+                  "/dev/full)";
+#endif
   const std::vector<std::string> parts = {Part(3), Part(1), Part(2)};
   const EdgeCase cases[] = {
       // The warning must not land in the merged file, which would take descriptor 2.
@@ -233,18 +272,16 @@ TEST_F(EdgesTest, StandardStreamsThatAreClosedOrFull) {
 
 TEST_F(EdgesTest, InputsThatAreNotWholeRecordingsOrNotFilesAtAll) {
   const std::string fifo = scratch_.Path("fifo.tsd");
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
   std::string cut = inputs_[1].substr(0, inputs_[1].size() - KorSummary::kSize);
   const std::string cut_path = scratch_.Path("cut.tsd");
   test_support::WriteText(cut_path, cut);
   const std::string long_path = scratch_.Root() + "/" + std::string(5000, 'p') + ".tsd";
-  const EdgeCase cases[] = {
-      // Opened without waiting for a writer: refused at once.
-      {"a FIFO", MergeOf({}, {Part(1), fifo}), "", 2, fifo + " is not a regular file.",
-       Output::kNone},
-      {"a FIFO to info", {"info", fifo}, "", 2, fifo + " is not a regular file.", Output::kNone},
-      {"a device", MergeOf({}, {Part(1), "/dev/zero"}), "", 2, "/dev/zero is not a regular file.",
-       Output::kNone},
+  std::vector<EdgeCase> cases = {
+      {"a device", MergeOf({}, {Part(1), kEndlessDevice}), "", 2,
+       std::string(kEndlessDevice) + " is not a regular file.", Output::kNone},
       // Nothing is loaded with --raw: the engine itself finds the missing summary.
       {"--raw with a recording cut before its summary",
        MergeOf({"--raw", "--channels", "EEG-C3"}, {Part(1), cut_path}), "", 1,
@@ -258,6 +295,13 @@ TEST_F(EdgesTest, InputsThatAreNotWholeRecordingsOrNotFilesAtAll) {
        "-o: the output name is empty",
        Output::kNone},
   };
+#ifndef _WIN32
+  // Opened without waiting for a writer: refused at once.
+  cases.push_back({"a FIFO", MergeOf({}, {Part(1), fifo}), "", 2, fifo + " is not a regular file.",
+                   Output::kNone});
+  cases.push_back(
+      {"a FIFO to info", {"info", fifo}, "", 2, fifo + " is not a regular file.", Output::kNone});
+#endif
   for (const EdgeCase& c : cases) Check(c);
 }
 
@@ -306,6 +350,9 @@ TEST_F(EdgesTest, ControlCharactersArePrintedEscaped) {
   const nlohmann::json json = nlohmann::json::parse(RunCli({"info", "--json", odd}).out);
   EXPECT_EQ(json[0]["channels"][0]["name"], "A\nB");
 
+#ifdef _WIN32
+  return;  // Windows allows no control character in a file's name
+#endif
   // Every command shows a control character the same way.
   const std::string odd_name = scratch_.Path("odd\x1b\nname.tsd");
   std::filesystem::copy_file(odd, odd_name);
@@ -329,6 +376,11 @@ TEST_F(EdgesTest, ControlCharactersArePrintedEscaped) {
 // pipe whose reader has gone before it starts (as in `... 2>&1 | true`); returns its exit code,
 // or 128 + the signal that ended it.
 int RunIntoABrokenPipe(const std::vector<std::string>& arguments, bool error_as_well) {
+#ifdef _WIN32
+  (void)arguments;
+  (void)error_as_well;
+  return -1;
+#else
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
   ::close(ends[0]);
@@ -346,9 +398,13 @@ int RunIntoABrokenPipe(const std::vector<std::string>& arguments, bool error_as_
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
 }
 
 TEST_F(EdgesTest, APipeWhoseReaderHasGoneIsAFailedWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "starts the tool on a broken pipe with fork and exec";
+#endif
   // The warning before the merge (a channel left out) cannot reach anyone: the run fails before
   // it writes anything, and says so in its log.
   const std::string output = scratch_.Path("piped.tsd");

@@ -9,6 +9,7 @@
 
 #include "cli/programs.h"
 #include "cli/sample_suite.h"
+#include "platform/local_time.h"
 #include "recording/recording_details.h"
 #include "recording/recording_set.h"
 #include "recording/time_stamp.h"
@@ -42,7 +43,7 @@ std::string ExpectedText(const std::vector<std::string>& paths) {
       break;
     }
   }
-  return text.empty() ? text : text + "\nTime zone:\tUTC\n";
+  return text.empty() ? text : text + "\nTime zone:\t" + platform::LocalTimeZoneName() + "\n";
 }
 
 TEST_F(InfoTest, DescribesEachFileInTheOrderGiven) {
@@ -154,7 +155,13 @@ TEST_F(InfoTest, JsonDescribesEveryFile) {
 
 // Texts in a recording are bytes: invalid UTF-8 must neither break the JSON nor the text.
 TEST_F(InfoTest, ArbitraryBytesKeepTheJsonValid) {
+#ifdef _WIN32
+  const std::string path = scratch_.Path("odd.tsd");  // Windows' names are UTF-16: always valid
+  const std::string path_in_json = path;
+#else
   const std::string path = scratch_.Path("odd\xff.tsd");
+  const std::string path_in_json = scratch_.Path("odd\xef\xbf\xbd.tsd");  // U+FFFD
+#endif
   RecordingBuilder()
       .Subject("\xff\xfe\x80 bad \xc3")
       .Channel({"\xc3\x28"
@@ -177,7 +184,7 @@ TEST_F(InfoTest, ArbitraryBytesKeepTheJsonValid) {
   json described;
   ASSERT_NO_THROW(described = json::parse(result.out)) << result.out;
   const std::string replacement = "\xef\xbf\xbd";  // U+FFFD
-  EXPECT_EQ(described[0]["path"], scratch_.Path("odd" + replacement + ".tsd"));
+  EXPECT_EQ(described[0]["path"], path_in_json);
   EXPECT_EQ(described[0]["subjectId"],
             replacement + replacement + replacement + " bad " + replacement);
   EXPECT_EQ(described[0]["channels"][0]["name"], replacement + "(ab");

@@ -1,15 +1,19 @@
-// A merge of a few hundred MiB interrupted by signals: SIGINT, SIGTERM and SIGHUP end it as a
-// failure with its trailer and exit 128 + the signal; a second signal, or SIGKILL, ends it at
-// once, and then nothing is left under the output's name.
+// A merge of a few hundred MiB interrupted by signals (SIGINT, SIGTERM and SIGHUP; on Windows
+// the console's Ctrl+C) ends as a failure with its trailer and exit 128 + the signal (on Windows
+// 0xC000013A); a second signal, or SIGKILL, ends it at once, and then nothing is left under the
+// output's name.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <string.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,19 +83,34 @@ class InterruptionTest : public ::testing::Test {
 };
 
 TEST_F(InterruptionTest, SignalEndsTheRunAsAFailureWithItsTrailer) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    const std::string name = sigabbrev_np(signal);
+  struct Interruption {
+    std::string name;
+    int exit_code;
+    std::function<void(const test_support::ChildProcess&)> send;
+  };
+  std::vector<Interruption> interruptions = {
+      {test_support::kInterruptName, test_support::kInterruptExitCode,
+       [](const test_support::ChildProcess& run) { run.Interrupt(); }}};
+#ifndef _WIN32
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    interruptions.push_back(
+        {std::string("SIG") + sigabbrev_np(signal), 128 + signal,
+         [signal](const test_support::ChildProcess& run) { run.Signal(signal); }});
+  }
+#endif
+  for (const Interruption& interruption : interruptions) {
+    const std::string& name = interruption.name;
     SCOPED_TRACE(name);
     const std::string output = scratch_.Path(name + ".tsd");
     const std::string log = scratch_.Path(name + ".log");
     auto run = StartMerge(output, log);
     ASSERT_TRUE(WaitForStaged(output, 16 << 20));
-    run->Signal(signal);
+    interruption.send(*run);
     const test_support::ProcessResult result = run->Wait();
 
-    EXPECT_EQ(result.exit_code, 128 + signal) << result.err;
+    EXPECT_EQ(result.exit_code, interruption.exit_code) << result.err;
     EXPECT_THAT(result.err, HasSubstr("kormerge-cli merge: FAILED: interrupted\n"));
-    EXPECT_THAT(result.err, HasSubstr("stopped by SIG" + name + "\n"));
+    EXPECT_THAT(result.err, HasSubstr("stopped by " + name + "\n"));
     EXPECT_THAT(test_support::ReadText(output), EndsWith("\nFATAL ERROR: interrupted\n"));
     EXPECT_FALSE(std::filesystem::exists(output + ".kormerge-partial"));
     const std::vector<std::string> lines = test_support::Lines(test_support::ReadText(log));
@@ -103,6 +122,9 @@ TEST_F(InterruptionTest, SignalEndsTheRunAsAFailureWithItsTrailer) {
 
 // Started with SIGHUP ignored, as nohup starts it: the signal that was meant to pass by does.
 TEST_F(InterruptionTest, SignalIgnoredAtStartStaysIgnored) {
+#ifdef _WIN32
+  GTEST_SKIP() << "starts the tool with SIGHUP ignored, through a POSIX shell";
+#else
   const std::string output = scratch_.Path("nohup.tsd");
   test_support::ChildProcess run(
       "/bin/sh", {"-c", "trap '' HUP; exec \"$0\" \"$@\"", KORMERGE_CLI_PATH, "merge", "-q", "-o",
@@ -114,10 +136,14 @@ TEST_F(InterruptionTest, SignalIgnoredAtStartStaysIgnored) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("Merged 2 recordings"));
   EXPECT_THAT(test_support::ReadText(output), Not(HasSubstr("FATAL ERROR")));
+#endif
 }
 
 // Two signals while the tool is held: the first asks it to stop, the second ends it at once.
 TEST_F(InterruptionTest, SecondSignalEndsTheProgramAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "holds the tool with SIGSTOP between the two signals";
+#else
   const std::string output = scratch_.Path("twice.tsd");
   auto run = StartMerge(output, scratch_.Path("twice.log"));
   ASSERT_TRUE(WaitForStaged(output, 16 << 20));
@@ -131,6 +157,7 @@ TEST_F(InterruptionTest, SecondSignalEndsTheProgramAtOnce) {
   EXPECT_TRUE(result.signal == SIGINT || result.signal == SIGTERM) << result.signal;
   EXPECT_FALSE(std::filesystem::exists(output));
   EXPECT_TRUE(std::filesystem::exists(output + ".kormerge-partial"));
+#endif
 }
 
 TEST_F(InterruptionTest, KilledRunLeavesNothingUnderTheOutputName) {
@@ -139,8 +166,11 @@ TEST_F(InterruptionTest, KilledRunLeavesNothingUnderTheOutputName) {
     const std::string output = scratch_.Path("killed-" + std::to_string(written) + ".tsd");
     auto run = StartMerge(output, scratch_.Path("killed.log"));
     ASSERT_TRUE(WaitForStaged(output, written));
-    run->Signal(SIGKILL);
-    EXPECT_EQ(run->Wait().signal, SIGKILL);
+    run->Kill();
+    const test_support::ProcessResult result = run->Wait();
+#ifndef _WIN32
+    EXPECT_EQ(result.signal, SIGKILL);
+#endif
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(std::filesystem::exists(output + ".kormerge-partial"));
   }

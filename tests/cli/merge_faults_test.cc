@@ -5,18 +5,23 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/programs.h"
 #include "merge/merge_messages.h"
+#include "platform/native_path.h"
 #include "samples/recording_builder.h"
+#include "support/denied_file.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -90,6 +95,9 @@ class MergeFaultsTest : public ::testing::Test {
 };
 
 TEST_F(MergeFaultsTest, FileSizeLimitEndsTheRunWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit per process";
+#else
   if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
   const std::string good = GoodOutput();
   const std::string output = scratch_.Path("limited.tsd");
@@ -116,9 +124,13 @@ TEST_F(MergeFaultsTest, FileSizeLimitEndsTheRunWithItsReason) {
   EXPECT_LE(written.size(), kLimit);
   EXPECT_EQ(written, good.substr(0, written.size()));
   ExpectInputsUnchanged();
+#endif
 }
 
 TEST_F(MergeFaultsTest, FullDiskEndsTheRunWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "fills a private tmpfs, which only Linux mounts";
+#endif
   // A 256 KiB tmpfs, mounted in a private mount namespace so that nobody else sees it.
   const std::string disk = scratch_.Path("disk");
   std::filesystem::create_directory(disk);
@@ -175,7 +187,7 @@ TEST_F(MergeFaultsTest, InputThatShrinksWhileReadFails) {
         {"merge", "-q", "--newer-release=ask", "-o", output, inputs_[0].path, later.path},
         test_support::ChildProcess::Input::kPipe);
     ASSERT_TRUE(run.WaitForError("[I]gnore?"));
-    ASSERT_EQ(truncate(later.path.c_str(), static_cast<off_t>(cut)), 0);
+    std::filesystem::resize_file(platform::NativePath(later.path), cut);
     run.WriteInputAndClose("i\n");
     const test_support::ProcessResult result = run.Wait();
     EXPECT_EQ(result.exit_code, kMergeFailed) << result.err;
@@ -189,10 +201,16 @@ TEST_F(MergeFaultsTest, InputThatShrinksWhileReadFails) {
 }
 
 TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
+  const std::string& closed = inputs_[1].path;
+#ifdef _WIN32
+  // Another program holds it open without sharing it.
+  std::optional<test_support::ScopedDeniedFile> held(closed);
+  ASSERT_TRUE(held->Ok());
+  auto run = [](const std::vector<std::string>& arguments) { return RunCli(arguments); };
+#else
   // Everyone may enter and write the folder; only the one input is closed to its reader.
   ASSERT_EQ(chmod(scratch_.Root().c_str(), 0777), 0);
   for (const Recording& input : inputs_) ASSERT_EQ(chmod(input.path.c_str(), 0644), 0);
-  const std::string& closed = inputs_[1].path;
   ASSERT_EQ(chmod(closed.c_str(), 0), 0);
   if (const std::string why = WhyModesCannotBeTested(inputs_[0].path); !why.empty()) {
     GTEST_SKIP() << why;
@@ -201,6 +219,7 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
   auto run = [](const std::vector<std::string>& arguments) {
     return RunCliUnprivileged(arguments);
   };
+#endif
   const std::string denied = "Access to " + closed + " was denied.";
   // Loading fails first: a file that does not load is a usage error, nothing is merged.
   const std::string output = scratch_.Path("out.tsd");
@@ -217,7 +236,11 @@ TEST_F(MergeFaultsTest, UnreadableInputIsNamedWithItsReason) {
   EXPECT_EQ(merged.exit_code, kMergeFailed) << merged.err;
   EXPECT_THAT(merged.err, HasSubstr("FAILED: " + denied));
   EXPECT_EQ(ReasonLine(merged.err), std::string("kormerge-cli merge: ") + std::strerror(EACCES));
+#ifdef _WIN32
+  held.reset();
+#else
   ASSERT_EQ(chmod(closed.c_str(), 0644), 0);
+#endif
   ExpectInputsUnchanged();
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -18,6 +19,8 @@
 
 #include "cli/programs.h"
 #include "cli/sample_suite.h"
+#include "platform/local_time.h"
+#include "recording/time_stamp.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -49,8 +52,10 @@ void ExpectDropsTold(const json& plan, const test_support::ProcessResult& merged
       dropped[drop["kind"]] += drop["packets"].get<uint64_t>();
   }
   for (const auto& [kind, packets] : dropped) {
-    EXPECT_THAT(merged.out, testing::ContainsRegex("[:,] " + std::to_string(packets) + " " + kind +
-                                                   " packets?[,\n]"));
+    // std::regex: GoogleTest's own expressions on Windows know no classes.
+    EXPECT_TRUE(std::regex_search(
+        merged.out, std::regex("[:,] " + std::to_string(packets) + " " + kind + " packets?[,\n]")))
+        << kind << " in " << merged.out;
   }
   size_t left_out = 0;
   for (const json& channel : plan["channels"]) left_out += !channel["merged"].get<bool>();
@@ -227,7 +232,9 @@ TEST_F(PlanCommandTest, AnOutputThatCannotBeCreatedFailsThePlanAsItFailsTheMerge
     std::string words;
   } cases[] = {
       {scratch_.Path("missing/out.tsd"), "Aborted: output folder does not exist"},
+#ifndef _WIN32
       {"/proc/out.tsd", "Aborted: output folder cannot be written"},
+#endif
       {scratch_.Path(std::string(300, 'n')), "Aborted: output file name is too long"},
       {scratch_.Path("taken.tsd"), "Aborted: output file already exists"},
       {stale, "partial files of earlier runs are in the way"},
@@ -313,23 +320,38 @@ TEST_F(PlanCommandTest, PlanAndInfoNameTheTimeZoneAndAClockChange) {
     files.push_back(scratch_.Path(name));
     builder.WriteFile(files.back());
   }
-  auto run = [&](const char* zone, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {std::string("TZ=") + zone, KORMERGE_CLI_PATH});
+#ifdef _WIN32
+  // A Windows program takes its zone from Windows, as this test does: the clocks change between
+  // the two in that zone, or not.
+  const std::vector<std::string> zones = {platform::LocalTimeZoneName()};
+  const bool zone_changes =
+      platform::UtcOffsetAt(TimeStampToSeconds(MakeTimeStamp(2012, 10, 28, 1, 59, 0))) !=
+      platform::UtcOffsetAt(TimeStampToSeconds(MakeTimeStamp(2012, 10, 28, 3, 1, 0)));
+  auto run = [&](const std::string&, std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    return RunCli(arguments);
+  };
+#else
+  const std::vector<std::string> zones = {"Europe/Berlin", "UTC"};
+  const bool zone_changes = true;
+  auto run = [&](const std::string& zone, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"TZ=" + zone, KORMERGE_CLI_PATH});
     arguments.insert(arguments.end(), files.begin(), files.end());
     return test_support::RunProcess("/usr/bin/env", arguments);
   };
-  for (const char* zone : {"Europe/Berlin", "UTC"}) {
+#endif
+  for (const std::string& zone : zones) {
     SCOPED_TRACE(zone);
-    const bool changes = std::string(zone) != "UTC";
+    const bool changes = zone_changes && zone != "UTC";
     const json plan = json::parse(run(zone, {"plan", "--json"}).out);
     EXPECT_EQ(plan["timeZone"], zone);
     bool warned = false;
     for (const json& check : plan["checks"]) warned |= check["kind"] == "clock-change";
     EXPECT_EQ(warned, changes);
     const test_support::ProcessResult text = run(zone, {"plan"});
-    EXPECT_THAT(text.out, HasSubstr(std::string("Times are local times of ") + zone + ".\n"));
+    EXPECT_THAT(text.out, HasSubstr("Times are local times of " + zone + ".\n"));
     EXPECT_EQ(text.out.find("clock-change: the clocks of") != std::string::npos, changes);
-    EXPECT_THAT(run(zone, {"info"}).out, HasSubstr(std::string("\nTime zone:\t") + zone + "\n"));
+    EXPECT_THAT(run(zone, {"info"}).out, HasSubstr("\nTime zone:\t" + zone + "\n"));
     EXPECT_EQ(json::parse(run(zone, {"info", "--json"}).out)[0]["timeZone"], zone);
   }
 }

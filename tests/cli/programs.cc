@@ -1,6 +1,8 @@
 #include "cli/programs.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 test_support::ProcessResult RunCli(const std::vector<std::string>& arguments) {
   return test_support::RunProcess(KORMERGE_CLI_PATH, arguments);
@@ -9,6 +11,19 @@ test_support::ProcessResult RunCli(const std::vector<std::string>& arguments) {
 test_support::ProcessResult RunSamples(const std::vector<std::string>& arguments) {
   return test_support::RunProcess(KORMERGE_SAMPLES_PATH, arguments);
 }
+
+#ifdef _WIN32
+
+// Windows has no file modes: its tests of denied access hold a file open without sharing it.
+test_support::ProcessResult RunCliUnprivileged(const std::vector<std::string>& arguments) {
+  return RunCli(arguments);
+}
+
+std::string WhyModesCannotBeTested(const std::string&) {
+  return "Windows has no file modes";
+}
+
+#else
 
 namespace {
 
@@ -37,3 +52,5 @@ std::string WhyModesCannotBeTested(const std::string& readable) {
   }
   return "";
 }
+
+#endif

@@ -13,6 +13,7 @@
 
 #include "cli/programs.h"
 #include "cli/sample_suite.h"
+#include "platform/native_path.h"
 #include "samples/recording_builder.h"
 #include "support/files.h"
 
@@ -215,7 +216,11 @@ const Refusal kRefusals[] = {
      1, "output file is the recording to repair", "output file is the recording to repair"},
     {"a link to the recording as output",
      [](const std::string& cut, const std::string&, const std::string&) {
-       std::filesystem::create_symlink(cut, cut + ".link");
+       // Where no symbolic link can be made, a hard link is the same file by another name.
+       if (!test_support::MakeSymbolicLink(cut, cut + ".link")) {
+         std::filesystem::create_hard_link(platform::NativePath(cut),
+                                           platform::NativePath(cut + ".link"));
+       }
        return Arguments{cut, "-o", cut + ".link"};
      },
      1, "output file is the recording to repair", "output file is the recording to repair"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/programs.h"
+#include "platform/native_path.h"
 #include "recording/loaded_recording.h"
 #include "recording/time_stamp.h"
 #include "support/files.h"
@@ -195,8 +196,11 @@ TEST(SampleRecordings, ForceReplacesLinksWithoutWritingThrough) {
   const std::string hard_target = outside.Path("hard.txt");
   test_support::WriteText(target, "not a recording");
   test_support::WriteText(hard_target, "not a recording either");
-  std::filesystem::create_symlink(target, PartPath(dir, 1));
-  std::filesystem::create_hard_link(hard_target, PartPath(dir, 2));
+  if (!test_support::MakeSymbolicLink(target, PartPath(dir, 1))) {
+    test_support::WriteText(PartPath(dir, 1), "no link could be made here");
+  }
+  std::filesystem::create_hard_link(platform::NativePath(hard_target),
+                                    platform::NativePath(PartPath(dir, 2)));
 
   const test_support::ProcessResult forced =
       RunSamples({dir.Root(), "--files", "2", "--minutes", "1", "--force"});

@@ -138,8 +138,7 @@ inline constexpr int64_t kBaseSeconds = 1340182800;  // 2012-06-20 09:00:00 UTC
 
 inline KorTimeStamp StampAt(int64_t seconds_after_base) {
   const std::time_t when = static_cast<std::time_t>(kBaseSeconds + seconds_after_base);
-  std::tm fields{};
-  gmtime_r(&when, &fields);
+  const std::tm fields = *std::gmtime(&when);
   return {static_cast<uint8_t>(fields.tm_year),
           static_cast<uint8_t>(fields.tm_mon),
           static_cast<uint8_t>(fields.tm_mday),

@@ -4,8 +4,9 @@
 #include "merge/output_name.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -26,14 +27,15 @@ class OutputNameTest : public ::testing::Test {
     test_support::WriteBytes(dir_.Path("existing.tsd"), {'k', 'e', 'e', 'p'});
     test_support::WriteBytes(dir_.Path("file"), {});
     std::filesystem::create_directory(dir_.Path("folder.tsd"));
-    std::filesystem::create_symlink(dir_.Path("nowhere"), dir_.Path("dangling.tsd"));
-    std::filesystem::create_symlink(dir_.Path("input.tsd"), dir_.Path("link-to-input.tsd"));
+    links_ = test_support::MakeSymbolicLink(dir_.Path("nowhere"), dir_.Path("dangling.tsd")) &&
+             test_support::MakeSymbolicLink(dir_.Path("input.tsd"), dir_.Path("link-to-input.tsd"));
   }
   OutputVerdict Check(const std::string& output) {
     return CheckOutputName(output, {dir_.Path("input.tsd")}, platform::DefaultFileSystem());
   }
 
   TempDir dir_;
+  bool links_ = false;  // whether links can be made here
 };
 
 TEST_F(OutputNameTest, EveryUnusableNameIsNamedForWhatIsWrong) {
@@ -43,6 +45,8 @@ TEST_F(OutputNameTest, EveryUnusableNameIsNamedForWhatIsWrong) {
     std::string output;
     OutputProblem problem;
     std::string text;
+    bool link = false;   // needs a symbolic link
+    bool posix = false;  // needs what only POSIX has
   };
   const Case cases[] = {
       {"new name", dir_.Path("new.tsd"), OutputProblem::kNone, ""},
@@ -53,13 +57,13 @@ TEST_F(OutputNameTest, EveryUnusableNameIsNamedForWhatIsWrong) {
       {"an input", dir_.Path("input.tsd"), OutputProblem::kIsInput,
        "output file is one of the recordings to merge"},
       {"an input through a link", dir_.Path("link-to-input.tsd"), OutputProblem::kIsInput,
-       "output file is one of the recordings to merge"},
+       "output file is one of the recordings to merge", true},
       {"a folder", dir_.Path("folder.tsd"), OutputProblem::kIsFolder,
        "output file is a folder; give the name of a file to create"},
       {"an existing file", dir_.Path("existing.tsd"), OutputProblem::kExists,
        "output file already exists"},
       {"a dangling link", dir_.Path("dangling.tsd"), OutputProblem::kExists,
-       "output file already exists"},
+       "output file already exists", true},
       {"a missing folder", dir_.Path("missing/out.tsd"), OutputProblem::kNoFolder,
        "output folder does not exist: " + dir_.Path("missing")},
       {"a file as its folder", dir_.Path("file/out.tsd"), OutputProblem::kNotAFolder,
@@ -67,10 +71,14 @@ TEST_F(OutputNameTest, EveryUnusableNameIsNamedForWhatIsWrong) {
       {"a name too long", dir_.Path(long_name), OutputProblem::kNameTooLong,
        "output file name is too long for the file system"},
       {"in the kernel's /proc", "/proc/out.tsd", OutputProblem::kFolderNotWritable,
-       "output folder cannot be written: /proc"},
+       "output folder cannot be written: /proc", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    if (c.posix) continue;
+#endif
+    if (c.link && !links_) continue;
     const OutputVerdict verdict = Check(c.output);
     EXPECT_EQ(verdict.problem, c.problem);
     EXPECT_EQ(OutputProblemText(verdict), c.text);
@@ -83,6 +91,10 @@ TEST_F(OutputNameTest, EveryUnusableNameIsNamedForWhatIsWrong) {
 }
 
 TEST_F(OutputNameTest, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows tells a folder that may not be written only when a file is created in "
+                  "it (its access rules are not read beforehand)";
+#else
   const std::string closed = dir_.Path("closed");
   std::filesystem::create_directory(closed);
   ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
@@ -96,6 +108,7 @@ TEST_F(OutputNameTest, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
   EXPECT_EQ(verdict.system_error, EACCES);
   EXPECT_EQ(OutputProblemText(verdict), "output folder cannot be written: " + closed);
   ::chmod(closed.c_str(), 0755);
+#endif
 }
 
 TEST_F(OutputNameTest, OnlyProblemsWithTheTypedNameAreAboutTheName) {

@@ -399,19 +399,23 @@ TEST_F(MergePlanTest, AClockChangeBetweenRecordingsIsNamedWithItsZone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     test_support::ScopedTimeZone zone(c.zone);
+    // Windows knows its own zones only: a name it does not know cannot be set.
+    if (!zone.Known()) continue;
 
     const MergePlan plan = Plan(AcrossTheAutumnChange());
 
-    EXPECT_EQ(plan.time_zone, c.named);
+    EXPECT_EQ(plan.time_zone, test_support::ScopedTimeZone::ShownName(c.named));
     ASSERT_TRUE(plan.files[1].gap_seconds.has_value());
     EXPECT_EQ(*plan.files[1].gap_seconds, c.gap_seconds);
     EXPECT_EQ(plan.Has(check_kind::kClockChange), c.clock_change);
     if (!c.clock_change) continue;
     EXPECT_EQ(plan.checks.back().files, (std::vector<std::string>{"/p1.tsd", "/p2.tsd"}));
     EXPECT_EQ(plan.checks.back().message,
-              "the clocks of Europe/Berlin change between /p1.tsd (UTC+02:00) and /p2.tsd "
-              "(UTC+01:00): the gap between them, and so the merge, depends on the time zone "
-              "their local times are taken in; TZ=<zone> chooses it");
+              "the clocks of " + plan.time_zone +
+                  " change between /p1.tsd (UTC+02:00) and /p2.tsd (UTC+01:00): the gap between "
+                  "them, and so the merge, depends on the time zone their local times are taken "
+                  "in; " +
+                  platform::TimeZoneChoice());
   }
 }
 

@@ -1,8 +1,6 @@
 #include "recording/header_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,11 +10,11 @@
 
 #include "platform/file_error.h"
 #include "samples/recording_builder.h"
+#include "support/denied_file.h"
 #include "support/fake_file_system.h"
 #include "support/files.h"
 #include "support/header_faults.h"
 #include "support/temp_dir.h"
-#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -228,9 +226,8 @@ TEST_F(ReaderTest, DeniedFileGivesThePlatformText) {
 
 TEST_F(ReaderTest, UnreadableModeIsDeniedByTheSystem) {
   std::string path = Write("mode000.tsd", Recording(kNothing));
-  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  test_support::ScopedUnprivilegedUser user(dir_.Path("."));
-  ASSERT_TRUE(user.Ok());
+  const test_support::ScopedDeniedFile denied(path);
+  ASSERT_TRUE(denied.Ok());
   Parser parser;
   EXPECT_FALSE(parser.Open(path));
   EXPECT_EQ(parser.ErrorText(), "Access to " + path + " was denied.");

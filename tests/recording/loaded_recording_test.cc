@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/file_error.h"
+#include "platform/number_text.h"
 #include "recording/load_recording.h"
 #include "samples/recording_builder.h"
 #include "support/fake_file_system.h"
@@ -140,9 +141,8 @@ TEST(SampleRateHz, IsAThousandOverTheInterval) {
   };
   for (const Case& c : cases) {
     KorChannelHeader channel = RecordingBuilder::ChannelHeader({.sampleInterval = c.interval});
-    char text[32];
-    std::snprintf(text, sizeof text, "%6lg", SampleRateHz(channel));
-    EXPECT_EQ(std::string(text), c.printed) << c.interval;
+    EXPECT_EQ(platform::RightAligned(platform::GeneralText(SampleRateHz(channel)), 6), c.printed)
+        << c.interval;
   }
   KorChannelHeader four = RecordingBuilder::ChannelHeader({.sampleInterval = 4});
   EXPECT_EQ(SampleRateHz(four), 250.0);

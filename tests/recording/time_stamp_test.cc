@@ -1,7 +1,6 @@
 #include "recording/time_stamp.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/scoped_time_zone.h"
 
@@ -42,10 +41,10 @@ TEST(TimeStampToSeconds, CountsSecondsSince1970InUtc) {
 }
 
 TEST(TimeStampToSeconds, FollowsTheDaylightSavingFlag) {
-  if (::access("/usr/share/zoneinfo/Europe/Berlin", R_OK) != 0) {
+  test_support::ScopedTimeZone berlin("Europe/Berlin");
+  if (!berlin.Known() || platform::LocalTimeZoneName() != berlin.ShownName("Europe/Berlin")) {
     GTEST_SKIP() << "no zone data for Europe/Berlin (package tzdata)";
   }
-  test_support::ScopedTimeZone berlin("Europe/Berlin");
   auto noon = [](uint8_t month, int8_t flag) {
     return KorTimeStamp{112, month, 20, 12, 0, 0, flag};
   };

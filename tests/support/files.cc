@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/native_path.h"
+
 namespace test_support {
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -14,8 +16,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 std::string ReadText(const std::string& path) {
   std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return {};
-  std::ifstream in(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(platform::NativePath(path), ignored)) return {};
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -24,9 +26,21 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link, bool folder) {
+  std::error_code error;
+  if (folder) {
+    std::filesystem::create_directory_symlink(platform::NativePath(target),
+                                              platform::NativePath(link), error);
+  } else {
+    std::filesystem::create_symlink(platform::NativePath(target), platform::NativePath(link),
+                                    error);
+  }
+  return !error && std::filesystem::is_symlink(platform::NativePath(link), error);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -17,6 +17,10 @@ std::string ReadText(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);
 
+// Makes `link` a symbolic link to `target` (to a folder when `folder`); false where the system,
+// or its C++ library, makes none (mingw's; Wine's only pretends to).
+bool MakeSymbolicLink(const std::string& target, const std::string& link, bool folder = false);
+
 // The LF-terminated lines of `text`, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -14,8 +14,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Root() const { return path_; }
-  // The path of `name` inside the folder; nothing is created.
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  // The path of `name` inside the folder, in the system's form (on Windows with backslashes,
+  // "a/b" included); nothing is created.
+  std::string Path(const std::string& name) const;
 
  private:
   std::string path_;

@@ -1,5 +1,8 @@
 #pragma once
 
+// POSIX only: Windows has no file modes and no root (its tests of denied access hold a file open
+// without sharing instead).
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,3 +38,5 @@ class ScopedUnprivilegedUser {
 };
 
 }  // namespace test_support
+
+#endif  // _WIN32

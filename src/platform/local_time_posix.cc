@@ -78,6 +78,20 @@ std::string LocalTimeZoneName() {
   return IsKnownZone(zone) ? zone : zone + " (not a known time zone: taken as UTC)";
 }
 
+std::string TimeZoneChoice() {
+  return "TZ=<zone> chooses it";
+}
+
+bool SetLocalTimeZone(const std::optional<std::string>& zone) {
+  if (zone) {
+    ::setenv("TZ", zone->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();  // conversions follow it at once
+  return true;
+}
+
 int64_t UtcOffsetAt(int64_t seconds) {
   ::tzset();  // localtime_r need not look at TZ again by itself
   const time_t when = static_cast<time_t>(seconds);

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/write_all.h"
+
 namespace platform {
 
 namespace {
@@ -31,6 +33,10 @@ ClosedStandardStreams OpenClosedStandardStreams() {
   if (closed.output) OpenOnto(1, "/dev/full", O_WRONLY);
   if (closed.error) OpenOnto(2, "/dev/null", O_WRONLY);
   return closed;
+}
+
+int WriteStandardOutput(const void* data, size_t count) {
+  return WriteAll(STDOUT_FILENO, data, count);
 }
 
 }  // namespace platform

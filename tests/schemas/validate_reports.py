@@ -5,7 +5,7 @@ validate_reports.py SCHEMAS REPORTS
 
 Every object that a schema describes field by field must be closed (`additionalProperties:
 false`) and require every field but the optional <key>Bytes, so that a field renamed or gone in
-the program's output fails. REPORTS holds <command>-<pid>-<n>.json, each with the command line
+the program's output fails. REPORTS holds <command>-<program>-<n>.json, each with the command line
 that printed it in .txt (tests/support/json_reports.h). Each report must be UTF-8, plain JSON and
 valid against the schema of its command. Then every field of each kind of object met (by its
 place in a report) is renamed in turn, once: the copy must be invalid, so that no object of a

@@ -1,13 +1,12 @@
 #include "support/json_reports.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <system_error>
 
 #include "support/files.h"
 
@@ -44,10 +43,13 @@ void KeepJsonReport(const std::vector<std::string>& command_line, const ProcessR
       std::find(program + 2, command_line.end(), "--json") == command_line.end()) {
     return;
   }
+  // Test programs run side by side: a random number of this program's own keeps their names apart.
+  static const std::string program_id = std::to_string(std::random_device{}());
   static std::atomic<int> kept{0};
-  ::mkdir(folder, 0777);
-  const std::string name = std::string(folder) + "/" + command + "-" + std::to_string(::getpid()) +
-                           "-" + std::to_string(++kept);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string name =
+      std::string(folder) + "/" + command + "-" + program_id + "-" + std::to_string(++kept);
   Write(name + ".json", result.out);
   std::string words;
   for (const std::string& word : command_line) words += " " + word;

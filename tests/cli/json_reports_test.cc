@@ -23,7 +23,7 @@ TEST_F(JsonReportsTest, AreKeptForTheSchemaCheck) {
   for (const std::string& report : {direct.out, through_shell.out}) {
     bool kept = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      kept = kept || test_support::ReadText(entry.path()) == report;
+      kept = kept || test_support::ReadText(entry.path().string()) == report;
     }
     EXPECT_TRUE(kept) << report;
   }

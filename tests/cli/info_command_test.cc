@@ -24,10 +24,13 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 
 // The texts name the time zone: the tool and the expected texts both read it in UTC, whatever
-// the environment the tests were started in.
+// the environment the tests were started in. (Windows gives a program the system's zone, not
+// its parent's: there both read that one.)
 class InfoTest : public SampleSuite<7> {
  protected:
+#ifndef _WIN32
   test_support::ScopedTimeZone utc_{"UTC"};
+#endif
 };
 
 // The text that `info paths...` should print: each loaded path in the order given, then its

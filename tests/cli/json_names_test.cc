@@ -70,6 +70,9 @@ class JsonNamesTest : public SampleSuite<10> {
   void SetUp() override {
     SampleSuite<10>::SetUp();
     if (HasFatalFailure()) return;
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16: a name whose bytes are not UTF-8 cannot be made";
+#endif
     for (int part = 1; part <= 3; ++part) {
       std::filesystem::copy_file(Part(part), Recording(part));
     }

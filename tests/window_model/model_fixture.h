@@ -159,13 +159,15 @@ class ModelTest : public ::testing::Test {
   // The row texts of the check list.
   std::vector<std::string> CheckTexts() const {
     std::vector<std::string> texts;
-    for (const CheckRow& check : View().checks) texts.push_back(check.text);
+    const RecordingsView view = View();
+    for (const CheckRow& check : view.checks) texts.push_back(check.text);
     return texts;
   }
 
   std::vector<std::string> RowTexts() const {
     std::vector<std::string> texts;
-    for (const RecordingRow& row : View().recordings) texts.push_back(row.text);
+    const RecordingsView view = View();
+    for (const RecordingRow& row : view.recordings) texts.push_back(row.text);
     return texts;
   }
 

@@ -133,7 +133,8 @@ TEST_F(RecordingsPageTest, ChannelRows) {
        {.name = "Alpha", .index = 0x8002}});
   Open({second, first});
   std::vector<std::string> rows;
-  for (const ChannelRow& channel : View().channels) rows.push_back(channel.text);
+  const RecordingsView view = View();
+  for (const ChannelRow& channel : view.channels) rows.push_back(channel.text);
   const std::string notMerged = " \u2014 not merged: ";
   EXPECT_THAT(
       rows,
@@ -281,7 +282,7 @@ TEST_F(RecordingsPageTest, ARecordingTheMergeWouldFailOnBlocksTheMerge) {
   EXPECT_EQ(View().recordings[1].mark, RowMark::kDamaged);
   EXPECT_EQ(View().recordings[1].text, "DAMAGED: " + damaged + " (" + reason + ")");
   ASSERT_FALSE(View().checks.empty());
-  const CheckRow& check = View().checks.front();
+  const CheckRow check = View().checks.front();
   EXPECT_EQ(check.weight, WindowWeight::kBlocks);
   EXPECT_EQ(check.text, "The merge would fail on " + damaged + ": " + reason +
                             ". Remove it (Delete) to merge the others.");
@@ -331,7 +332,8 @@ TEST_F(RecordingsPageTest, ChecksInTheWindowsWordsWithTheirWeight) {
   const std::string newer = Recording("newer.tsd", 10, 0, TwoChannels(), "SUBJ-001", 0x00020000);
   Open({a, b, newer});
   std::map<std::string, WindowWeight> weights;
-  for (const CheckRow& check : View().checks) {
+  const RecordingsView view = View();
+  for (const CheckRow& check : view.checks) {
     weights[check.kind] = check.weight;
     // Kinds are keys: no option of the command line, no kind's name in a row.
     EXPECT_THAT(check.text, Not(HasSubstr("--"))) << check.text;

@@ -143,21 +143,8 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-std::string ChildProcess::ErrorSoFar() const {
-  return err_->Contents();
-}
-
-bool ChildProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ErrorSoFar().find(text) != std::string::npos) return true;
-    // A child that has ended will never write it.
-    if (::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
-      return ErrorSoFar().find(text) != std::string::npos;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+bool ChildProcess::HasEnded() {
+  return ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
 
 void ChildProcess::WriteInputAndClose(const std::string& text) {
@@ -260,20 +247,9 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-std::string ChildProcess::ErrorSoFar() const {
-  return err_->Contents();
-}
-
-bool ChildProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ErrorSoFar().find(text) != std::string::npos) return true;
-    // A child that has ended will never write it.
-    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    if (exited_) return ErrorSoFar().find(text) != std::string::npos;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+bool ChildProcess::HasEnded() {
+  if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  return exited_;
 }
 
 void ChildProcess::WriteInputAndClose(const std::string& text) {
@@ -320,6 +296,21 @@ const char* const kInterruptName = "SIGINT";
 const int kInterruptExitCode = kExitSignalBase + SIGINT;
 
 #endif
+
+std::string ChildProcess::ErrorSoFar() const {
+  return err_->Contents();
+}
+
+bool ChildProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ErrorSoFar().find(text) != std::string::npos) return true;
+    // A child that has ended will never write it.
+    if (HasEnded()) return ErrorSoFar().find(text) != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments) {
   return ChildProcess(program, arguments).Wait();

@@ -52,6 +52,8 @@ class ChildProcess {
 
  private:
   class CaptureFile;
+  // Whether the child has ended (without waiting; on POSIX, reaping it).
+  bool HasEnded();
   std::vector<std::string> command_line_;
   std::unique_ptr<CaptureFile> out_;
   std::unique_ptr<CaptureFile> err_;
